@@ -1,0 +1,27 @@
+// The install dialogue: every screen in the dialogue window before and
+// after the copy phase, and the key wait of its prompts.
+#ifndef VEXA_INSTALLER_DIALOGUE_H
+#define VEXA_INSTALLER_DIALOGUE_H
+
+#include <stdint.h>
+
+#include "payload/payload.h"
+
+enum { kKeyEnter = 13, kKeyEsc = 27 };
+
+// Reads keys until Enter or Esc and returns that code; every other code,
+// the halves of an extended key included, is dropped without a beep.
+int16_t WaitEnterOrEsc();
+
+enum { kDialogueAbort = 0, kDialogueProceed = 1 };
+// Welcome, directory editing and preparation, the free-space check and the
+// confirmation. Expects the dialogue window set and cleared with attribute
+// 0x1E current. On kDialogueProceed the destination is the current drive
+// and directory, 0x1E is current and the confirmation screen is shown.
+int16_t PreCopyDialogue(const InstallHeader* header);
+
+// The final screen. Returns 1 (Enter: start the configuration program) or
+// 0 (Esc).
+int16_t PostCopyDialogue();
+
+#endif

@@ -1,0 +1,161 @@
+// The install run: the frame, the lookup, the dialogue, the copy phase with
+// its progress list, the teardown and the hand-over to "CONFIG.EXE".
+#include "installer/install_run.h"
+
+#include "installer/dialogue.h"
+#include "payload/payload.h"
+#include "platform/console.h"
+#include "platform/dos_services.h"
+#include "screen/wipe.h"
+
+namespace {
+
+// Both bars are exactly 80 characters: the title is 20 blanks, a
+// 40-character text and 20 blanks.
+const char kTitleBar[] =
+    "                    VEXA Installation, (C) 1994 VEXA Project                    ";
+const char kStatusBar[] =
+    " Enter - Continue  ESC - Exit                                                   ";
+static_assert(sizeof kTitleBar == 81 && sizeof kStatusBar == 81, "bars are 80 wide");
+
+enum : uint8_t {
+  kAttrShade = 0x7E,
+  kAttrTitle = 0x1F,
+  kAttrStatus = 0x17,
+  kAttrDialogue = 0x1E,
+  kAttrWarning = 0x1F,
+  kAttrCleared = 0x07,
+};
+enum { kShade = 177, kBlank = 32 };
+// The dialogue window in screen coordinates, and the window row that a
+// completed file line must not reach: file lines stay on rows 5 to 11.
+enum { kWindowLeft = 16, kWindowTop = 6, kWindowRight = 65, kWindowBottom = 20 };
+enum { kListEndRow = 12 };
+
+// Outcome of the copy phase.
+enum { kCopyReachedEnd = 0, kCopyStopped = 1 };
+
+struct RunState {
+  int16_t ownFile;
+  InstallHeader header;
+  FileRecord record;
+  bool anyFailed;
+};
+RunState run;
+
+void DrawFrame() {
+  SetAttribute(kAttrShade);
+  DiagonalWipe(kShade);
+  MoveCursor(1, 1);
+  SetAttribute(kAttrTitle);
+  WriteText(kTitleBar);
+  MoveCursor(1, 25);
+  SetAttribute(kAttrStatus);
+  WriteText(kStatusBar);
+}
+
+// The name as it stands in the list: at most 12 characters.
+void WriteListName(const FileRecord* record) {
+  char shown[kNameSize];
+  int16_t i = 0;
+  for (; i < kNameSize - 1 && record->name[i] != '\0'; ++i) shown[i] = record->name[i];
+  shown[i] = '\0';
+  WriteFormatted("  %s", shown);
+}
+
+// Takes the keys typed meanwhile; true when one of them is Esc.
+bool DrainKeys() {
+  while (KeyWaiting())
+    if (ReadKey() == kKeyEsc) return true;
+  return false;
+}
+
+void ScrollList() {
+  if (CursorY() != kListEndRow) return;
+  MoveRect(kWindowLeft, kWindowTop + 5, kWindowRight, kWindowBottom, kWindowLeft, kWindowTop + 4);
+  MoveCursor(CursorX(), static_cast<int16_t>(CursorY() - 1));
+}
+
+// Extracts one file after another, listing each. kCopyStopped when Esc was
+// typed between two files; a damaged payload ends the phase early with
+// run.anyFailed set.
+int16_t CopyPhase() {
+  ClearWindow();
+  WriteFormatted("\n\n  Installing...\r\n\n");
+  for (;;) {
+    int16_t kind = ReadFileRecord(run.ownFile, &run.record);
+    if (kind == kRecordEnd) return kCopyReachedEnd;
+    if (kind == kRecordShort) {
+      run.anyFailed = true;
+      return kCopyReachedEnd;
+    }
+    WriteListName(&run.record);
+    int16_t extracted = ExtractFile(run.ownFile, &run.record);
+    WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
+    if (extracted != kExtractOk) run.anyFailed = true;
+    if (extracted == kExtractLost) {
+      // The own file no longer stands on a record: read no further.
+      ScrollList();
+      return kCopyReachedEnd;
+    }
+    if (DrainKeys()) return kCopyStopped;
+    ScrollList();
+  }
+}
+
+void ShowIncompleteWarning() {
+  ClearWindow();
+  SetAttribute(kAttrWarning);
+  WriteFormatted("\n\n  WARNING !\r\n");
+  SetAttribute(kAttrDialogue);
+  WriteFormatted("\n  Some files could not be installed, so the\r\n");
+  WriteFormatted("  installation is not complete.\r\n");
+  WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
+  WaitEnterOrEsc();
+}
+
+void Teardown() {
+  if (run.ownFile >= 0) Close(run.ownFile);
+  run.ownFile = -1;
+  SetWindow(1, 1, 80, 25);
+  SetAttribute(kAttrCleared);
+  DiagonalWipe(kBlank);
+  MoveCursor(1, 1);
+  SetCursorShape(kCursorNormal);
+}
+
+}  // namespace
+
+int16_t InstallRun(int16_t argc, const char* const* argv) {
+  // 1. Argument check, before anything is drawn.
+  if (argc > 1) {
+    WriteFormatted("This install program does not need any parameters.c\n");
+    Terminate(kExitArguments);
+  }
+  // 2. Console set-up; 3.-4. the frame.
+  SetDirectOutput(1);
+  SetWrapAdvance(0);
+  SetCursorShape(kCursorHidden);
+  DrawFrame();
+  run.anyFailed = false;
+  bool startConfiguration = false;
+  // 5. Lookup; 6. the dialogue window; 7. the pre-copy dialogue.
+  if (OpenPayload(argv[0], &run.ownFile, &run.header)) {
+    SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+    SetAttribute(kAttrDialogue);
+    ClearWindow();
+    // 8. Copy phase; 9. finish; 10. the post-copy dialogue or the warning.
+    if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase() == kCopyReachedEnd) {
+      WriteFormatted("\n  Done.");
+      Pause(250);
+      if (run.anyFailed)
+        ShowIncompleteWarning();
+      else
+        startConfiguration = PostCopyDialogue() != 0;
+    }
+  }
+  // 11. Teardown; 12. launch; 13. the exit code.
+  Teardown();
+  if (startConfiguration) RunProgram("CONFIG.EXE");
+  return run.anyFailed ? kExitIncomplete : kExitDone;
+}

@@ -1,0 +1,21 @@
+// The LZW encoder matching the installer's decoder: one independent block
+// per 16,384-byte chunk, codes of 9 to 12 bits least significant bit first,
+// the width growing one code early and a fresh dictionary after the 3,840th
+// code. Never part of the DOS build.
+#ifndef VEXA_PACK_LZW_ENCODER_H
+#define VEXA_PACK_LZW_ENCODER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pack {
+
+// The block of one chunk (1 to 16,384 bytes).
+std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size);
+// The blocks of a whole file, one per 16,384-byte chunk, back to back.
+std::vector<uint8_t> LzwEncodeFile(const std::vector<uint8_t>& data);
+
+}  // namespace pack
+
+#endif

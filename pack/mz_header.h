@@ -1,0 +1,42 @@
+// MZ executables: reading the header fields that matter and widening the
+// header so that it carries an install payload between the relocation
+// table and the load image.
+#ifndef VEXA_PACK_MZ_HEADER_H
+#define VEXA_PACK_MZ_HEADER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+struct MzInfo {
+  uint16_t relocationCount = 0;
+  uint16_t relocationOffset = 0;   // R
+  uint16_t headerParagraphs = 0;
+  uint32_t payloadOffset = 0;      // P = R + 4 x relocation count
+  uint32_t headerBytes = 0;        // header paragraphs x 16
+  uint32_t imageEnd = 0;           // end of the load image by the page counts
+};
+
+// The largest header an MZ file can have: 65,535 paragraphs.
+constexpr uint32_t kMaxHeaderBytes = 0xFFFFu * 16;
+
+// Reads and checks the MZ header of exe. False with a reason in error when
+// it is not an MZ program or its fields point outside the file.
+bool ReadMzHeader(const std::vector<uint8_t>& exe, MzInfo* info, std::string* error);
+
+// True when the bytes at the payload offset hold the payload's magic words.
+bool CarriesPayload(const std::vector<uint8_t>& exe, const MzInfo& info);
+
+// The stub with payload placed at P: the bytes before P (fixed header, the
+// rest of the header, the relocation table) kept, the header grown to whole
+// paragraphs past the payload, the load image and anything behind it
+// unchanged, the page counts updated. False with a reason in error when the
+// header would pass kMaxHeaderBytes (saying by how many bytes).
+bool WidenMzHeader(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& payload,
+                   std::vector<uint8_t>* out, std::string* error);
+
+}  // namespace pack
+
+#endif

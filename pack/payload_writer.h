@@ -1,0 +1,59 @@
+// Writing install payloads: the header, the records and the file data, as
+// the installer reads them. Tests use the raw fields to build damaged
+// payloads on purpose.
+#ifndef VEXA_PACK_PAYLOAD_WRITER_H
+#define VEXA_PACK_PAYLOAD_WRITER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pack {
+
+using Bytes = std::vector<uint8_t>;
+
+struct PayloadFile {
+  std::string name;       // written NUL-padded into the 13-byte field
+  Bytes data;             // the file's contents
+  bool compress = false;  // LZW blocks instead of the bytes as they are
+  uint16_t time = 0, date = 0;
+  // Overrides for damaged records: the raw 13 name bytes, the size field,
+  // the compressed flag byte, and the data bytes as written.
+  const Bytes* rawName = nullptr;
+  bool haveSize = false;
+  int32_t size = 0;
+  bool haveFlag = false;
+  uint8_t flag = 0;
+  const Bytes* rawData = nullptr;
+};
+
+struct Payload {
+  uint16_t magic1 = 0x1959, magic2 = 0x6431;
+  int32_t requiredKb = 0;
+  std::string defaultDir = "C:\\VEXA";  // cut to the 80-byte field
+  const Bytes* rawDefaultDir = nullptr; // exactly 80 bytes when set
+  std::vector<PayloadFile> files;
+  bool terminator = true;
+};
+
+// The 22-byte record of a file.
+Bytes EncodeRecord(int32_t size, const Bytes& name13, uint8_t flag, uint16_t time, uint16_t date);
+// The 13-byte name field of name (NUL-padded, cut at 13).
+Bytes NameField(const std::string& name);
+// The bytes of a file as they follow its record: the data stored, or its
+// LZW blocks.
+Bytes FileData(const PayloadFile& file);
+// The whole payload: header, records with data, terminator.
+Bytes EncodePayload(const Payload& payload);
+
+// Offsets within an encoded payload, for tests and reports.
+struct Layout {
+  std::vector<size_t> recordOffsets;  // each file's record
+  std::vector<size_t> dataOffsets;    // each file's data
+  size_t terminatorOffset = 0;
+};
+Bytes EncodePayload(const Payload& payload, Layout* layout);
+
+}  // namespace pack
+
+#endif

@@ -1,0 +1,3 @@
+#include "payload/copy_buffer.h"
+
+uint8_t gCopyBuffer[kCopyBufferSize];

@@ -1,0 +1,17 @@
+// CP437 glyphs as UTF-8, taken from the system's character conversion.
+#ifndef VEXA_PLATFORM_HOST_CP437_H
+#define VEXA_PLATFORM_HOST_CP437_H
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+// The UTF-8 form of the glyph that colour text mode shows for byte c.
+const std::string& Cp437Glyph(uint8_t c);
+// The same glyph as one wide character.
+wchar_t Cp437Wide(uint8_t c);
+
+}  // namespace host
+
+#endif

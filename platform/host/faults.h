@@ -1,0 +1,25 @@
+// Fault injection for tests on the host emulation. Reset by host::Start.
+#ifndef VEXA_PLATFORM_HOST_FAULTS_H
+#define VEXA_PLATFORM_HOST_FAULTS_H
+
+#include <set>
+#include <string>
+
+namespace host {
+
+struct Faults {
+  // Bytes that writes may still put on the disk before it is full; from then
+  // on writes come short without failing. Negative: no limit.
+  long diskBytesLeft = -1;
+  // Allocations that still succeed before every later one fails. Negative:
+  // no limit.
+  int allocationsLeft = -1;
+  // Upper-case DOS names (without path) whose CreateFile fails.
+  std::set<std::string> failCreate;
+};
+
+Faults& CurrentFaults();
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,88 @@
+// Host-only control of the emulated DOS machine: what tests and vexarun set
+// up before a run and inspect after it. The installer code never sees this.
+#ifndef VEXA_PLATFORM_HOST_HOST_CONTROL_H
+#define VEXA_PLATFORM_HOST_HOST_CONTROL_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_services.h"
+#include "platform/host/key_script.h"
+
+namespace host {
+
+struct Config {
+  // The installer file on the host; its folder is drive A: unless A is
+  // mapped in drives. May be empty for runs that do not need an own file.
+  std::string installerPath;
+  // DOS drive letters (upper case) mapped to host folders.
+  std::map<char, std::string> drives;
+  // Current drive and directory at start, "X:\PATH".
+  std::string start = "A:\\";
+  // Fixed DiskFree answers per drive letter.
+  std::map<char, DiskSpace> diskFree;
+  // Keys typed by the user; without a script the key hooks below are used.
+  bool scripted = true;
+  std::vector<KeyLine> keys;
+  // Folder for screen captures; empty for none.
+  std::string screensDir;
+  // Waits out pauses instead of counting them.
+  bool realTime = false;
+  // Screen at start: blank cells in startAttribute, cursor at the position.
+  uint8_t startAttribute = 0x07;
+  int startColumn = 1, startRow = 1;
+};
+
+// Hooks for an interactive front end (vexarun in a terminal). Unset hooks
+// do nothing.
+struct Hooks {
+  std::function<int()> readKey;          // blocks; 0..255
+  std::function<bool()> keyWaiting;      // polls
+  std::function<void()> screenChanged;   // before a wait or a pause
+  std::function<void()> beforeProgram;   // just before RunProgram starts one
+  std::function<void(uint16_t ms)> onPause;
+};
+
+// Resets the whole machine to cfg: screen, console, drives, open files,
+// memory, faults, recorded events. Returns false with a message in error
+// when a drive folder or the start directory does not exist.
+bool Start(const Config& cfg, std::string* error);
+Hooks& CurrentHooks();
+
+// Runs the installer on the started machine with the given command-line
+// arguments (joined into a DOS command tail). Returns the exit code: the
+// installer's, 65 when the key script ran out (message on stderr).
+int RunInstaller(const std::vector<std::string>& args);
+
+// Result of the last run.
+enum class EndKind { kExit, kProgramStarted, kKeysRanOut, kBreak };
+EndKind LastEnd();
+// Host path of the program RunProgram started, if it did.
+std::string StartedProgram();
+
+// What the machine recorded: tones, pauses, bells, in order.
+struct Event {
+  enum Kind { kTone, kToneOff, kPause, kBell } kind;
+  uint16_t value;
+};
+const std::vector<Event>& Events();
+int PollCount();  // KeyWaiting calls so far
+
+// Current drive letter and its current directory ("\VEXA", "\" for root).
+char CurrentDriveLetter();
+std::string CurrentDirectory(char drive);
+// The host path of a DOS path, resolved against the current state; empty
+// when it cannot be resolved.
+std::string HostPath(const std::string& dosPath);
+
+// Heap: blocks handed out and not given back.
+int OutstandingBlocks();
+// Handles still open.
+int OpenHandles();
+
+}  // namespace host
+
+#endif

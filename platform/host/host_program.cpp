@@ -1,0 +1,86 @@
+// The program path, starting a program in the installer's place, and the
+// end of the process, on the host.
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/dos_services.h"
+#include "platform/host/host_state.h"
+#include "platform/video.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+// True when the file starts like a program the host can run: an ELF
+// executable or a script with "#!".
+bool HostRunnable(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  char head[4] = {0, 0, 0, 0};
+  ssize_t n = read(fd, head, sizeof head);
+  close(fd);
+  return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) ||
+         (n >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+// A copy of the file in memory that can be executed whatever the file's
+// mode bits (extracted files carry none). Not close-on-exec, so that a
+// script's interpreter can open it.
+int ExecutableCopy(const std::string& path) {
+  int in = open(path.c_str(), O_RDONLY);
+  if (in < 0) return -1;
+  int out = memfd_create("vexa-program", 0);
+  char buf[65536];
+  ssize_t n;
+  while (out >= 0 && (n = read(in, buf, sizeof buf)) > 0)
+    if (write(out, buf, static_cast<size_t>(n)) != n) {
+      close(out);
+      out = -1;
+    }
+  close(in);
+  return out;
+}
+
+}  // namespace
+}  // namespace host
+
+const char* ProgramPath() { return host::M().programPath.c_str(); }
+
+int16_t RunProgram(const char* name) {
+  std::string path;
+  struct stat st;
+  if (!host::ResolvePath(name, false, &path) || stat(path.c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode) || !host::HostRunnable(path))
+    return -1;
+  int image = host::ExecutableCopy(path);
+  if (image < 0) return -1;
+  // Past this point the program has taken the installer's place.
+  host::TakeCapture();
+  if (host::M().hooks.beforeProgram) host::M().hooks.beforeProgram();
+  host::M().end = host::EndKind::kProgramStarted;
+  host::M().startedProgram = path;
+  std::string folder = path.substr(0, path.rfind('/'));
+  pid_t pid = fork();
+  if (pid == 0) {
+    char* argv[] = {const_cast<char*>(name), nullptr};
+    if (chdir(folder.c_str()) == 0) fexecve(image, argv, environ);
+    _exit(2);
+  }
+  close(image);
+  int status = 0;
+  int code = 2;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid)
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  throw host::ProgramEnded{code};
+}
+
+void Terminate(int16_t code) {
+  host::TakeCapture();
+  throw host::ProgramEnded{code & 0xFF};
+}

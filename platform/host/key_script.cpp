@@ -1,0 +1,129 @@
+#include "platform/host/key_script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+namespace host {
+namespace {
+
+const std::map<std::string, int>& PlainKeys() {
+  static const std::map<std::string, int> keys = {
+      {"ENTER", 13}, {"ESC", 27}, {"BACKSPACE", 8}, {"TAB", 9}, {"SPACE", 32}};
+  return keys;
+}
+
+// Extended keys: 0, then the scan code.
+const std::map<std::string, int>& ExtendedKeys() {
+  static const std::map<std::string, int> keys = {
+      {"HOME", 71}, {"END", 79}, {"LEFT", 75}, {"RIGHT", 77}, {"UP", 72},  {"DOWN", 80},
+      {"PGUP", 73}, {"PGDN", 81}, {"INS", 82}, {"DEL", 83},   {"F1", 59},  {"F2", 60},
+      {"F3", 61},   {"F4", 62},   {"F5", 63},  {"F6", 64},    {"F7", 65},  {"F8", 66},
+      {"F9", 67},   {"F10", 68}};
+  return keys;
+}
+
+bool Number(const std::string& text, long low, long high, long* value) {
+  if (text.empty() || text.size() > 9) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  *value = std::strtol(text.c_str(), nullptr, 10);
+  return *value >= low && *value <= high;
+}
+
+// Appends the codes of one token; false when it is not a token.
+bool Token(const std::string& token, std::vector<uint8_t>* codes) {
+  long n;
+  if (PlainKeys().count(token)) {
+    codes->push_back(static_cast<uint8_t>(PlainKeys().at(token)));
+  } else if (ExtendedKeys().count(token)) {
+    codes->push_back(0);
+    codes->push_back(static_cast<uint8_t>(ExtendedKeys().at(token)));
+  } else if (token.rfind("code:", 0) == 0 && Number(token.substr(5), 0, 255, &n)) {
+    codes->push_back(static_cast<uint8_t>(n));
+  } else if (token.rfind("ext:", 0) == 0 && Number(token.substr(4), 0, 255, &n)) {
+    codes->push_back(0);
+    codes->push_back(static_cast<uint8_t>(n));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseLine(std::string text, KeyLine* line, std::string* why) {
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+  };
+  skipBlanks();
+  if (text.compare(i, 5, "poll ") == 0) {
+    size_t colon = text.find(':', i);
+    std::string digits = colon == std::string::npos ? "" : text.substr(i + 5, colon - i - 5);
+    while (!digits.empty() && digits.back() == ' ') digits.pop_back();
+    while (!digits.empty() && digits.front() == ' ') digits.erase(0, 1);
+    if (!Number(digits, 1, 999999999, &line->poll)) {
+      *why = "a poll line needs a count of 1 or more: poll N:";
+      return false;
+    }
+    i = colon + 1;
+  }
+  while (true) {
+    skipBlanks();
+    if (i >= text.size()) return true;
+    if (text[i] == '"') {
+      size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) {
+        *why = "unterminated \"text\"";
+        return false;
+      }
+      for (size_t k = i + 1; k < close; ++k) line->codes.push_back(static_cast<uint8_t>(text[k]));
+      i = close + 1;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r') ++end;
+    std::string token = text.substr(i, end - i);
+    if (!Token(token, &line->codes)) {
+      *why = "unknown key '" + token + "'";
+      return false;
+    }
+    i = end;
+  }
+}
+
+}  // namespace
+
+bool ParseKeyScript(const std::string& text, std::vector<KeyLine>* lines,
+                    std::string* error) {
+  lines->clear();
+  size_t start = 0;
+  int number = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    // A ';' outside a "text" starts a comment.
+    bool quoted = false;
+    for (size_t k = 0; k < raw.size(); ++k) {
+      if (raw[k] == '"') quoted = !quoted;
+      if (raw[k] == ';' && !quoted) {
+        raw.resize(k);
+        break;
+      }
+    }
+    if (raw.find_first_not_of(" \t\r") == std::string::npos) continue;
+    KeyLine line;
+    line.sourceLine = number;
+    std::string why;
+    if (!ParseLine(raw, &line, &why)) {
+      *error = "line " + std::to_string(number) + ": " + why;
+      return false;
+    }
+    lines->push_back(line);
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,133 @@
+#include "tests/test_machine.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pack/mz_header.h"
+#include "platform/host/key_script.h"
+#include "platform/host/screen_model.h"
+
+namespace testing_support {
+namespace {
+
+struct ScratchRoot {
+  std::string path;
+  ScratchRoot() {
+    char templ[] = "/tmp/vexa-test-XXXXXX";
+    path = mkdtemp(templ);
+  }
+  ~ScratchRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+std::string ScratchDir() {
+  static ScratchRoot root;
+  static int counter = 0;
+  std::string dir = root.path + "/" + std::to_string(++counter);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const Bytes& data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+Bytes StubExe(uint16_t relocationCount, uint16_t relocationOffset) {
+  size_t tableEnd = relocationOffset + 4u * relocationCount;
+  size_t header = (tableEnd + 15) / 16 * 16;
+  Bytes exe(header, 0);
+  exe[0] = 'M';
+  exe[1] = 'Z';
+  exe[6] = static_cast<uint8_t>(relocationCount);
+  exe[7] = static_cast<uint8_t>(relocationCount >> 8);
+  exe[8] = static_cast<uint8_t>(header / 16);
+  exe[24] = static_cast<uint8_t>(relocationOffset);
+  exe[25] = static_cast<uint8_t>(relocationOffset >> 8);
+  for (size_t i = relocationOffset; i < tableEnd; ++i) exe[i] = static_cast<uint8_t>(0xA0 + i);
+  for (int i = 0; i < 32; ++i) exe.push_back(static_cast<uint8_t>(0xC0 + i));
+  size_t total = exe.size();
+  exe[2] = static_cast<uint8_t>(total % 512);
+  exe[4] = static_cast<uint8_t>((total + 511) / 512);
+  return exe;
+}
+
+Bytes Pattern(size_t size, uint32_t seed) {
+  Bytes out(size);
+  uint32_t x = seed * 2654435761u + 1;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    out[i] = static_cast<uint8_t>(x >> 16);
+  }
+  return out;
+}
+
+Bytes Text(size_t size, uint32_t seed) {
+  static const char* words[] = {"the ", "install ", "VEXA ", "driver ", "sound ", "card ",
+                                "of ",  "memory ", "and ", "to ",     "setup\r\n", "disk "};
+  Bytes out;
+  uint32_t x = seed + 7;
+  while (out.size() < size) {
+    x = x * 1103515245u + 12345u;
+    const char* w = words[(x >> 16) % 12];
+    for (const char* p = w; *p && out.size() < size; ++p) out.push_back(static_cast<uint8_t>(*p));
+  }
+  return out;
+}
+
+Bytes Installer(const pack::Payload& payload, const Bytes& stub) {
+  Bytes out;
+  std::string error;
+  EXPECT_TRUE(pack::WidenMzHeader(stub, pack::EncodePayload(payload), &out, &error)) << error;
+  return out;
+}
+
+Machine MakeMachine(const Bytes& installer, const std::string& keys, const std::string& start) {
+  Machine m;
+  m.dir = ScratchDir();
+  m.a = m.dir + "/a";
+  m.c = m.dir + "/c";
+  std::filesystem::create_directories(m.a);
+  std::filesystem::create_directories(m.c);
+  m.installerPath = m.a + "/INSTALL.EXE";
+  WriteFile(m.installerPath, installer);
+  m.config.installerPath = m.installerPath;
+  m.config.drives['C'] = m.c;
+  m.config.start = start;
+  std::string error;
+  EXPECT_TRUE(host::ParseKeyScript(keys, &m.config.keys, &error)) << error;
+  return m;
+}
+
+int Run(Machine* m, const std::vector<std::string>& args) {
+  std::string error;
+  EXPECT_TRUE(host::Start(m->config, &error)) << error;
+  return host::RunInstaller(args);
+}
+
+std::string WindowRow(int row) {
+  std::string s = host::RowText(5 + row, 16, 65);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,52 @@
+// Shared test fixtures: scratch folders, a small MZ stub, installer files
+// built from payloads, and runs of the installer on the host emulation.
+#ifndef VEXA_TESTS_TEST_MACHINE_H
+#define VEXA_TESTS_TEST_MACHINE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pack/payload_writer.h"
+#include "platform/host/host_control.h"
+
+namespace testing_support {
+
+using pack::Bytes;
+
+// A fresh empty folder under the system's temporary folder, removed at exit.
+std::string ScratchDir();
+
+Bytes ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const Bytes& data);
+bool Exists(const std::string& path);
+
+// A small MZ program with one relocation (R = 62) and a 32-byte load image.
+Bytes StubExe(uint16_t relocationCount = 1, uint16_t relocationOffset = 62);
+
+// Deterministic test data: size bytes of a simple pattern seeded by seed,
+// or of mixed text when text is set.
+Bytes Pattern(size_t size, uint32_t seed);
+Bytes Text(size_t size, uint32_t seed);
+
+// The installer file of payload on the stub.
+Bytes Installer(const pack::Payload& payload, const Bytes& stub = StubExe());
+
+// A machine with the installer in <dir>/a/INSTALL.EXE as drive A:, drive C:
+// on <dir>/c, current directory C:\ unless start says otherwise.
+struct Machine {
+  std::string dir, a, c;
+  host::Config config;
+  std::string installerPath;
+};
+Machine MakeMachine(const Bytes& installer, const std::string& keys,
+                    const std::string& start = "C:\\");
+// Starts the machine and runs the installer with args; returns the exit code.
+int Run(Machine* m, const std::vector<std::string>& args = {});
+
+// The text of window row (1-based within the dialogue window 16..65 x 6..20).
+std::string WindowRow(int row);
+
+}  // namespace testing_support
+
+#endif

@@ -1,0 +1,43 @@
+// vexarun: runs an installer file on the host emulation, in the terminal or
+// headless with a key script and screen captures.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "platform/host/host_control.h"
+#include "tools/vexarun/options.h"
+#include "tools/vexarun/terminal.h"
+
+int main(int argc, char** argv) {
+  vexarun::Options o;
+  CLI::App app{"Runs a VEXA installer on the host, or in DOSBox with --dosbox.", "vexarun"};
+  app.set_version_flag("--version", "vexarun 1.0.0");
+  app.add_flag("--dosbox", o.dosbox, "Run the installer in DOSBox instead of the host emulation");
+  app.add_option("--keys", o.keysFile, "Key script: what the user types (headless run)");
+  app.add_option("--screens", o.screensDir, "Folder for the screen captures NNNN.scr and NNNN.txt");
+  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder: X=DIR");
+  app.add_option("--start", o.start, "Current drive and directory at start (default A:\\)");
+  app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL");
+  app.add_flag("--real-time", o.realTime, "Wait out pauses in scripted runs");
+  app.add_option("installer", o.installer, "The installer file")->required();
+  app.add_option("args", o.args, "Arguments for the installer (after --)");
+  app.positionals_at_end();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? 0 : vexarun::kExitUsage;
+  }
+  host::Config cfg;
+  std::string error;
+  if (!vexarun::MakeConfig(o, &cfg, &error)) {
+    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    return vexarun::kExitUsage;
+  }
+  if (o.dosbox) return vexarun::RunInDosbox(o, cfg);
+  if (!host::Start(cfg, &error)) {
+    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    return vexarun::kExitUsage;
+  }
+  if (!cfg.scripted) return vexarun::RunInTerminal(o.args);
+  return host::RunInstaller(o.args);
+}

@@ -1,0 +1,75 @@
+#include "tools/vexarun/options.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/host/key_script.h"
+
+namespace vexarun {
+namespace {
+
+bool DriveLetter(const std::string& spec, char* letter) {
+  if (spec.size() < 2 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0])))
+    return false;
+  *letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+  return true;
+}
+
+bool Counts(const std::string& text, uint16_t out[4]) {
+  std::stringstream in(text);
+  std::string item;
+  int n = 0;
+  while (std::getline(in, item, ',')) {
+    char* end = nullptr;
+    long v = std::strtol(item.c_str(), &end, 10);
+    if (n >= 4 || item.empty() || *end || v < 0 || v > 0xFFFF) return false;
+    out[n++] = static_cast<uint16_t>(v);
+  }
+  return n == 4;
+}
+
+}  // namespace
+
+bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
+  cfg->installerPath = options.installer;
+  cfg->start = options.start;
+  cfg->screensDir = options.screensDir;
+  cfg->realTime = options.realTime;
+  for (const std::string& spec : options.drives) {
+    char letter;
+    if (!DriveLetter(spec, &letter) || spec.size() < 3) {
+      *error = "--drive " + spec + ": expected X=DIR";
+      return false;
+    }
+    cfg->drives[letter] = spec.substr(2);
+  }
+  for (const std::string& spec : options.diskFree) {
+    char letter;
+    uint16_t c[4];
+    if (!DriveLetter(spec, &letter) || !Counts(spec.substr(2), c)) {
+      *error = "--disk-free " + spec + ": expected X=SPC,AVAIL,BPS,TOTAL";
+      return false;
+    }
+    cfg->diskFree[letter] = DiskSpace{c[0], c[1], c[2], c[3]};
+  }
+  cfg->scripted = !options.keysFile.empty();
+  if (cfg->scripted) {
+    std::ifstream in(options.keysFile, std::ios::binary);
+    if (!in) {
+      *error = "--keys " + options.keysFile + ": cannot be read";
+      return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    if (!host::ParseKeyScript(text.str(), &cfg->keys, &why)) {
+      *error = "--keys " + options.keysFile + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vexarun
