@@ -20,9 +20,4 @@ int RunInTerminal(const std::vector<std::string>& args) {
   return host::RunInstaller(args);
 }
 
-int RunInDosbox(const Options&, const host::Config&) {
-  std::fprintf(stderr, "vexarun: --dosbox is not available in this build\n");
-  return kExitUsage;
-}
-
 }  // namespace vexarun
