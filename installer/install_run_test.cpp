@@ -1,0 +1,367 @@
+// The install run end to end on the host emulation: the argument check, the
+// frame, the copy phase with its list, the key drain, and the outcomes of
+// damaged payloads.
+#include "installer/install_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <functional>
+
+#include "pack/mz_header.h"
+#include "platform/host/faults.h"
+#include "platform/host/screen_model.h"
+#include "tests/test_machine.h"
+
+namespace {
+
+using namespace testing_support;
+
+// Run() is a member of every test; this names the fixture's.
+int RunMachine(Machine* m, const std::vector<std::string>& args = {}) {
+  return testing_support::Run(m, args);
+}
+
+// Through the dialogue with its defaults: welcome, the directory C:\VEXA,
+// the confirmation.
+const char kToCopy[] = "ENTER\nENTER\nENTER\n";
+
+pack::PayloadFile File(const std::string& name, const Bytes& data) {
+  pack::PayloadFile f;
+  f.name = name;
+  f.data = data;
+  f.time = 0x5667;
+  f.date = 0x1D17;
+  return f;
+}
+
+pack::Payload Files(int count, size_t size = 100) {
+  pack::Payload p;
+  for (int i = 1; i <= count; ++i)
+    p.files.push_back(File("FILE" + std::to_string(i) + ".DAT", Pattern(size, i)));
+  return p;
+}
+
+// The dialogue window's rows 1..15 when the run pauses after "Done.".
+std::vector<std::string> WindowAtDone(Machine* m, const std::string& keys) {
+  std::vector<std::string> rows;
+  host::CurrentHooks().onPause = [&](uint16_t ms) {
+    if (ms != 250) return;
+    for (int r = 1; r <= 15; ++r) rows.push_back(WindowRow(r));
+  };
+  m->config.keys.clear();
+  std::string error;
+  host::ParseKeyScript(keys, &m->config.keys, &error);
+  RunMachine(m);
+  host::CurrentHooks().onPause = nullptr;
+  return rows;
+}
+
+std::string Installed(const Machine& m, const std::string& name) {
+  return m.c + "/VEXA/" + name;
+}
+
+TEST(InstallRunArguments, AnyArgumentGivesTheMessageAndCodeOne) {
+  Machine m = MakeMachine(Installer(Files(1)), "");
+  m.config.startAttribute = 0x1E;
+  m.config.startColumn = 5;
+  m.config.startRow = 3;
+  EXPECT_EQ(RunMachine(&m, {"x"}), 1);
+  const std::string message = "This install program does not need any parameters.c";
+  EXPECT_EQ(host::RowText(3, 5, 4 + static_cast<int>(message.size())), message);
+  EXPECT_EQ(host::AttrAt(5, 3), 0x1E);
+  // The line feed moves down without returning; the shape is not touched.
+  EXPECT_EQ(host::CursorColumn(), 5 + static_cast<int>(message.size()));
+  EXPECT_EQ(host::CursorRow(), 4);
+  EXPECT_EQ(host::CursorShapeNow(), 2);
+  EXPECT_EQ(host::RowText(1), std::string(80, ' '));
+  EXPECT_FALSE(Exists(m.c + "/VEXA"));
+}
+
+TEST(InstallRunArguments, BlanksAloneAreNoArgument) {
+  Machine m = MakeMachine(Installer(Files(1)), std::string(kToCopy) + "ESC\n");
+  EXPECT_EQ(RunMachine(&m, {"  ", "\t"}), 0);
+  EXPECT_TRUE(Exists(Installed(m, "FILE1.DAT")));
+}
+
+// Every path past the argument check leaves a blank screen in 0x07, the
+// whole screen as window and the normal cursor at the upper left.
+void ExpectTornDown() {
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(host::Cell(col, row), 0x0720) << col << "," << row;
+  EXPECT_EQ(host::CursorColumn(), 1);
+  EXPECT_EQ(host::CursorRow(), 1);
+  EXPECT_EQ(host::CursorShapeNow(), 2);
+}
+
+TEST(InstallRunLookup, HeaderFaultsEndSilentlyWithCodeZero) {
+  struct Case {
+    const char* what;
+    uint16_t magic1, magic2;
+  } cases[] = {{"magic1", 0x1958, 0x6431}, {"magic2", 0x1959, 0x6432}, {"reversed", 0x6431, 0x1959}};
+  for (const Case& c : cases) {
+    pack::Payload p = Files(1);
+    p.magic1 = c.magic1;
+    p.magic2 = c.magic2;
+    Machine m = MakeMachine(Installer(p), "");
+    EXPECT_EQ(RunMachine(&m), 0) << c.what;
+    ExpectTornDown();
+    EXPECT_FALSE(Exists(m.c + "/VEXA")) << c.what;
+    EXPECT_EQ(host::OpenHandles(), 0);
+  }
+}
+
+TEST(InstallRunLookup, MissingOwnFileOrShortHeaderEndSilently) {
+  Machine missing = MakeMachine(Installer(Files(1)), "");
+  missing.config.installerPath = missing.a + "/OTHER.EXE";
+  EXPECT_EQ(RunMachine(&missing), 0);
+  ExpectTornDown();
+  Bytes cut = Installer(Files(1));
+  cut.resize(62 + 4 + 40);
+  Machine shortHeader = MakeMachine(cut, "");
+  EXPECT_EQ(RunMachine(&shortHeader), 0);
+  ExpectTornDown();
+}
+
+TEST(InstallRunLookup, RelocationCountZeroPutsTheHeaderAtTheTableOffset) {
+  Machine m = MakeMachine(Installer(Files(1), StubExe(0, 0x1C)), std::string(kToCopy) + "ESC\n");
+  EXPECT_EQ(RunMachine(&m), 0);
+  EXPECT_EQ(ReadFile(Installed(m, "FILE1.DAT")), Pattern(100, 1));
+}
+
+TEST(InstallRunCopy, ListRowsAndScroll) {
+  struct Case {
+    int files;
+    std::vector<std::string> rows5to12;
+  } cases[] = {
+      {0, {"  Done.", "", "", "", "", "", "", ""}},
+      {6, {"  FILE1.DAT [ok]", "  FILE2.DAT [ok]", "  FILE3.DAT [ok]", "  FILE4.DAT [ok]",
+           "  FILE5.DAT [ok]", "  FILE6.DAT [ok]", "", "  Done."}},
+      {7, {"  FILE2.DAT [ok]", "  FILE3.DAT [ok]", "  FILE4.DAT [ok]", "  FILE5.DAT [ok]",
+           "  FILE6.DAT [ok]", "  FILE7.DAT [ok]", "", "  Done."}},
+      {14, {"  FILE9.DAT [ok]", "  FILE10.DAT [ok]", "  FILE11.DAT [ok]", "  FILE12.DAT [ok]",
+            "  FILE13.DAT [ok]", "  FILE14.DAT [ok]", "", "  Done."}},
+  };
+  for (const Case& c : cases) {
+    Machine m = MakeMachine(Installer(Files(c.files)), "");
+    std::vector<std::string> rows = WindowAtDone(&m, std::string(kToCopy) + "ESC\n");
+    ASSERT_EQ(rows.size(), 15u) << c.files;
+    EXPECT_EQ(rows[2], "  Installing...") << c.files;
+    // The terminator first: "Done." on row 6, the list empty.
+    std::vector<std::string> got(rows.begin() + 4, rows.begin() + 12);
+    std::vector<std::string> want = c.rows5to12;
+    if (c.files == 0) want = {"", "  Done.", "", "", "", "", "", ""};
+    EXPECT_EQ(got, want) << c.files;
+    for (int r = 13; r <= 15; ++r) EXPECT_EQ(rows[r - 1], "") << c.files;
+    EXPECT_EQ(host::LastEnd(), host::EndKind::kExit);
+  }
+}
+
+TEST(InstallRunCopy, SizesAroundTheChunkAndTheTerminatorHalves) {
+  // 65,536 has a low half of 0 and is a file; 16,384 takes a full and an
+  // empty read; the file behind each is found at the right place.
+  pack::Payload p;
+  const size_t sizes[] = {1, 16384, 16385, 65536, 3};
+  for (size_t i = 0; i < 5; ++i) p.files.push_back(File("F" + std::to_string(i), Pattern(sizes[i], 40 + i)));
+  Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "ESC\n");
+  EXPECT_EQ(RunMachine(&m), 0);
+  for (size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(ReadFile(Installed(m, "F" + std::to_string(i))), Pattern(sizes[i], 40 + i)) << sizes[i];
+  EXPECT_EQ(host::OpenHandles(), 0);
+}
+
+TEST(InstallRunCopy, FilesCarryTheirDosDateAndReplaceExistingOnes) {
+  Machine m = MakeMachine(Installer(Files(2)), std::string(kToCopy) + "ESC\n");
+  mkdir((m.c + "/VEXA").c_str(), 0777);
+  WriteFile(Installed(m, "FILE1.DAT"), Bytes(5000, 'x'));
+  EXPECT_EQ(RunMachine(&m), 0);
+  EXPECT_EQ(ReadFile(Installed(m, "FILE1.DAT")), Pattern(100, 1));
+  for (const char* name : {"FILE1.DAT", "FILE2.DAT"}) {
+    struct stat st;
+    ASSERT_EQ(stat(Installed(m, name).c_str(), &st), 0);
+    struct tm tm;
+    localtime_r(&st.st_mtime, &tm);
+    EXPECT_EQ(tm.tm_year + 1900, 1994);
+    EXPECT_EQ(tm.tm_mon + 1, 8);
+    EXPECT_EQ(tm.tm_mday, 23);
+    EXPECT_EQ(tm.tm_hour, 10);
+    EXPECT_EQ(tm.tm_min, 51);
+    EXPECT_EQ(tm.tm_sec, 14);
+  }
+}
+
+TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
+  struct Case {
+    const char* keys;
+    int installed;
+  } cases[] = {
+      // Typed while the second file is extracted: noticed after it.
+      {"poll 2: ESC\n", 2},
+      // Typed ahead behind the Enter that confirmed the copy.
+      {"ENTER\nENTER\nENTER ESC\n", 1},
+      // Other keys are taken and dropped.
+      {"poll 1: \"abc\" LEFT F1\npoll 3: ENTER\n", 5},
+  };
+  for (const Case& c : cases) {
+    std::string keys = c.keys;
+    if (keys.rfind("poll", 0) == 0) keys = kToCopy + keys;
+    if (c.installed == 5) keys += "ESC\n";
+    Machine m = MakeMachine(Installer(Files(5)), keys);
+    bool done = false;
+    host::CurrentHooks().onPause = [&](uint16_t ms) { done = done || ms == 250; };
+    EXPECT_EQ(RunMachine(&m), 0) << c.keys;
+    host::CurrentHooks().onPause = nullptr;
+    EXPECT_EQ(done, c.installed == 5) << c.keys;
+    for (int i = 1; i <= 5; ++i)
+      EXPECT_EQ(Exists(Installed(m, "FILE" + std::to_string(i) + ".DAT")), i <= c.installed)
+          << c.keys << " file " << i;
+    ExpectTornDown();
+  }
+}
+
+TEST(InstallRunFrame, BarsAndShadeStayWhileTheDialogueRuns) {
+  Machine m = MakeMachine(Installer(Files(9)), std::string(kToCopy) + "ESC\n");
+  int checks = 0;
+  host::CurrentHooks().onPause = [&](uint16_t ms) {
+    if (ms != 250) return;
+    ++checks;
+    EXPECT_EQ(host::RowText(1),
+              "                    VEXA Installation, (C) 1994 VEXA Project                    ");
+    EXPECT_EQ(host::RowText(25), " Enter - Continue  ESC - Exit" + std::string(51, ' '));
+    for (int col = 1; col <= 80; ++col) {
+      EXPECT_EQ(host::AttrAt(col, 1), 0x1F);
+      EXPECT_EQ(host::AttrAt(col, 25), 0x17);
+    }
+    for (int row = 2; row <= 24; ++row)
+      for (int col = 1; col <= 80; ++col) {
+        bool inWindow = row >= 6 && row <= 20 && col >= 16 && col <= 65;
+        if (!inWindow) {
+          ASSERT_EQ(host::Cell(col, row), 0x7EB1) << col << "," << row;
+        }
+      }
+  };
+  EXPECT_EQ(RunMachine(&m), 0);
+  host::CurrentHooks().onPause = nullptr;
+  EXPECT_EQ(checks, 1);
+}
+
+// Damaged payloads and failed files: the line says " [failed]", the copy
+// goes on where it can, the warning replaces the final screen, exit code 4.
+struct Damage {
+  const char* what;
+  std::function<void(pack::Payload*, Machine*)> damage;
+  std::vector<std::string> lines;  // window rows 5.. up to "Done."
+  std::vector<std::string> present, absent;
+  // Cut the installer file this many bytes into the terminator.
+  int cutIntoTerminator = -1;
+};
+
+const Bytes kDotDot = {'.', '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const Bytes kNoNul = Bytes(13, 'N');
+
+class InstallRunDamage : public ::testing::TestWithParam<int> {};
+
+std::vector<Damage> Damages() {
+  auto name = [](int file, const char* n) {
+    return [file, n](pack::Payload* p, Machine*) { p->files[file].name = n; };
+  };
+  return {
+      {"create fails", [](pack::Payload*, Machine*) { host::CurrentFaults().failCreate = {"B.DAT"}; },
+       {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {"B.DAT"}},
+      {"read-only file stays",
+       [](pack::Payload*, Machine* m) {
+         mkdir((m->c + "/VEXA").c_str(), 0777);
+         WriteFile(m->c + "/VEXA/B.DAT", Bytes(3, 'k'));
+         chmod((m->c + "/VEXA/B.DAT").c_str(), 0444);
+       },
+       {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
+      {"disk full", [](pack::Payload*, Machine*) { host::CurrentFaults().diskBytesLeft = 150; },
+       {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [failed]"}, {"A.DAT"}, {}},
+      {"backslash", name(1, "..\\B.DAT"), {"  A.DAT [ok]", "  ..\\B.DAT [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {}},
+      {"slash", name(1, "X/B.DAT"), {"  A.DAT [ok]", "  X/B.DAT [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {}},
+      {"colon", name(1, "C:B.DAT"), {"  A.DAT [ok]", "  C:B.DAT [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {}},
+      {"dot", name(1, "."), {"  A.DAT [ok]", "  . [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
+      {"empty name", name(1, ""), {"  A.DAT [ok]", "   [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
+      {"dot dot", [](pack::Payload* p, Machine*) { p->files[1].rawName = &kDotDot; },
+       {"  A.DAT [ok]", "  .. [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
+      {"no NUL", [](pack::Payload* p, Machine*) { p->files[1].rawName = &kNoNul; },
+       {"  A.DAT [ok]", "  NNNNNNNNNNNN [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
+      {"ends inside the terminator", [](pack::Payload*, Machine*) {},
+       {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [ok]"}, {"A.DAT", "B.DAT", "C.DAT"}, {}, 10},
+      {"ends inside stored data", [](pack::Payload*, Machine*) {},
+       {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [failed]"}, {"A.DAT", "B.DAT"}, {}, -50},
+  };
+}
+
+TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
+  static const std::vector<Damage> all = Damages();
+  const Damage& d = all[GetParam()];
+  pack::Payload p;
+  p.files = {File("A.DAT", Pattern(100, 1)), File("B.DAT", Pattern(100, 2)), File("C.DAT", Pattern(100, 3))};
+  Machine m = MakeMachine(Bytes(), "");
+  d.damage(&p, &m);
+  host::Faults faults = host::CurrentFaults();
+  Bytes installer = Installer(p);
+  if (d.cutIntoTerminator != -1) {
+    pack::Layout layout;
+    pack::EncodePayload(p, &layout);
+    // The stub's payload starts at 66.
+    installer.resize(66 + layout.terminatorOffset + d.cutIntoTerminator);
+  }
+  WriteFile(m.installerPath, installer);
+  std::vector<std::string> atDone;
+  host::CurrentHooks().onPause = [&](uint16_t ms) {
+    if (ms == 250)
+      for (int r = 5; r < 5 + static_cast<int>(d.lines.size()) + 2; ++r) atDone.push_back(WindowRow(r));
+  };
+  m.config.keys.clear();
+  std::string error;
+  host::ParseKeyScript(std::string(kToCopy) + "ENTER\n", &m.config.keys, &error);
+  ASSERT_TRUE(host::Start(m.config, &error));
+  host::CurrentFaults() = faults;
+  int code = host::RunInstaller({});
+  host::CurrentHooks().onPause = nullptr;
+  EXPECT_EQ(code, 4) << d.what;
+  std::vector<std::string> want = d.lines;
+  want.push_back("");
+  want.push_back("  Done.");
+  EXPECT_EQ(atDone, want) << d.what;
+  for (const auto& f : d.present) EXPECT_EQ(ReadFile(Installed(m, f)).size(), 100u) << d.what << " " << f;
+  for (const auto& f : d.absent) EXPECT_FALSE(Exists(Installed(m, f))) << d.what << " " << f;
+  EXPECT_EQ(host::LastEnd(), host::EndKind::kExit) << d.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallRunDamage, ::testing::Range(0, 12));
+
+TEST(InstallRunWarning, ShowsTheIncompleteWarningInsteadOfTheFinalScreen) {
+  pack::Payload p = Files(2);
+  pack::Layout layout;
+  pack::EncodePayload(p, &layout);
+  Bytes cut = Installer(p);
+  cut.resize(66 + layout.terminatorOffset + 5);
+  Machine m = MakeMachine(cut, std::string(kToCopy) + "ENTER\n");
+  m.config.screensDir = m.dir + "/screens";
+  EXPECT_EQ(RunMachine(&m), 4);
+  // The last prompt's capture is the warning.
+  Bytes scr = ReadFile(m.dir + "/screens/0004.scr");
+  ASSERT_EQ(scr.size(), 4004u);
+  auto row = [&](int r) {
+    std::string s;
+    for (int col = 16; col <= 65; ++col) s += static_cast<char>(scr[((5 + r - 1) * 80 + col - 1) * 2]);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  EXPECT_EQ(row(3), "  WARNING !");
+  EXPECT_EQ(scr[((7) * 80 + 17) * 2 + 1], 0x1F);
+  EXPECT_EQ(row(5), "  Some files could not be installed, so the");
+  EXPECT_EQ(row(6), "  installation is not complete.");
+  EXPECT_EQ(row(8), "  Press Enter or ESC to finish installation.");
+  EXPECT_EQ(scr[((10) * 80 + 17) * 2 + 1], 0x1E);
+  ExpectTornDown();
+}
+
+}  // namespace
