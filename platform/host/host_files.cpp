@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -104,6 +105,9 @@ int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
   size_t done = 0;
   while (done < allowed) {
     ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
+    // A full disk writes fewer bytes without failing; a handle not open
+    // for writing fails.
+    if (n < 0 && errno != ENOSPC && done == 0) return -1;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }

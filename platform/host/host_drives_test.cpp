@@ -1,0 +1,146 @@
+// The DOS side of the host emulation: drives, names, files and programs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/dos_services.h"
+#include "platform/host/faults.h"
+#include "platform/host/host_control.h"
+#include "tests/test_machine.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+
+class HostDrives : public ::testing::Test {
+ protected:
+  std::string c, d;
+  void SetUp() override {
+    std::string dir = ScratchDir();
+    c = dir + "/c";
+    d = dir + "/d";
+    std::filesystem::create_directories(c + "/Games/old");
+    std::filesystem::create_directories(d);
+    host::Config cfg;
+    cfg.drives = {{'C', c}, {'D', d}};
+    cfg.start = "C:\\";
+    ASSERT_TRUE(host::Start(cfg, nullptr));
+  }
+};
+
+TEST_F(HostDrives, NamesAreFoundWithoutRegardToCaseAndCreatedInUpperCase) {
+  EXPECT_EQ(ChangeDir("games\\OLD"), 0);
+  EXPECT_EQ(host::CurrentDirectory('C'), "\\GAMES\\OLD");
+  EXPECT_EQ(MakeDir("new"), 0);
+  EXPECT_TRUE(Exists(c + "/Games/old/NEW"));
+  EXPECT_EQ(MakeDir("NEW"), -1);  // exists already
+  int16_t h = CreateFile("readme.txt", kAttributeArchive);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(Write(h, "hi", 2), 2);
+  EXPECT_EQ(Close(h), 0);
+  EXPECT_EQ(ReadFile(c + "/Games/old/README.TXT"), (testing_support::Bytes{'h', 'i'}));
+  // Long names are cut to 8.3, as DOS does.
+  EXPECT_EQ(MakeDir("LONGDIRECTORYNAME.EXTRA"), 0);
+  EXPECT_TRUE(Exists(c + "/Games/old/LONGDIRE.EXT"));
+  EXPECT_EQ(MakeDir("A.B.C"), -1);
+  EXPECT_EQ(ChangeDir("..\\.."), 0);
+  EXPECT_EQ(host::CurrentDirectory('C'), "\\");
+}
+
+TEST_F(HostDrives, EachDriveKeepsItsOwnDirectory) {
+  EXPECT_EQ(ChangeDir("\\GAMES"), 0);
+  SelectDrive(3);
+  EXPECT_EQ(CurrentDrive(), 3);
+  EXPECT_EQ(MakeDir("X"), 0);
+  EXPECT_EQ(ChangeDir("X"), 0);
+  EXPECT_EQ(ChangeDir("C:OLD"), 0);  // C's directory changes, D stays current
+  EXPECT_EQ(CurrentDrive(), 3);
+  EXPECT_EQ(host::CurrentDirectory('C'), "\\GAMES\\OLD");
+  EXPECT_EQ(host::CurrentDirectory('D'), "\\X");
+  SelectDrive(7);  // no drive H: nothing changes
+  SelectDrive(-1);
+  EXPECT_EQ(CurrentDrive(), 3);
+  EXPECT_EQ(ChangeDir("Q:\\"), -1);
+}
+
+TEST_F(HostDrives, CreateFailsOverReadOnlyFilesAndDirectories) {
+  WriteFile(c + "/LOCKED.TXT", {'k'});
+  chmod((c + "/LOCKED.TXT").c_str(), 0444);
+  EXPECT_EQ(CreateFile("LOCKED.TXT", kAttributeArchive), -1);
+  EXPECT_EQ(ReadFile(c + "/LOCKED.TXT"), (testing_support::Bytes{'k'}));
+  EXPECT_EQ(CreateFile("GAMES", kAttributeArchive), -1);
+  EXPECT_EQ(CreateFile("NOWHERE\\F.TXT", kAttributeArchive), -1);
+  EXPECT_EQ(OpenRead("GAMES"), -1);
+  EXPECT_EQ(host::OpenHandles(), 0);
+}
+
+TEST_F(HostDrives, SeekTellAndShortReads) {
+  WriteFile(c + "/DATA.BIN", testing_support::Pattern(100, 1));
+  int16_t h = OpenRead("c:\\data.bin");
+  ASSERT_GE(h, 0);
+  uint8_t buf[64];
+  EXPECT_EQ(Seek(h, 90, kSeekStart), 90);
+  EXPECT_EQ(Read(h, buf, 64), 10);
+  EXPECT_EQ(Read(h, buf, 64), 0);
+  EXPECT_EQ(Tell(h), 100);
+  EXPECT_EQ(Seek(h, -10, kSeekEnd), 90);
+  EXPECT_EQ(Write(h, buf, 1), -1);  // opened for reading only
+  EXPECT_EQ(Close(h), 0);
+  EXPECT_EQ(Close(h), -1);
+  EXPECT_EQ(Read(h, buf, 1), -1);
+}
+
+TEST_F(HostDrives, DiskFreeCountsInSixteenBits) {
+  DiskSpace s;
+  DiskFree(3, &s);
+  EXPECT_NE(s.sectorsPerCluster, 0xFFFF);
+  EXPECT_EQ(s.bytesPerSector, 512);
+  EXPECT_LE(s.availableClusters, s.totalClusters);
+  DiskFree(9, &s);  // no drive I:
+  EXPECT_EQ(s.sectorsPerCluster, 0xFFFF);
+}
+
+TEST_F(HostDrives, RunProgramRefusesWhatTheHostCannotRun) {
+  WriteFile(c + "/CONFIG.EXE", {'M', 'Z', 0, 0});
+  EXPECT_EQ(RunProgram("CONFIG.EXE"), -1);
+  EXPECT_EQ(RunProgram("MISSING.EXE"), -1);
+  EXPECT_EQ(RunProgram("GAMES"), -1);
+}
+
+TEST(HostFaults, AllocationAndWriteFaults) {
+  host::Config cfg;
+  cfg.drives = {{'C', ScratchDir()}};
+  cfg.start = "C:\\";
+  ASSERT_TRUE(host::Start(cfg, nullptr));
+  host::CurrentFaults().allocationsLeft = 1;
+  void* first = Allocate(24576);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(Allocate(24576), nullptr);
+  EXPECT_EQ(host::OutstandingBlocks(), 1);
+  Free(first);
+  EXPECT_EQ(host::OutstandingBlocks(), 0);
+  host::CurrentFaults().diskBytesLeft = 5;
+  int16_t h = CreateFile("F", kAttributeArchive);
+  EXPECT_EQ(Write(h, "abcdefgh", 8), 5);
+  EXPECT_EQ(Write(h, "ab", 2), 0);
+  Close(h);
+  host::CurrentFaults().failCreate = {"G.TXT"};
+  EXPECT_EQ(CreateFile("g.txt", kAttributeArchive), -1);
+}
+
+TEST(HostStart, RefusesMissingFoldersAndStartDirectories) {
+  host::Config cfg;
+  cfg.drives = {{'C', "/nonexistent/vexa"}};
+  std::string error;
+  EXPECT_FALSE(host::Start(cfg, &error));
+  EXPECT_NE(error.find("/nonexistent/vexa"), std::string::npos);
+  cfg.drives = {{'C', ScratchDir()}};
+  cfg.start = "C:\\NOPE";
+  EXPECT_FALSE(host::Start(cfg, &error));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "platform/host/key_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Codes = std::vector<uint8_t>;
+
+TEST(KeyScript, TokensAndLines) {
+  std::vector<host::KeyLine> lines;
+  std::string error;
+  ASSERT_TRUE(host::ParseKeyScript(
+      "; a comment line\n"
+      "ENTER ESC BACKSPACE TAB SPACE   ; trailing comment\n"
+      "\n"
+      "HOME END LEFT RIGHT UP DOWN PGUP PGDN INS DEL F1 F10\n"
+      "\"C:\\a b;c\" code:34 code:0 ext:13\r\n"
+      "poll 12: ESC\n"
+      "poll 3:\n",
+      &lines, &error))
+      << error;
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].codes, (Codes{13, 27, 8, 9, 32}));
+  EXPECT_EQ(lines[0].poll, 0);
+  EXPECT_EQ(lines[0].sourceLine, 2);
+  EXPECT_EQ(lines[1].codes,
+            (Codes{0, 71, 0, 79, 0, 75, 0, 77, 0, 72, 0, 80, 0, 73, 0, 81, 0, 82, 0, 83, 0, 59, 0, 68}));
+  EXPECT_EQ(lines[2].codes, (Codes{'C', ':', '\\', 'a', ' ', 'b', ';', 'c', 34, 0, 0, 13}));
+  EXPECT_EQ(lines[3].poll, 12);
+  EXPECT_EQ(lines[3].codes, (Codes{27}));
+  EXPECT_EQ(lines[4].poll, 3);
+  EXPECT_TRUE(lines[4].codes.empty());
+}
+
+TEST(KeyScript, ErrorsNameTheLine) {
+  const char* bad[][2] = {{"ENTER\nENTR\n", "line 2: unknown key 'ENTR'"},
+                          {"code:256\n", "line 1: unknown key 'code:256'"},
+                          {"\"open\n", "line 1: unterminated \"text\""},
+                          {"poll x: ENTER\n", "line 1: a poll line needs a count of 1 or more: poll N:"},
+                          {"poll 0: ENTER\n", "line 1: a poll line needs a count of 1 or more: poll N:"}};
+  for (auto& b : bad) {
+    std::vector<host::KeyLine> lines;
+    std::string error;
+    EXPECT_FALSE(host::ParseKeyScript(b[0], &lines, &error)) << b[0];
+    EXPECT_EQ(error, b[1]);
+  }
+}
+
+}  // namespace
