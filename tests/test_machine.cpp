@@ -54,7 +54,7 @@ bool Exists(const std::string& path) {
 
 Bytes StubExe(uint16_t relocationCount, uint16_t relocationOffset) {
   size_t tableEnd = relocationOffset + 4u * relocationCount;
-  size_t header = (tableEnd + 15) / 16 * 16;
+  size_t header = ((tableEnd < 28 ? 28 : tableEnd) + 15) / 16 * 16;
   Bytes exe(header, 0);
   exe[0] = 'M';
   exe[1] = 'Z';

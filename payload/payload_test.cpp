@@ -1,0 +1,100 @@
+// Reading the payload: the lookup, the records and the own file's position.
+#include "payload/payload.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_services.h"
+#include "tests/test_machine.h"
+
+namespace {
+
+using namespace testing_support;
+
+// Opens the installer file built from payload on a fresh machine.
+int16_t Open(const Bytes& installer, InstallHeader* header, int16_t* result) {
+  Machine m = MakeMachine(installer, "");
+  EXPECT_TRUE(host::Start(m.config, nullptr));
+  int16_t own = -1;
+  *result = OpenPayload("A:\\INSTALL.EXE", &own, header);
+  return own;
+}
+
+TEST(Payload, LookupLeavesThePositionBehindTheHeader) {
+  pack::Payload p;
+  p.requiredKb = -5;
+  p.defaultDir = "D:\\PROGS\\VEXA";
+  InstallHeader header;
+  int16_t ok;
+  int16_t own = Open(Installer(p, StubExe(3, 40)), &header, &ok);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(Tell(own), 40 + 12 + 88);
+  EXPECT_EQ(header.requiredKb, -5);
+  EXPECT_STREQ(header.defaultDir, "D:\\PROGS\\VEXA");
+}
+
+TEST(Payload, DefaultDirWithoutNulIsCutAt79) {
+  Bytes dir(80, 'X');
+  pack::Payload p;
+  p.rawDefaultDir = &dir;
+  InstallHeader header;
+  int16_t ok;
+  Open(Installer(p), &header, &ok);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(std::string(header.defaultDir), std::string(79, 'X'));
+}
+
+TEST(Payload, RecordsAndTheTerminator) {
+  pack::Payload p;
+  pack::PayloadFile big;
+  big.name = "BIG.BIN";
+  big.haveSize = true;
+  big.size = 65536;  // low half 0: a file, not the terminator
+  static const Bytes kNoData;
+  big.rawData = &kNoData;  // records only: the data is not read here
+  p.files.push_back(big);
+  pack::PayloadFile odd;
+  odd.name = "ODD";
+  odd.data = {1, 2, 3};
+  odd.haveFlag = true;
+  odd.flag = 0x80;
+  odd.time = 0x5667;
+  odd.date = 0x1D17;
+  p.files.push_back(odd);
+  InstallHeader header;
+  int16_t ok;
+  int16_t own = Open(Installer(p), &header, &ok);
+  FileRecord r;
+  ASSERT_EQ(ReadFileRecord(own, &r), kRecordFile);
+  EXPECT_EQ(r.size, 65536);
+  EXPECT_STREQ(r.name, "BIG.BIN");
+  EXPECT_EQ(Tell(own), 66 + 88 + 22);
+  ASSERT_EQ(ReadFileRecord(own, &r), kRecordFile);
+  EXPECT_EQ(r.size, 3);
+  EXPECT_EQ(r.compressed, 0x80);
+  EXPECT_EQ(r.time, 0x5667);
+  EXPECT_EQ(r.date, 0x1D17);
+  uint8_t skip[3];
+  Read(own, skip, 3);
+  EXPECT_EQ(ReadFileRecord(own, &r), kRecordEnd);
+}
+
+TEST(Payload, PlainFileNames) {
+  struct Case {
+    Bytes name;
+    bool plain;
+  } cases[] = {
+      {pack::NameField("README.TXT"), true},  {pack::NameField("A"), true},
+      {pack::NameField("..."), true},         {pack::NameField(""), false},
+      {pack::NameField("."), false},          {pack::NameField(".."), false},
+      {pack::NameField("A\\B"), false},       {pack::NameField("A/B"), false},
+      {pack::NameField("C:A"), false},        {Bytes(13, 'A'), false},
+      {pack::NameField("ABCDEFGH.TXTX"), false},  // 13 characters: no NUL
+  };
+  for (const Case& c : cases) {
+    char name[13];
+    for (int i = 0; i < 13; ++i) name[i] = static_cast<char>(c.name[i]);
+    EXPECT_EQ(IsPlainFileName(name), c.plain) << std::string(name, 13);
+  }
+}
+
+}  // namespace
