@@ -82,6 +82,14 @@ std::string HostPath(const std::string& dosPath);
 int OutstandingBlocks();
 // Handles still open.
 int OpenHandles();
+// Every explicit move of a file opened for reading: the position the last
+// Tell gave (-1 before any) and where the move went. A reader that goes
+// strictly forward never moves behind its last Tell.
+struct SeekRecord {
+  int32_t lastTell;
+  int32_t target;
+};
+const std::vector<SeekRecord>& ReadOnlySeeks();
 
 }  // namespace host
 

@@ -19,11 +19,14 @@ enum { kFirstHandle = 5, kHandles = 20 };
 
 struct OpenFile {
   int fd = -1;
+  bool readOnly = false;
+  int32_t lastTell = -1;
   std::string path;
   bool dated = false;
   uint16_t time = 0, date = 0;
 };
 OpenFile files[kHandles];
+std::vector<SeekRecord> readOnlySeeks;
 
 OpenFile* Lookup(int16_t handle) {
   if (handle < kFirstHandle || handle >= kHandles || files[handle].fd < 0) return nullptr;
@@ -59,7 +62,10 @@ time_t DosToHostTime(uint16_t time, uint16_t date) {
 
 }  // namespace
 
+const std::vector<SeekRecord>& ReadOnlySeeks() { return readOnlySeeks; }
+
 void CloseAllFiles() {
+  readOnlySeeks.clear();
   for (auto& f : files) {
     if (f.fd >= 0) close(f.fd);
     f = OpenFile();
@@ -80,7 +86,9 @@ int16_t OpenRead(const char* path) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   int fd = open(hostPath.c_str(), O_RDONLY);
-  return fd < 0 ? -1 : host::Adopt(fd, hostPath);
+  int16_t handle = fd < 0 ? -1 : host::Adopt(fd, hostPath);
+  if (handle >= 0) host::files[handle].readOnly = true;
+  return handle;
 }
 
 int16_t Read(int16_t handle, void* buffer, uint16_t count) {
@@ -120,10 +128,17 @@ int32_t Seek(int16_t handle, int32_t offset, int16_t from) {
   if (!f || from < 0 || from > 2) return -1;
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   off_t pos = lseek(f->fd, offset, kWhence[from]);
-  return pos < 0 || pos > 0x7FFFFFFF ? -1 : static_cast<int32_t>(pos);
+  if (pos < 0 || pos > 0x7FFFFFFF) return -1;
+  if (f->readOnly && !(from == kSeekCurrent && offset == 0))
+    host::readOnlySeeks.push_back(host::SeekRecord{f->lastTell, static_cast<int32_t>(pos)});
+  return static_cast<int32_t>(pos);
 }
 
-int32_t Tell(int16_t handle) { return Seek(handle, 0, kSeekCurrent); }
+int32_t Tell(int16_t handle) {
+  int32_t pos = Seek(handle, 0, kSeekCurrent);
+  if (host::OpenFile* f = host::Lookup(handle)) f->lastTell = pos;
+  return pos;
+}
 
 int16_t CreateFile(const char* name, uint16_t) {
   std::string hostPath, leaf;
