@@ -1,0 +1,393 @@
+#include "payload/lzw_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pack/lzw_encoder.h"
+#include "payload/payload.h"
+#include "platform/dos_services.h"
+#include "platform/host/faults.h"
+#include "platform/host/host_control.h"
+#include "platform/host/screen_model.h"
+#include "tests/test_machine.h"
+
+namespace {
+
+using testing_support::Bytes;
+
+Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Packs codes least significant bit first with the width schedule of a
+// dictionary cycle (9 bits for codes 1-256, 10 to 768, 11 to 1,792, 12 to
+// 3,840, then a fresh start), written here independently of the encoder so
+// that hand-made and malformed streams can be built.
+Bytes PackCodes(const std::vector<uint16_t>& codes) {
+  Bytes out;
+  uint32_t pending = 0;
+  int count = 0, n = 0;
+  for (uint16_t code : codes) {
+    ++n;
+    int width = n <= 256 ? 9 : n <= 768 ? 10 : n <= 1792 ? 11 : 12;
+    if (n == 3840) n = 0;
+    pending |= static_cast<uint32_t>(code) << count;
+    count += width;
+    for (; count >= 8; count -= 8, pending >>= 8) out.push_back(static_cast<uint8_t>(pending));
+  }
+  if (count > 0) out.push_back(static_cast<uint8_t>(pending));
+  return out;
+}
+
+// n codes of single bytes, a pattern that tells misread widths apart.
+std::vector<uint16_t> SingleByteCodes(size_t n) {
+  std::vector<uint16_t> codes(n);
+  for (size_t i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>((i * 37 + 11) & 0xFF);
+  return codes;
+}
+Bytes AsBytes(const std::vector<uint16_t>& codes) { return Bytes(codes.begin(), codes.end()); }
+
+Bytes Cat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The own file on the emulated machine: the bytes as C:\OWN.BIN, opened for
+// reading at offset.
+class LzwDecoderTest : public ::testing::Test {
+ protected:
+  int16_t OpenOwn(const Bytes& bytes, int32_t offset = 0) {
+    dir_ = testing_support::ScratchDir();
+    testing_support::WriteFile(dir_ + "/OWN.BIN", bytes);
+    host::Config cfg;
+    cfg.drives['C'] = dir_;
+    cfg.start = "C:\\";
+    std::string error;
+    EXPECT_TRUE(host::Start(cfg, &error)) << error;
+    int16_t own = OpenRead("C:\\OWN.BIN");
+    EXPECT_GE(own, 0);
+    EXPECT_EQ(Seek(own, offset, kSeekStart), offset);
+    return own;
+  }
+
+  // Decodes one block of count bytes at offset into a guarded buffer.
+  struct Decoded {
+    int16_t result;
+    Bytes out;
+    int32_t position;
+  };
+  Decoded DecodeAt(const Bytes& file, int32_t offset, uint16_t count) {
+    int16_t own = OpenOwn(file, offset);
+    std::vector<uint8_t> buffer(count + 2 * kGuard, 0xCC);
+    Decoded d;
+    d.result = DecodeBlock(own, buffer.data() + kGuard, count);
+    d.out.assign(buffer.begin() + kGuard, buffer.begin() + kGuard + count);
+    d.position = Tell(own);
+    for (size_t i = 0; i < kGuard; ++i) {
+      EXPECT_EQ(buffer[i], 0xCC) << "written before dest at " << i;
+      EXPECT_EQ(buffer[kGuard + count + i], 0xCC) << "written behind dest at " << i;
+    }
+    EXPECT_EQ(host::OutstandingBlocks(), 0) << "dictionary not freed";
+    return d;
+  }
+
+  // Decodes a whole file of size bytes through CopyCompressed into
+  // C:\OUT.BIN; returns the result, the file and the final position.
+  Decoded CopyAll(const Bytes& file, int32_t size) {
+    int16_t own = OpenOwn(file);
+    int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
+    Decoded d;
+    d.result = CopyCompressed(own, out, size);
+    Close(out);
+    d.position = Tell(own);
+    d.out = testing_support::ReadFile(dir_ + "/OUT.BIN");
+    EXPECT_EQ(host::OutstandingBlocks(), 0);
+    return d;
+  }
+
+  static constexpr size_t kGuard = 64;
+  std::string dir_;
+};
+
+// The two worked blocks, each followed by a file record that must be read
+// next, and a block whose last code ends exactly on a byte boundary.
+TEST_F(LzwDecoderTest, WorkedBlocksLeaveThePositionBehindTheBlock) {
+  struct Case {
+    const char* name;
+    Bytes block;
+    std::string text;
+  } cases[] = {
+      {"ABABABA", {0x41, 0x84, 0x00, 0x14, 0x08}, "ABABABA"},
+      {"AAAAAAA", {0x41, 0x00, 0x06, 0x0C, 0x02}, "AAAAAAA"},
+      // Eight 9-bit codes: 72 bits, nine whole bytes.
+      {"byte boundary", PackCodes({'L', 'Z', 'W', ' ', 'e', 'n', 'd', 's'}), "LZW ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes record = pack::EncodeRecord(1234, pack::NameField("NEXT.TXT"), 0, 0x5667, 0x1D17);
+    Bytes file = Cat(Cat(Of("xyz"), c.block), record);
+    int16_t own = OpenOwn(file, 3);
+    uint8_t out[16];
+    ASSERT_EQ(DecodeBlock(own, out, static_cast<uint16_t>(c.text.size())),
+              static_cast<int16_t>(c.text.size()));
+    EXPECT_EQ(std::string(out, out + c.text.size()), c.text);
+    EXPECT_EQ(Tell(own), 3 + static_cast<int32_t>(c.block.size()));
+    FileRecord next;
+    ASSERT_EQ(ReadFileRecord(own, &next), kRecordFile);
+    EXPECT_EQ(next.size, 1234);
+    EXPECT_STREQ(next.name, "NEXT.TXT");
+    EXPECT_EQ(host::OutstandingBlocks(), 0);
+  }
+}
+
+// Codes 257, 769, 1,793 and 3,841 are the first of 10, 11, 12 and again 9
+// bits; codes behind each of them would be garbled by a misread width.
+TEST_F(LzwDecoderTest, CodeWidthsGrowOneCodeEarlyAndStartAfreshAfter3840Codes) {
+  for (size_t nth : {257u, 769u, 1793u, 3841u}) {
+    SCOPED_TRACE(nth);
+    std::vector<uint16_t> codes = SingleByteCodes(nth + 3);
+    Bytes block = PackCodes(codes);
+    Decoded d = DecodeAt(Cat(block, Bytes(8, 0xFF)), 0, static_cast<uint16_t>(codes.size()));
+    ASSERT_EQ(d.result, static_cast<int16_t>(codes.size()));
+    EXPECT_EQ(d.out, AsBytes(codes));
+    EXPECT_EQ(d.position, static_cast<int32_t>(block.size()));
+  }
+}
+
+TEST_F(LzwDecoderTest, AChunkThatDoesNotCompressPassesFreshStartsAndARefill) {
+  Bytes chunk = testing_support::Pattern(16384, 99);
+  Bytes block = pack::LzwEncodeBlock(chunk.data(), chunk.size());
+  // Longer than the window: the decoder must refill within the block.
+  ASSERT_GT(block.size(), size_t{kLzwWindowSize});
+  Bytes trailer = Of("NEXT");
+  Bytes file = Cat(Cat(Of("head"), block), trailer);
+  Decoded d = DecodeAt(file, 4, 16384);
+  ASSERT_EQ(d.result, 16384);
+  EXPECT_EQ(d.out, chunk);
+  EXPECT_EQ(d.position, 4 + static_cast<int32_t>(block.size()));
+}
+
+TEST_F(LzwDecoderTest, FilesOfOneFullChunkAndOneByteMore) {
+  Bytes text = testing_support::Text(16385, 5);
+  Bytes full(text.begin(), text.begin() + 16384);
+  Bytes one = pack::LzwEncodeFile(full);
+  Bytes two = pack::LzwEncodeFile(text);
+  // The second block is a single 9-bit code.
+  ASSERT_EQ(two.size(), one.size() + 2);
+  EXPECT_EQ(two[two.size() - 2], text.back());
+  EXPECT_EQ(two.back(), 0);
+  for (const Bytes* data : {&full, &text}) {
+    const Bytes& encoded = data == &full ? one : two;
+    Decoded d = CopyAll(Cat(encoded, Of("REST")), static_cast<int32_t>(data->size()));
+    EXPECT_EQ(d.result, kCopyComplete);
+    EXPECT_EQ(d.out, *data);
+    EXPECT_EQ(d.position, static_cast<int32_t>(encoded.size()));
+  }
+}
+
+// Contents of every kind through the encoder and back, over sizes around
+// the chunk and dictionary boundaries.
+TEST_F(LzwDecoderTest, EncoderAndDecoderRoundTrip) {
+  struct Content {
+    const char* name;
+    Bytes (*make)(size_t);
+  } contents[] = {
+      {"zeros", [](size_t n) { return Bytes(n, 0); }},
+      {"text", [](size_t n) { return testing_support::Text(n, 17); }},
+      {"random", [](size_t n) { return testing_support::Pattern(n, 3); }},
+      {"two symbols",
+       [](size_t n) {
+         Bytes b(n);
+         for (size_t i = 0; i < n; ++i) b[i] = "ab"[(i * i / 7 + i / 13) % 2];
+         return b;
+       }},
+      {"all bytes ascending",
+       [](size_t n) {
+         Bytes b(n);
+         for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i);
+         return b;
+       }},
+  };
+  for (const Content& c : contents) {
+    for (size_t size : {1u, 2u, 3u, 7u, 256u, 5000u, 16383u, 16384u, 16385u, 32768u, 70001u}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size));
+      Bytes data = c.make(size);
+      Bytes encoded = pack::LzwEncodeFile(data);
+      Decoded d = CopyAll(Cat(encoded, Bytes(3, 0xEE)), static_cast<int32_t>(size));
+      ASSERT_EQ(d.result, kCopyComplete);
+      ASSERT_EQ(d.out, data);
+      EXPECT_EQ(d.position, static_cast<int32_t>(encoded.size()));
+    }
+  }
+}
+
+TEST_F(LzwDecoderTest, TheEncoderCompressesWhatRepeats) {
+  Bytes zeros(16384, 0);
+  EXPECT_LT(pack::LzwEncodeFile(zeros).size(), 250u);
+  Bytes text = testing_support::Text(65536, 1);
+  EXPECT_LT(pack::LzwEncodeFile(text).size(), text.size() / 3);
+}
+
+// Malformed blocks give -1, write nothing outside dest, free the
+// dictionary and leave the position at the block start.
+TEST_F(LzwDecoderTest, MalformedBlocksAreRefused) {
+  Bytes abababa = {0x41, 0x84, 0x00, 0x14, 0x08};
+  std::vector<uint16_t> cycle = SingleByteCodes(3840);
+  std::vector<uint16_t> afterFresh = cycle;
+  afterFresh.push_back(256);
+  struct Case {
+    const char* name;
+    Bytes file;
+    uint16_t count;
+  } cases[] = {
+      {"first code 256", Cat(PackCodes({256, 65}), Bytes(4, 0)), 3},
+      {"first code 300", Cat(PackCodes({300, 65}), Bytes(4, 0)), 3},
+      {"first code after a fresh start", Cat(PackCodes(afterFresh), Bytes(4, 0)), 3842},
+      {"code above the next free code", Cat(PackCodes({65, 66, 258}), Bytes(4, 0)), 5},
+      {"string past the count", Cat(abababa, Bytes(4, 0)), 6},
+      {"own file ends within a code", Bytes(abababa.begin(), abababa.begin() + 4), 7},
+      {"own file ends before the count", abababa, 8},
+      {"empty own file", Bytes(), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = Cat(Of("0123456789"), c.file);
+    Decoded d = DecodeAt(file, 10, c.count);
+    EXPECT_EQ(d.result, -1);
+    EXPECT_EQ(d.position, 10);
+  }
+}
+
+TEST_F(LzwDecoderTest, NoMemoryForTheDictionary) {
+  Bytes file = Cat(Of("abc"), {0x41, 0x84, 0x00, 0x14, 0x08});
+  int16_t own = OpenOwn(file, 3);
+  host::CurrentFaults().allocationsLeft = 0;
+  uint8_t out[8] = {0};
+  EXPECT_EQ(DecodeBlock(own, out, 7), -1);
+  EXPECT_EQ(Tell(own), 3);
+  EXPECT_EQ(out[0], 0);
+  // The block is still there to be read once memory is back.
+  host::CurrentFaults().allocationsLeft = -1;
+  EXPECT_EQ(DecodeBlock(own, out, 7), 7);
+  EXPECT_EQ(Tell(own), 8);
+}
+
+TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
+  Bytes text = testing_support::Text(40000, 8);
+  Bytes encoded = pack::LzwEncodeFile(text);
+  {
+    SCOPED_TRACE("a damaged second block");
+    Bytes damaged = encoded;
+    Bytes first = pack::LzwEncodeBlock(text.data(), 16384);
+    damaged[first.size()] = 0xFF;  // the second block's first code: 511
+    damaged[first.size() + 1] |= 0x01;
+    Decoded d = CopyAll(damaged, 40000);
+    EXPECT_EQ(d.result, kCopyLost);
+    EXPECT_EQ(d.out, Bytes(text.begin(), text.begin() + 16384));
+    EXPECT_EQ(d.position, static_cast<int32_t>(first.size()));
+  }
+  {
+    SCOPED_TRACE("a full disk");
+    int16_t own = OpenOwn(encoded);
+    int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
+    host::CurrentFaults().diskBytesLeft = 20000;
+    EXPECT_EQ(CopyCompressed(own, out, 40000), kCopyIncomplete);
+    EXPECT_EQ(Tell(own), static_cast<int32_t>(encoded.size()));
+    Close(out);
+  }
+  {
+    SCOPED_TRACE("no output file");
+    int16_t own = OpenOwn(encoded);
+    EXPECT_EQ(CopyCompressed(own, -1, 40000), kCopyIncomplete);
+    EXPECT_EQ(Tell(own), static_cast<int32_t>(encoded.size()));
+  }
+  {
+    SCOPED_TRACE("no memory");
+    int16_t own = OpenOwn(encoded);
+    host::CurrentFaults().allocationsLeft = 1;
+    int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
+    EXPECT_EQ(CopyCompressed(own, out, 40000), kCopyLost);
+    Close(out);
+    EXPECT_EQ(testing_support::ReadFile(dir_ + "/OUT.BIN"), Bytes(text.begin(), text.begin() + 16384));
+  }
+}
+
+// The install run with compressed files: the destination is C:\VEXA both
+// as the default directory and as the start, so that the files land there
+// whatever the dialogue asks; Enter answers every prompt.
+struct LzwInstall {
+  testing_support::Machine machine;
+  std::string dest;
+  int exitCode;
+  std::vector<std::string> listAtDone;  // window rows when "Done." pauses
+};
+
+// True when one of the run's screen captures shows text.
+bool Shown(const LzwInstall& r, const std::string& text) {
+  for (const auto& entry : std::filesystem::directory_iterator(r.machine.config.screensDir)) {
+    if (entry.path().extension() != ".txt") continue;
+    Bytes capture = testing_support::ReadFile(entry.path().string());
+    if (std::string(capture.begin(), capture.end()).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+LzwInstall RunInstall(const pack::Payload& payload) {
+  LzwInstall r;
+  r.machine = testing_support::MakeMachine(testing_support::Installer(payload),
+                                           "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
+  r.dest = r.machine.c + "/VEXA";
+  r.machine.config.screensDir = r.machine.dir + "/screens";
+  std::filesystem::create_directories(r.dest);
+  host::CurrentHooks().onPause = [&r](uint16_t ms) {
+    if (ms != 250) return;
+    for (int row = 1; row <= 15; ++row) r.listAtDone.push_back(testing_support::WindowRow(row));
+  };
+  r.exitCode = testing_support::Run(&r.machine);
+  host::CurrentHooks().onPause = nullptr;
+  return r;
+}
+
+bool Listed(const LzwInstall& r, const std::string& line) {
+  for (const std::string& row : r.listAtDone)
+    if (row == line) return true;
+  return false;
+}
+
+TEST(LzwInstallTest, CompressedFilesAreExtractedByteForByte) {
+  pack::Payload payload;
+  payload.files.push_back({"README.TXT", testing_support::Text(30000, 2), true, 0x5667, 0x1D17});
+  payload.files.push_back({"SETUP.DAT", testing_support::Pattern(16385, 4), true});
+  payload.files.push_back({"PLAIN.TXT", testing_support::Text(100, 3), false});
+  payload.files.push_back({"ZEROS.BIN", Bytes(50000, 0), true});
+  LzwInstall r = RunInstall(payload);
+  EXPECT_EQ(r.exitCode, 0);
+  for (const pack::PayloadFile& f : payload.files)
+    EXPECT_EQ(testing_support::ReadFile(r.dest + "/" + f.name), f.data) << f.name;
+  EXPECT_EQ(host::OutstandingBlocks(), 0);
+}
+
+TEST(LzwInstallTest, AMalformedBlockFailsTheFileAndEndsTheCopy) {
+  Bytes text = testing_support::Text(20000, 6);
+  Bytes damaged = pack::LzwEncodeFile(text);
+  damaged[0] = 0x00;  // first code 256
+  damaged[1] |= 0x01;
+  pack::Payload payload;
+  payload.files.push_back({"GOOD.TXT", testing_support::Text(5000, 1), true});
+  pack::PayloadFile bad{"BAD.TXT", text, true};
+  bad.rawData = &damaged;
+  payload.files.push_back(bad);
+  payload.files.push_back({"AFTER.TXT", testing_support::Text(5000, 2), true});
+  LzwInstall r = RunInstall(payload);
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(testing_support::ReadFile(r.dest + "/GOOD.TXT"), payload.files[0].data);
+  EXPECT_FALSE(testing_support::Exists(r.dest + "/AFTER.TXT"));
+  EXPECT_TRUE(Listed(r, "  GOOD.TXT [ok]")) << ::testing::PrintToString(r.listAtDone);
+  EXPECT_TRUE(Listed(r, "  BAD.TXT [failed]")) << ::testing::PrintToString(r.listAtDone);
+  EXPECT_TRUE(Shown(r, "WARNING !"));
+  EXPECT_EQ(host::OutstandingBlocks(), 0);
+}
+
+}  // namespace
