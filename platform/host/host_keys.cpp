@@ -44,9 +44,12 @@ int16_t ReadKey() {
   if (!host::HaveTyped()) {
     if (!M().config.scripted)
       return static_cast<int16_t>(M().hooks.readKey ? M().hooks.readKey() & 0xFF : 27);
+    // A plain line may type nothing (""); the wait goes on with the next.
     const auto& keys = M().config.keys;
-    if (M().nextLine >= keys.size() || keys[M().nextLine].poll != 0) host::KeysRanOut();
-    host::Type(keys[M().nextLine]);
+    while (!host::HaveTyped()) {
+      if (M().nextLine >= keys.size() || keys[M().nextLine].poll != 0) host::KeysRanOut();
+      host::Type(keys[M().nextLine]);
+    }
   }
   return M().typed[M().typedRead++];
 }

@@ -1,0 +1,65 @@
+#include "tests/fuzz/fuzz_machine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+namespace fuzz {
+namespace fs = std::filesystem;
+
+const Folders& FreshFolders() {
+  static Folders folders = [] {
+    Folders f;
+    std::string base = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+    f.root = base + "/vexa-fuzz-" + std::to_string(getpid());
+    f.a = f.root + "/a";
+    f.c = f.root + "/c";
+    f.d = f.root + "/d";
+    fs::create_directories(f.a);
+    // The folders object is gone by the time exit handlers run.
+    static char rootCopy[4096];
+    std::snprintf(rootCopy, sizeof rootCopy, "%s", f.root.c_str());
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(rootCopy, ec);
+    });
+    return f;
+  }();
+  for (const std::string& dir : {folders.c, folders.d}) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+  }
+  return folders;
+}
+
+host::Config MachineConfig() {
+  const Folders& f = FreshFolders();
+  host::Config cfg;
+  cfg.installerPath = f.a + "/INSTALL.EXE";
+  cfg.drives = {{'A', f.a}, {'C', f.c}, {'D', f.d}};
+  cfg.start = "C:\\";
+  return cfg;
+}
+
+void Check(bool condition, const char* message) {
+  if (condition) return;
+  std::fprintf(stderr, "invariant broken: %s\n", message);
+  std::abort();
+}
+
+std::string Tree(const std::string& folder) {
+  std::set<std::string> paths;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    paths.insert(it->path().string());
+  std::string out;
+  for (const auto& p : paths) out += p + "\n";
+  return out;
+}
+
+}  // namespace fuzz

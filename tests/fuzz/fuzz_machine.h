@@ -1,0 +1,29 @@
+// A scratch DOS machine for fuzz targets: drive A: holds the installer
+// file, C: and D: are empty folders, all under one private folder in
+// memory-backed storage when there is any.
+#ifndef VEXA_TESTS_FUZZ_FUZZ_MACHINE_H
+#define VEXA_TESTS_FUZZ_FUZZ_MACHINE_H
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host/host_control.h"
+
+namespace fuzz {
+
+struct Folders {
+  std::string root, a, c, d;
+};
+
+// The folders, made once per process; C: and D: emptied on every call.
+const Folders& FreshFolders();
+// A configuration over the folders: installer at A:\INSTALL.EXE, start C:\.
+host::Config MachineConfig();
+// Aborts the fuzzer with message when condition is false.
+void Check(bool condition, const char* message);
+// Every path under folder, sorted, for comparing trees.
+std::string Tree(const std::string& folder);
+
+}  // namespace fuzz
+
+#endif

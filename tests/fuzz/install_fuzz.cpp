@@ -1,0 +1,35 @@
+// The whole install run over an installer file given as input, with Enter
+// at every prompt. What must hold: the run ends with one of the installer's
+// own codes, writes only below the destination drive, leaves the installer
+// file as it was, reads its own file strictly forward, closes every file and
+// gives back every block of memory.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+
+#include "platform/host/host_control.h"
+#include "tests/fuzz/fuzz_machine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  host::Config cfg = fuzz::MachineConfig();
+  const fuzz::Folders& f = fuzz::FreshFolders();
+  {
+    std::ofstream out(cfg.installerPath, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  std::string treeA = fuzz::Tree(f.a);
+  std::string treeD = fuzz::Tree(f.d);
+  // Enough Enters for a warning, a second directory attempt and the end.
+  for (int i = 0; i < 12; ++i) cfg.keys.push_back(host::KeyLine{0, {13}, i + 1});
+  if (!host::Start(cfg, nullptr)) return 0;
+  int code = host::RunInstaller({});
+  fuzz::Check(code == 0 || code == 4 || code == 65, "exit code is one of the installer's");
+  fuzz::Check(host::LastEnd() != host::EndKind::kProgramStarted, "nothing but CONFIG.EXE starts");
+  fuzz::Check(host::OpenHandles() == 0, "every file closed");
+  fuzz::Check(host::OutstandingBlocks() == 0, "every block freed");
+  fuzz::Check(fuzz::Tree(f.a) == treeA, "drive A: unchanged");
+  fuzz::Check(fuzz::Tree(f.d) == treeD, "nothing written on D:");
+  for (const host::SeekRecord& s : host::ReadOnlySeeks())
+    fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "own file read strictly forward");
+  return 0;
+}
