@@ -1,0 +1,73 @@
+// vexapack: builds installer files and lists, verifies and extracts them.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "tools/vexapack/build_installer.h"
+#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/extract_installer.h"
+#include "tools/vexapack/list_installer.h"
+#include "tools/vexapack/verify_installer.h"
+
+namespace {
+
+enum { kExitFailed = 1, kExitUsage = 64 };
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+int Build(const vexapack::BuildOptions& options) {
+  std::string dosName, why, error;
+  if (!vexapack::DosFileName(BaseName(options.output), &dosName, &why) || dosName != BaseName(options.output))
+    std::fprintf(stderr, "vexapack: warning: %s: DOS and vexarun find the installer's own file only by an "
+                 "upper-case 8.3 name\n", options.output.c_str());
+  if (!vexapack::BuildInstaller(options, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitFailed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Builds VEXA installer files, and lists, verifies and extracts them.", "vexapack"};
+  app.set_version_flag("--version", "vexapack 1.0.0");
+  app.require_subcommand(1);
+
+  vexapack::BuildOptions build;
+  bool store = false, compress = false;
+  CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and flat folders");
+  buildCmd->add_option("-o,--output", build.output, "The installer file to write")->required();
+  buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: dos/VEXASTUB.EXE "
+                                             "beside vexapack)");
+  buildCmd->add_option("--default-dir", build.defaultDir, "The destination the installer offers")
+      ->capture_default_str();
+  buildCmd->add_option("--required-kb", build.requiredKb, "Disk space the installer asks for, in KB "
+                                                          "(default: the files in whole 4 KB clusters)")
+      ->check(CLI::Range(int64_t{0}, int64_t{2147483647}));
+  CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
+  buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
+  buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
+
+  std::string installer, dir = ".";
+  CLI::App* listCmd = app.add_subcommand("list", "Show an installer's header and files");
+  listCmd->add_option("installer", installer, "The installer file")->required();
+  CLI::App* verifyCmd = app.add_subcommand("verify", "Check an installer's whole payload");
+  verifyCmd->add_option("installer", installer, "The installer file")->required();
+  CLI::App* extractCmd = app.add_subcommand("extract", "Write an installer's files with their dates");
+  extractCmd->add_option("installer", installer, "The installer file")->required();
+  extractCmd->add_option("-C,--directory", dir, "The folder to write into")->capture_default_str();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? 0 : kExitUsage;
+  }
+  if (*buildCmd) {
+    if (store) build.packing = vexapack::Packing::kStore;
+    if (compress) build.packing = vexapack::Packing::kCompress;
+    return Build(build);
+  }
+  if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr);
+  if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr);
+  return vexapack::ExtractInstaller(installer, dir, stdout, stderr);
+}

@@ -1,0 +1,63 @@
+// Reading a whole installer file: its MZ header, the install header, every
+// record and every file's data, decoded, up to the terminator, stopping at
+// the first damage.
+#ifndef VEXA_TOOLS_VEXAPACK_PAYLOAD_WALK_H
+#define VEXA_TOOLS_VEXAPACK_PAYLOAD_WALK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vexapack {
+
+using Bytes = std::vector<uint8_t>;
+
+struct WalkedFile {
+  size_t recordOffset = 0;  // in the installer file
+  size_t dataOffset = 0;
+  size_t dataBytes = 0;     // bytes of the payload the data takes
+  Bytes nameField;          // the 13 bytes as stored
+  std::string name;         // up to the NUL
+  int32_t size = 0;
+  uint8_t flag = 0;         // 0 stored, any other value compressed
+  uint16_t time = 0, date = 0;
+  Bytes contents;           // the file as the installer would write it
+};
+
+struct Walked {
+  uint32_t payloadOffset = 0;  // P
+  uint32_t headerBytes = 0;    // header paragraphs x 16: where the payload area ends
+  uint16_t relocationCount = 0;
+  uint16_t magic1 = 0, magic2 = 0;
+  int32_t requiredKb = 0;
+  std::string defaultDir;
+  std::vector<WalkedFile> files;  // the files read whole before any damage
+  size_t terminatorOffset = 0;
+  // The first damage: where it lies in the file and what it is.
+  bool damaged = false;
+  size_t damageOffset = 0;
+  std::string damage;
+};
+
+// Walks exe completely, decoding compressed data with the installer's own
+// decoder on the host emulation (which it restarts). Every file read whole
+// is in files; the first damage found ends the walk: not an MZ program, a
+// payload area that does not hold the install header, bad magic words, a
+// default directory or a name without a NUL, a name that is not a plain file
+// name, a negative size, a record or stored data cut short by the end of the
+// payload area (the MZ header's end, or the file's end when that comes
+// first), a compressed block that does not decode within that area, a
+// missing terminator, a load image cut short.
+Walked WalkInstaller(const Bytes& exe);
+
+// Reads the file at path whole. False with "PATH: cannot be read: reason"
+// in error.
+bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error);
+
+// The first damage as one line: "PATH: offset N: what".
+std::string DamageLine(const std::string& path, const Walked& walked);
+
+}  // namespace vexapack
+
+#endif

@@ -1,0 +1,18 @@
+// vexapack verify: whether an installer is sound.
+#ifndef VEXA_TOOLS_VEXAPACK_VERIFY_INSTALLER_H
+#define VEXA_TOOLS_VEXAPACK_VERIFY_INSTALLER_H
+
+#include <cstdio>
+#include <string>
+
+namespace vexapack {
+
+// Walks the whole payload, decoding every block. Returns 0 with one line of
+// summary on out when it is sound; 1 with one line "INSTALLER: offset N:
+// fault" on err for the first damage, or "INSTALLER: ..." when the file
+// cannot be read.
+int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err);
+
+}  // namespace vexapack
+
+#endif
