@@ -1,0 +1,65 @@
+#include "installer/destination.h"
+
+#include "platform/dos_services.h"
+#include "screen/path_chars.h"
+
+namespace {
+
+const char kRootPath[] = "\\";
+
+// True when the path may be walked: no forbidden character, no two
+// backslashes in a row, a colon only at index 1, and no component longer
+// than the component buffer holds.
+bool WellFormed(const char* path) {
+  int16_t componentLength = 0;
+  for (int16_t i = 0; path[i] != '\0'; ++i) {
+    uint8_t c = static_cast<uint8_t>(path[i]);
+    if (IsForbiddenPathChar(c)) return false;
+    if (c == '\\') {
+      if (path[i + 1] == '\\') return false;
+      componentLength = 0;
+    } else if (c == ':') {
+      if (i != 1) return false;
+      // The drive letter before it belongs to no component.
+      componentLength = 0;
+    } else if (++componentLength > kMaxComponent) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int16_t PrepareDestination(const char* path) {
+  // 1. Nothing to do.
+  if (path == nullptr || path[0] == '\0') return kDestinationOk;
+  // 2. Validate before anything changes.
+  if (!WellFormed(path)) return kDestinationMalformed;
+  // 3. Drive: a letter outside A..Z gives a number that never reads back.
+  int16_t walk = 0;
+  if (path[1] == ':') {
+    int16_t drive = static_cast<int16_t>(UpperCase(static_cast<uint8_t>(path[0])) - 'A');
+    SelectDrive(drive);
+    if (CurrentDrive() != drive) return kDestinationNoDrive;
+    walk = 2;
+  }
+  // 4. Root.
+  if (path[walk] == '\\') {
+    if (ChangeDir(kRootPath) != 0) return kDestinationNoRoot;
+    ++walk;
+  }
+  // 5. Components, each entered before the next is looked at.
+  char component[kMaxComponent + 1];
+  while (path[walk] != '\0') {
+    int16_t length = 0;
+    while (path[walk] != '\0' && path[walk] != '\\') component[length++] = path[walk++];
+    component[length] = '\0';
+    if (path[walk] == '\\') ++walk;
+    if (ChangeDir(component) == 0) continue;
+    if (MakeDir(component) != 0) return kDestinationNotMade;
+    if (ChangeDir(component) != 0) return kDestinationNotEntered;
+  }
+  // 6. Done.
+  return kDestinationOk;
+}

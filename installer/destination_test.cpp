@@ -1,0 +1,137 @@
+// The destination preparation against host drives C: and D:, each row
+// checking the result, the current drive and directory, and the
+// directories made.
+#include "installer/destination.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_services.h"
+#include "platform/host/host_control.h"
+#include "tests/test_machine.h"
+
+namespace {
+
+using testing_support::Exists;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+
+// Drive C: holds \OLD\INNER and the file \OLD\FILE.TXT; drive D: holds
+// \SUB. The machine starts in D:\SUB and then makes C: current (at its
+// root), so that D: keeps \SUB as its own current directory.
+struct Drives {
+  std::string c, d;
+};
+
+Drives StartDrives() {
+  Drives drives;
+  std::string dir = ScratchDir();
+  drives.c = dir + "/c";
+  drives.d = dir + "/d";
+  std::filesystem::create_directories(drives.c + "/OLD/INNER");
+  std::filesystem::create_directories(drives.d + "/SUB");
+  WriteFile(drives.c + "/OLD/FILE.TXT", {'x'});
+  host::Config cfg;
+  cfg.drives['C'] = drives.c;
+  cfg.drives['D'] = drives.d;
+  cfg.start = "D:\\SUB";
+  std::string error;
+  EXPECT_TRUE(host::Start(cfg, &error)) << error;
+  SelectDrive(2);
+  return drives;
+}
+
+struct Row {
+  std::string path;
+  int result;
+  char drive;           // current drive afterwards
+  std::string cDir;     // current directory of C: afterwards
+  std::string dDir;     // current directory of D: afterwards
+  std::vector<std::string> made;  // host paths below the drives that now exist
+};
+
+const std::string k65(65, 'L');
+const std::string k66(66, 'L');
+
+const Row kRows[] = {
+    {"", 0, 'C', "\\", "\\SUB", {}},
+    {"D:", 0, 'D', "\\", "\\SUB", {}},
+    {"D:\\", 0, 'D', "\\", "\\", {}},
+    {"D:NAME", 0, 'D', "\\", "\\SUB\\NAME", {"d/SUB/NAME"}},
+    {"d:\\x", 0, 'D', "\\", "\\X", {"d/X"}},
+    {"\\NEW", 0, 'C', "\\NEW", "\\SUB", {"c/NEW"}},
+    {"OLD\\INNER", 0, 'C', "\\OLD\\INNER", "\\SUB", {}},
+    {"C:\\OLD\\NEW\\DEEP", 0, 'C', "\\OLD\\NEW\\DEEP", "\\SUB", {"c/OLD/NEW", "c/OLD/NEW/DEEP"}},
+    {"C:\\NEW\\", 0, 'C', "\\NEW", "\\SUB", {"c/NEW"}},
+    // '/' is no separator of the walk: "A/B" goes to DOS whole, which
+    // cannot make it while A is missing.
+    {"C:\\a/b", -3, 'C', "\\", "\\SUB", {}},
+    {"Q:\\VEXA", -1, 'C', "\\", "\\SUB", {}},
+    {"1:\\VEXA", -1, 'C', "\\", "\\SUB", {}},
+    {"\xE9:\\VEXA", -1, 'C', "\\", "\\SUB", {}},
+    {"D:\\\\VEXA", -5, 'C', "\\", "\\SUB", {}},
+    {"\\\\VEXA", -5, 'C', "\\", "\\SUB", {}},
+    {"D:\\NEW\\\\X", -5, 'C', "\\", "\\SUB", {}},
+    {":VEXA", -5, 'C', "\\", "\\SUB", {}},
+    {"D:\\NEW:", -5, 'C', "\\", "\\SUB", {}},
+    {"DD:\\NEW", -5, 'C', "\\", "\\SUB", {}},
+    {"D:\\NEW\\A*B", -5, 'C', "\\", "\\SUB", {}},
+    {"D:\\NEW=", -5, 'C', "\\", "\\SUB", {}},
+    {"C:\\OLD\\FILE.TXT", -3, 'C', "\\OLD", "\\SUB", {}},
+    {"D:\\NEW1\\NEW2\\A.B.C\\NEW3", -3, 'D', "\\", "\\NEW1\\NEW2", {"d/NEW1", "d/NEW1/NEW2"}},
+    // 65 characters fit the component buffer (DOS then cuts the name to 8).
+    {"D:" + k65, 0, 'D', "\\", "\\SUB\\LLLLLLLL", {"d/SUB/LLLLLLLL"}},
+    {"D:\\NEW\\" + k65 + "\\X", 0, 'D', "\\", "\\NEW\\LLLLLLLL\\X",
+     {"d/NEW", "d/NEW/LLLLLLLL", "d/NEW/LLLLLLLL/X"}},
+    {"D:\\NEW\\" + k66, -5, 'C', "\\", "\\SUB", {}},
+    {k66 + "\\X", -5, 'C', "\\", "\\SUB", {}},
+};
+
+size_t DirectoriesBelow(const std::string& folder) {
+  size_t n = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(folder)) n += e.is_directory();
+  return n;
+}
+
+TEST(PrepareDestination, TableOfPaths) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE("path \"" + row.path + "\"");
+    Drives drives = StartDrives();
+    EXPECT_EQ(PrepareDestination(row.path.c_str()), row.result);
+    EXPECT_EQ(host::CurrentDriveLetter(), row.drive);
+    EXPECT_EQ(host::CurrentDirectory('C'), row.cDir);
+    EXPECT_EQ(host::CurrentDirectory('D'), row.dDir);
+    for (const std::string& made : row.made)
+      EXPECT_TRUE(std::filesystem::is_directory(
+          (made[0] == 'c' ? drives.c : drives.d) + made.substr(1)))
+          << made;
+    // c, c/OLD, c/OLD/INNER, d and d/SUB, and only the row's own besides.
+    std::string top = std::filesystem::path(drives.c).parent_path().string();
+    EXPECT_EQ(DirectoriesBelow(top), 5 + row.made.size());
+  }
+}
+
+TEST(PrepareDestination, NullPathChangesNothing) {
+  StartDrives();
+  EXPECT_EQ(PrepareDestination(nullptr), 0);
+  EXPECT_EQ(host::CurrentDriveLetter(), 'C');
+  EXPECT_EQ(host::CurrentDirectory('C'), "\\");
+}
+
+TEST(PrepareDestination, NextCallStartsWhereAFailedOneStopped) {
+  Drives drives = StartDrives();
+  ASSERT_EQ(PrepareDestination("D:\\NEW1\\A.B.C"), -3);
+  // Relative: resolved inside the directory where the failure stopped.
+  EXPECT_EQ(PrepareDestination("REL"), 0);
+  EXPECT_EQ(host::CurrentDirectory('D'), "\\NEW1\\REL");
+  // A leading backslash is not affected.
+  EXPECT_EQ(PrepareDestination("\\TOP"), 0);
+  EXPECT_EQ(host::CurrentDirectory('D'), "\\TOP");
+  EXPECT_TRUE(Exists(drives.d + "/NEW1/REL"));
+  EXPECT_TRUE(Exists(drives.d + "/TOP"));
+}
+
+}  // namespace

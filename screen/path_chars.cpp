@@ -1,0 +1,13 @@
+#include "screen/path_chars.h"
+
+const char kForbiddenPathChars[] = "*?;<>[]\"+=";
+
+bool IsForbiddenPathChar(uint8_t c) {
+  for (const char* p = kForbiddenPathChars; *p; ++p)
+    if (static_cast<uint8_t>(*p) == c) return true;
+  return false;
+}
+
+uint8_t UpperCase(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
+}
