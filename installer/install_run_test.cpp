@@ -303,6 +303,7 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   pack::Payload p;
   p.files = {File("A.DAT", Pattern(100, 1)), File("B.DAT", Pattern(100, 2)), File("C.DAT", Pattern(100, 3))};
   Machine m = MakeMachine(Bytes(), "");
+  host::CurrentFaults() = host::Faults();
   d.damage(&p, &m);
   host::Faults faults = host::CurrentFaults();
   Bytes installer = Installer(p);

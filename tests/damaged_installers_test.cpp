@@ -1,0 +1,164 @@
+// One sound installer of stored and compressed files, damaged in every way
+// a floppy or a download can damage it. For each row the installer ends
+// without a crash, writes only inside its destination, leaves its own
+// folder alone and ends with the code the damage calls for: 0 when no
+// payload is found, 4 with the warning when files could not be installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "pack/lzw_encoder.h"
+#include "platform/host/host_control.h"
+#include "tests/test_machine.h"
+
+namespace {
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+enum { kP = 66 };  // the payload's offset in installers on the test stub
+
+struct Sound {
+  pack::Payload payload;
+  pack::Layout layout;
+  Bytes installer;
+};
+
+pack::PayloadFile Entry(const char* name, Bytes data, bool compress) {
+  pack::PayloadFile f;
+  f.name = name;
+  f.data = std::move(data);
+  f.compress = compress;
+  f.time = 0x5667;
+  f.date = 0x1D17;
+  return f;
+}
+
+Sound MakeSound() {
+  Sound s;
+  s.payload.files = {Entry("A.TXT", Text(3000, 1), false), Entry("B.BIN", Text(20000, 2), true),
+                     Entry("C.TXT", Text(500, 3), true), Entry("D.DAT", Pattern(100, 4), false)};
+  s.installer = Installer(s.payload);
+  pack::EncodePayload(s.payload, &s.layout);
+  return s;
+}
+
+// Offsets in the installer file.
+size_t Record(const Sound& s, int file) { return kP + s.layout.recordOffsets[file]; }
+size_t Data(const Sound& s, int file) { return kP + s.layout.dataOffsets[file]; }
+size_t Terminator(const Sound& s) { return kP + s.layout.terminatorOffset; }
+
+// The 9-bit codes given, least significant bit first.
+Bytes NineBitCodes(std::initializer_list<int> codes) {
+  Bytes out;
+  int bit = 0;
+  for (int code : codes) {
+    for (int i = 0; i < 9; ++i, ++bit) {
+      if (bit / 8 >= static_cast<int>(out.size())) out.push_back(0);
+      if (code & (1 << i)) out[bit / 8] |= static_cast<uint8_t>(1 << (bit % 8));
+    }
+  }
+  return out;
+}
+
+void Put(Bytes* b, size_t at, const Bytes& bytes) {
+  std::copy(bytes.begin(), bytes.end(), b->begin() + static_cast<long>(at));
+}
+
+struct Row {
+  std::string what;
+  std::function<void(const Sound&, Bytes*)> damage;
+  std::set<int> codes;  // exit codes that answer the damage
+};
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  auto cut = [](std::function<size_t(const Sound&)> at) {
+    return [at](const Sound& s, Bytes* b) { b->resize(at(s)); };
+  };
+  rows.push_back({"cut inside the install header", cut([](const Sound&) { return size_t{kP + 40}; }), {0}});
+  for (int f = 0; f < 4; ++f)
+    rows.push_back({"cut at record " + std::to_string(f), cut([f](const Sound& s) { return Record(s, f); }), {4}});
+  rows.push_back({"cut at the terminator", cut([](const Sound& s) { return Terminator(s); }), {4}});
+  rows.push_back({"cut inside a record", cut([](const Sound& s) { return Record(s, 2) + 9; }), {4}});
+  rows.push_back({"cut inside stored data", cut([](const Sound& s) { return Data(s, 0) + 100; }), {4}});
+  rows.push_back({"cut inside compressed data", cut([](const Sound& s) { return Data(s, 1) + 50; }), {4}});
+  rows.push_back({"size of a compressed file too large",
+                  [](const Sound& s, Bytes* b) { Put(b, Record(s, 1), {0x00, 0xC0, 0, 0}); }, {4}});
+  rows.push_back({"size negative", [](const Sound& s, Bytes* b) { (*b)[Record(s, 0) + 3] ^= 0x80; }, {4}});
+  rows.push_back({"name without NUL", [](const Sound& s, Bytes* b) { Put(b, Record(s, 2) + 4, Bytes(13, 'Q')); }, {4}});
+  rows.push_back({"name with a path", [](const Sound& s, Bytes* b) { Put(b, Record(s, 3) + 4, {'.', '.', '\\', 'X'}); }, {4}});
+  // A flipped flag is not detectable in general: the answer must merely be
+  // one of the installer's own.
+  rows.push_back({"stored flagged compressed", [](const Sound& s, Bytes* b) { (*b)[Record(s, 3) + 17] = 1; }, {0, 4}});
+  rows.push_back({"compressed flagged stored", [](const Sound& s, Bytes* b) { (*b)[Record(s, 2) + 17] = 0; }, {0, 4}});
+  rows.push_back({"first code 256 or more", [](const Sound& s, Bytes* b) { Put(b, Data(s, 1), NineBitCodes({300})); }, {4}});
+  rows.push_back({"code above the next free code",
+                  [](const Sound& s, Bytes* b) { Put(b, Data(s, 1), NineBitCodes({65, 400})); }, {4}});
+  rows.push_back({"string past the count",
+                  [](const Sound& s, Bytes* b) {
+                    // C.TXT claims 3 bytes; its codes A, B, AB make 4.
+                    Put(b, Record(s, 2), {3, 0, 0, 0});
+                    Put(b, Data(s, 2), NineBitCodes({65, 66, 256}));
+                  },
+                  {4}});
+  rows.push_back({"relocation fields past the end",
+                  [](const Sound&, Bytes* b) { Put(b, 6, {0xFF, 0xFF}); Put(b, 24, {0xFF, 0xFF}); }, {0}});
+  rows.push_back({"relocation table into the payload", [](const Sound&, Bytes* b) { Put(b, 6, {20, 0}); }, {0}});
+  return rows;
+}
+
+class DamagedInstaller : public ::testing::TestWithParam<int> {};
+
+TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
+  static const Sound sound = MakeSound();
+  static const std::vector<Row> rows = Rows();
+  const Row& row = rows[GetParam()];
+  Bytes installer = sound.installer;
+  row.damage(sound, &installer);
+  Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\n");
+  int code = testing_support::Run(&m);
+  EXPECT_TRUE(row.codes.count(code)) << row.what << ": exit code " << code;
+  EXPECT_EQ(host::OpenHandles(), 0) << row.what;
+  EXPECT_EQ(host::OutstandingBlocks(), 0) << row.what;
+  EXPECT_EQ(ReadFile(m.installerPath), installer) << row.what;
+  EXPECT_EQ(std::distance(fs::directory_iterator(m.a), fs::directory_iterator()), 1) << row.what;
+  for (auto& entry : fs::recursive_directory_iterator(m.c)) {
+    std::string path = entry.path().string();
+    EXPECT_EQ(path.rfind(m.c + "/VEXA", 0), 0u) << row.what << ": " << path;
+  }
+  if (code == 0) {
+    for (const char* name : {"A.TXT", "B.BIN", "C.TXT", "D.DAT"})
+      EXPECT_FALSE(Exists(m.c + "/VEXA/" + name)) << row.what << " " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedInstaller, ::testing::Range(0, 20));
+
+TEST(DamagedInstaller, SoundInstallerInstallsEveryFile) {
+  Sound s = MakeSound();
+  Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
+  EXPECT_EQ(testing_support::Run(&m), 0);
+  for (const auto& f : s.payload.files) EXPECT_EQ(ReadFile(m.c + "/VEXA/" + f.name), f.data) << f.name;
+}
+
+TEST(DamagedInstaller, DefaultDirWithoutNulIsCutAndStillInstalls) {
+  // 80 bytes, no NUL: C:\ and nested two-letter folders, cut at 79.
+  std::string dir = "C:\\";
+  while (dir.size() < 80) dir += "AB\\";
+  dir.resize(80);
+  Bytes raw(dir.begin(), dir.end());
+  Sound s = MakeSound();
+  s.payload.rawDefaultDir = &raw;
+  Machine m = MakeMachine(Installer(s.payload), "ENTER\nENTER\nENTER\nESC\n");
+  EXPECT_EQ(testing_support::Run(&m), 0);
+  std::string host = m.c;
+  std::string cut = dir.substr(3, 76);
+  for (size_t i = 0; i < cut.size(); ++i)
+    if (cut[i] == '\\') cut[i] = '/';
+  EXPECT_TRUE(Exists(host + "/" + cut + "/D.DAT")) << cut;
+}
+
+}  // namespace
