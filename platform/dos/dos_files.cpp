@@ -1,0 +1,97 @@
+// File services through INT 21h. Every call returns with CF set and an error
+// code in AX on failure, which becomes -1 here.
+#include "platform/dos/real_mode.h"
+#include "platform/dos_services.h"
+
+namespace {
+
+// The result of a call that gives a 16-bit value in AX, or -1 when CF is set.
+int16_t Result(bool carry, uint16_t ax) { return carry ? -1 : static_cast<int16_t>(ax); }
+
+}  // namespace
+
+// INT 21h AH=3Dh open existing file. In: AL = access and sharing mode (00h
+// read-only, compatibility), DS:DX = ASCIIZ path. Out: CF clear, AX =
+// handle; CF set, AX = error code. DOS handles are always binary.
+int16_t OpenRead(const char* path) {
+  uint16_t ax = 0x3D00;
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "d"(NearOffset(path)) : "memory");
+  return Result(carry, ax);
+}
+
+// INT 21h AH=3Fh read from file. In: BX = handle, CX = count, DS:DX =
+// buffer. Out: CF clear, AX = bytes read (0 at the end of the file); CF
+// set, AX = error code.
+int16_t Read(int16_t handle, void* buffer, uint16_t count) {
+  uint16_t ax = 0x3F00;
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=@ccc"(carry)
+               : "b"(handle), "c"(count), "d"(NearOffset(buffer))
+               : "memory");
+  return Result(carry, ax);
+}
+
+// INT 21h AH=40h write to file. In: BX = handle, CX = count, DS:DX = data.
+// Out: CF clear, AX = bytes written (fewer when the disk is full); CF set,
+// AX = error code. A count of 0 would cut the file at its position, so it
+// is answered here without DOS.
+int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
+  if (count == 0) return 0;
+  uint16_t ax = 0x4000;
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=@ccc"(carry)
+               : "b"(handle), "c"(count), "d"(NearOffset(buffer))
+               : "memory");
+  return Result(carry, ax);
+}
+
+// INT 21h AH=42h move file pointer. In: AL = origin (0 start, 1 position,
+// 2 end), BX = handle, CX:DX = signed offset. Out: CF clear, DX:AX = new
+// position; CF set, AX = error code.
+int32_t Seek(int16_t handle, int32_t offset, int16_t from) {
+  if (from < kSeekStart || from > kSeekEnd) return -1;
+  uint16_t ax = static_cast<uint16_t>(0x4200 | from);
+  uint16_t dx = static_cast<uint16_t>(offset);
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(ax), "+d"(dx), "=@ccc"(carry)
+               : "b"(handle), "c"(static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16)));
+  if (carry) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(dx) << 16 | ax);
+}
+
+int32_t Tell(int16_t handle) { return Seek(handle, 0, kSeekCurrent); }
+
+// INT 21h AH=3Ch create or truncate file. In: CX = attribute, DS:DX =
+// ASCIIZ name. Out: CF clear, AX = handle open for reading and writing; CF
+// set, AX = error code (a read-only file or a directory of that name).
+int16_t CreateFile(const char* name, uint16_t attribute) {
+  uint16_t ax = 0x3C00;
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=@ccc"(carry)
+               : "c"(attribute), "d"(NearOffset(name))
+               : "memory");
+  return Result(carry, ax);
+}
+
+// INT 21h AX=5701h set file date and time. In: BX = handle, CX = time, DX =
+// date. Out: CF clear; CF set, AX = error code. Kept when the file closes.
+int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date) {
+  uint16_t ax = 0x5701;
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(handle), "c"(time), "d"(date));
+  return carry ? -1 : 0;
+}
+
+// INT 21h AH=3Eh close file. In: BX = handle. Out: CF clear; CF set, AX =
+// error code.
+int16_t Close(int16_t handle) {
+  uint16_t ax = 0x3E00;
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(handle) : "memory");
+  return carry ? -1 : 0;
+}

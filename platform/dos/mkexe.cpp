@@ -1,0 +1,98 @@
+// mkexe: turns a real-mode load image into an MZ program. A host tool of
+// the DOS build.
+//
+//   mkexe IMAGE OUT.EXE
+//
+// The image starts with a short jump and, at offset 4, a layout table
+// ("VXLT", then 16-bit words: the data segment in paragraphs from the image
+// start, the bytes of the data segment held in the image, the start-up
+// stack wanted past the image, the entry offset). The header is the 28-byte
+// fixed part padded to two paragraphs, with no relocations (the code finds
+// its data segment in SS) and the relocation table offset 1Ch, so that a
+// payload can be placed from byte 28 on. SS:SP points at the start-up stack,
+// which the minimum allocation covers; the maximum allocation asks for all
+// memory, as DOS programs do.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pack/mz_header.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+enum { kHeaderBytes = 32, kTableAt = 4 };
+
+uint16_t Get16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+void Put16(Bytes* b, size_t at, uint32_t v) {
+  (*b)[at] = static_cast<uint8_t>(v);
+  (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+int Fail(const std::string& file, const std::string& why) {
+  std::fprintf(stderr, "mkexe: %s: %s\n", file.c_str(), why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: mkexe IMAGE OUT.EXE\n");
+    return 64;
+  }
+  std::string in = argv[1], out = argv[2];
+  std::ifstream file(in, std::ios::binary);
+  if (!file) return Fail(in, "cannot be read");
+  Bytes image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (image.size() < kTableAt + 12 || std::string(image.begin() + kTableAt, image.begin() + kTableAt + 4) != "VXLT")
+    return Fail(in, "no layout table at offset 4");
+  uint32_t dataParagraph = Get16(image, kTableAt + 4);
+  uint32_t dataInImage = Get16(image, kTableAt + 6);
+  uint32_t startStack = Get16(image, kTableAt + 8);
+  uint32_t entry = Get16(image, kTableAt + 10);
+  uint32_t imageEnd = dataParagraph * 16 + dataInImage;
+  // objcopy leaves out the zero bytes that end .data; give them back.
+  if (image.size() > imageEnd) return Fail(in, "the image is longer than its layout table says");
+  image.resize(imageEnd, 0);
+  if (image.size() > 0x7FFF0) return Fail(in, "the image is too large for a DOS program");
+
+  uint32_t sp = (dataInImage + 1) / 2 * 2 + startStack;
+  if (sp > 0xFFFE) return Fail(in, "the start-up stack does not fit in the data segment");
+  uint32_t loaded = (imageEnd + 15) / 16 * 16;  // DOS loads whole paragraphs
+  uint32_t stackEnd = dataParagraph * 16 + sp;
+  uint32_t minAlloc = stackEnd > loaded ? (stackEnd - loaded + 15) / 16 : 0;
+
+  Bytes exe(kHeaderBytes, 0);
+  exe[0] = 'M';
+  exe[1] = 'Z';
+  uint32_t total = kHeaderBytes + static_cast<uint32_t>(image.size());
+  Put16(&exe, 2, total % 512);
+  Put16(&exe, 4, (total + 511) / 512);
+  Put16(&exe, 6, 0);                 // relocations
+  Put16(&exe, 8, kHeaderBytes / 16);
+  Put16(&exe, 10, minAlloc);
+  Put16(&exe, 12, 0xFFFF);           // maximum allocation
+  Put16(&exe, 14, dataParagraph);    // SS
+  Put16(&exe, 16, sp);               // SP
+  Put16(&exe, 20, entry);            // IP
+  Put16(&exe, 22, 0);                // CS
+  Put16(&exe, 24, 0x1C);             // relocation table offset
+  exe.insert(exe.end(), image.begin(), image.end());
+
+  pack::MzInfo info;
+  std::string error;
+  if (!pack::ReadMzHeader(exe, &info, &error)) return Fail(out, error);
+  std::string temp = out + ".tmp";
+  {
+    std::ofstream o(temp, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(exe.data()), static_cast<std::streamsize>(exe.size()));
+    if (!o) return Fail(temp, "cannot be written");
+  }
+  if (std::rename(temp.c_str(), out.c_str()) != 0) return Fail(out, "cannot be written");
+  return 0;
+}

@@ -1,0 +1,320 @@
+// The resident test helper for DOSBox runs. Started before the installer as
+//
+//   VEXAHELP KEYS.BIN CAPTURE.BIN RANOUT.FLG
+//
+// it loads the compiled key script, takes over INT 21h and stays resident.
+// The next program that the shell (the helper's parent) starts is the
+// installer; calls made by the shell itself always pass. For the installer
+// the helper answers AH=07h/08h (read a key) and 0Bh (is a
+// key waiting) from the script, with the semantics of the host engine: a
+// plain line is typed when a key is read and none is left, a "poll N:"
+// line just before the N-th status check; a Ctrl-C found by a status check
+// ends the program as DOS's break handling does. It appends a screen
+// capture to CAPTURE.BIN each time a line is about to be typed and when the
+// run ends (AH=4Ch, or AX=4B00h starting a program), and is idle from then
+// on. When the installer waits for a key and the script has nothing left
+// for it, the helper creates RANOUT.FLG and ends the installer with exit
+// code 65. File formats: tools/vexarun/dosbox_protocol.h.
+#include <stdint.h>
+
+#include "tools/vexarun/dosbox_protocol.h"
+
+extern "C" void HelperInt21();
+extern "C" char __resident_end[];
+
+// Read by the INT 21h entry (helper_start.S) through CS.
+extern "C" {
+uint16_t gOldInt21[2];  // offset, segment
+uint8_t gArmed;
+}
+
+namespace {
+
+using namespace dosbox_protocol;
+
+enum : uint16_t {
+  kTextSegment = 0xB800,
+  kBiosSegment = 0x0040,
+  kBiosCursor = 0x50,       // page 0: column, row (0-based)
+  kBiosCursorStart = 0x61,  // start line; bit 5 hides the cursor
+  kScreenBytes = 4000,
+  kPathMax = 80,
+};
+
+// Where the run stands: waiting for the shell to start the installer, the
+// installer running, or the run over.
+enum RunState : uint8_t { kWaiting, kRunning, kOver };
+RunState state;
+uint16_t shellPsp;
+
+uint8_t script[kMaxKeysBytes];
+uint16_t scriptBytes;
+bool scripted;
+uint16_t linesLeft;
+uint16_t nextLine;  // offset of the next line's header
+uint32_t polls;
+// The codes typed and not yet read: an offset into script and a count.
+uint16_t typedAt, typedLeft;
+char keysPath[kPathMax], capturePath[kPathMax], ranOutPath[kPathMax];
+
+uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+
+uint8_t PeekByte(uint16_t segment, uint16_t offset) {
+  uint8_t value;
+  asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
+               : "=q"(value) : "r"(segment), "r"(static_cast<uint32_t>(offset)));
+  return value;
+}
+
+// INT 21h AH=3Dh open file. In: AL = mode, DS:DX = path. Out: CF clear, AX
+// = handle; CF set, AX = error.
+int16_t DosOpen(const char* path, uint8_t mode) {
+  uint16_t ax = static_cast<uint16_t>(0x3D00 | mode);
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "d"(Near(path)) : "memory");
+  return carry ? -1 : static_cast<int16_t>(ax);
+}
+
+// INT 21h AH=3Ch create file. In: CX = attribute, DS:DX = path. Out: CF
+// clear, AX = handle; CF set, AX = error.
+int16_t DosCreate(const char* path) {
+  uint16_t ax = 0x3C00;
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "c"(0), "d"(Near(path)) : "memory");
+  return carry ? -1 : static_cast<int16_t>(ax);
+}
+
+// INT 21h AH=3Fh read. In: BX = handle, CX = count, DS:DX = buffer. Out: CF
+// clear, AX = bytes read; CF set, AX = error.
+int16_t DosRead(int16_t handle, void* buffer, uint16_t count) {
+  uint16_t ax = 0x3F00;
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=@ccc"(carry)
+               : "b"(handle), "c"(count), "d"(Near(buffer))
+               : "memory");
+  return carry ? -1 : static_cast<int16_t>(ax);
+}
+
+// INT 21h AH=40h write. In: BX = handle, CX = count, segment:DX = data
+// (DS is switched to segment for the call). Out: CF clear, AX = bytes
+// written; CF set, AX = error.
+void DosWrite(int16_t handle, uint16_t segment, uint16_t offset, uint16_t count) {
+  uint16_t ax = 0x4000;
+  asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "+a"(ax)
+               : "b"(handle), "c"(count), "d"(offset), "r"(segment)
+               : "cc", "memory");
+}
+
+// INT 21h AX=4202h move the file pointer to the end. In: BX = handle,
+// CX:DX = 0. Out: DX:AX = position; CF set on error.
+void DosSeekEnd(int16_t handle) {
+  uint16_t ax = 0x4202, dx = 0;
+  asm volatile("int $0x21" : "+a"(ax), "+d"(dx) : "b"(handle), "c"(0) : "cc");
+}
+
+// INT 21h AH=3Eh close. In: BX = handle. Out: CF set on error.
+void DosClose(int16_t handle) {
+  uint16_t ax = 0x3E00;
+  asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc");
+}
+
+// INT 21h AH=4Ch terminate the current process (the installer) with AL as
+// its exit code. Does not return.
+[[noreturn]] void DosExit(uint8_t code) {
+  asm volatile("int $0x21" : : "a"(0x4C00 | code));
+  __builtin_unreachable();
+}
+
+uint16_t DataSegment() {
+  uint16_t ds;
+  asm("movw %%ds, %0" : "=r"(ds));
+  return ds;
+}
+
+void WriteError(const char* text) {
+  uint16_t n = 0;
+  while (text[n]) ++n;
+  DosWrite(2, DataSegment(), Near(text), n);
+}
+
+// Appends the screen and the cursor to the capture file.
+void Capture() {
+  int16_t file = DosOpen(capturePath, 1);
+  if (file < 0) file = DosCreate(capturePath);
+  if (file < 0) return;
+  DosSeekEnd(file);
+  DosWrite(file, kTextSegment, 0, kScreenBytes);
+  uint8_t cursor[4] = {
+      static_cast<uint8_t>(PeekByte(kBiosSegment, kBiosCursor) + 1),
+      static_cast<uint8_t>(PeekByte(kBiosSegment, kBiosCursor + 1) + 1),
+      static_cast<uint8_t>((PeekByte(kBiosSegment, kBiosCursorStart) & 0x20) ? 0 : 2),
+      0,
+  };
+  DosWrite(file, DataSegment(), Near(cursor), sizeof cursor);
+  DosClose(file);
+}
+
+uint32_t Le32(uint16_t at) {
+  return static_cast<uint32_t>(script[at]) | static_cast<uint32_t>(script[at + 1]) << 8 |
+         static_cast<uint32_t>(script[at + 2]) << 16 | static_cast<uint32_t>(script[at + 3]) << 24;
+}
+uint16_t Le16(uint16_t at) { return static_cast<uint16_t>(script[at] | script[at + 1] << 8); }
+
+uint32_t NextPoll() { return Le32(nextLine); }
+
+// Takes a capture, then types the next line.
+void TypeNextLine() {
+  Capture();
+  typedLeft = Le16(static_cast<uint16_t>(nextLine + 4));
+  typedAt = static_cast<uint16_t>(nextLine + kLineHeaderBytes);
+  nextLine = static_cast<uint16_t>(typedAt + typedLeft);
+  --linesLeft;
+}
+
+uint8_t TakeTyped() {
+  --typedLeft;
+  return script[typedAt++];
+}
+
+// The run ends: the last capture, and the helper stays out of the way of
+// whatever runs next.
+void EndOfRun() {
+  Capture();
+  state = kOver;
+  gArmed = 0;
+}
+
+[[noreturn]] void KeysRanOut() {
+  EndOfRun();
+  int16_t flag = DosCreate(ranOutPath);
+  if (flag >= 0) DosClose(flag);
+  DosExit(kExitKeysRanOut);
+}
+
+uint32_t Answer(uint8_t al) { return 0x10000u | al; }
+
+uint32_t ReadKey() {
+  while (typedLeft == 0) {
+    if (linesLeft == 0 || NextPoll() != 0) KeysRanOut();
+    TypeNextLine();
+  }
+  return Answer(TakeTyped());
+}
+
+uint32_t KeyStatus() {
+  ++polls;
+  if (linesLeft != 0 && NextPoll() == polls) TypeNextLine();
+  if (typedLeft != 0 && script[typedAt] == 3) {
+    // DOS's break handling takes the Ctrl-C and ends the program.
+    TakeTyped();
+    EndOfRun();
+    DosExit(0);
+  }
+  return Answer(typedLeft != 0 ? 0xFF : 0x00);
+}
+
+// Copies the next blank-separated word of the command tail (PSP offset
+// 81h on, ended by a carriage return) into out; returns the offset behind it.
+uint16_t NextWord(uint16_t at, char* out) {
+  auto c = [](uint16_t i) { return static_cast<char>(PeekByte(DataSegment(), i)); };
+  while (at < 0x100 && (c(at) == ' ' || c(at) == '\t')) ++at;
+  uint16_t n = 0;
+  while (at < 0x100 && c(at) != ' ' && c(at) != '\t' && c(at) != '\r' && n < kPathMax - 1)
+    out[n++] = c(at++);
+  out[n] = '\0';
+  return at;
+}
+
+bool LoadScript() {
+  int16_t file = DosOpen(keysPath, 0);
+  if (file < 0) return false;
+  int16_t got = DosRead(file, script, sizeof script);
+  DosClose(file);
+  if (got < kKeysHeaderBytes || script[0] != 'V' || script[1] != 'X' || script[2] != 'K' ||
+      script[3] != '1')
+    return false;
+  scriptBytes = static_cast<uint16_t>(got);
+  scripted = script[4] != 0;
+  linesLeft = Le16(6);
+  nextLine = kKeysHeaderBytes;
+  // Every line must lie within what was read.
+  uint16_t at = kKeysHeaderBytes;
+  for (uint16_t i = 0; i < linesLeft; ++i) {
+    if (at + kLineHeaderBytes > scriptBytes) return false;
+    at = static_cast<uint16_t>(at + kLineHeaderBytes + Le16(static_cast<uint16_t>(at + 4)));
+    if (at > scriptBytes) return false;
+  }
+  return true;
+}
+
+// INT 21h AX=3521h get the INT 21h vector (out: ES:BX), then AX=2521h set
+// it (in: DS:DX).
+void HookDos() {
+  uint16_t segment, offset;
+  asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
+               : "=r"(segment), "=b"(offset) : "a"(0x3521) : "cc");
+  gOldInt21[0] = offset;
+  gOldInt21[1] = segment;
+  asm volatile("int $0x21" : : "a"(0x2521), "d"(Near(reinterpret_cast<const void*>(HelperInt21))) : "cc");
+}
+
+// INT 21h AH=49h free the environment block (ES = its segment, from PSP
+// offset 2Ch), then AX=3100h stay resident with DX paragraphs.
+[[noreturn]] void StayResident() {
+  uint16_t env = static_cast<uint16_t>(PeekByte(DataSegment(), 0x2C) |
+                                       PeekByte(DataSegment(), 0x2D) << 8);
+  asm volatile("pushw %%es\n\tmovw %w0, %%es\n\tint $0x21\n\tpopw %%es"
+               : : "r"(env), "a"(0x4900) : "cc", "memory");
+  uint16_t paragraphs =
+      static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__resident_end) + 15) / 16);
+  asm volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
+  __builtin_unreachable();
+}
+
+// INT 21h AH=62h get current PSP. In: nothing. Out: BX = its segment.
+uint16_t CurrentPsp() {
+  uint16_t bx;
+  asm volatile("int $0x21" : "=b"(bx) : "a"(0x6200) : "cc");
+  return bx;
+}
+
+}  // namespace
+
+extern "C" uint32_t HelperDispatch(uint16_t ax) {
+  if (CurrentPsp() == shellPsp) {
+    if (state == kWaiting && ax == 0x4B00) state = kRunning;
+    return 0;
+  }
+  if (state != kRunning) return 0;
+  uint8_t function = static_cast<uint8_t>(ax >> 8);
+  if (function == 0x4C || (function == 0x4B && (ax & 0xFF) == 0)) {
+    EndOfRun();
+    return 0;
+  }
+  if (!scripted || function == 0x4B) return 0;
+  return function == 0x0B ? KeyStatus() : ReadKey();
+}
+
+extern "C" void HelperMain() {
+  uint16_t at = NextWord(0x81, keysPath);
+  at = NextWord(at, capturePath);
+  NextWord(at, ranOutPath);
+  if (!ranOutPath[0]) {
+    WriteError("usage: VEXAHELP KEYS.BIN CAPTURE.BIN RANOUT.FLG\r\n");
+    return;
+  }
+  if (!LoadScript()) {
+    WriteError("VEXAHELP: ");
+    WriteError(keysPath);
+    WriteError(": not a compiled key script\r\n");
+    return;
+  }
+  // The shell that started the helper: PSP offset 16h, the parent's PSP.
+  shellPsp = static_cast<uint16_t>(PeekByte(DataSegment(), 0x16) | PeekByte(DataSegment(), 0x17) << 8);
+  state = kWaiting;
+  gArmed = 1;
+  HookDos();
+  StayResident();
+}

@@ -1,0 +1,71 @@
+// The files exchanged with the key helper inside DOSBox, and the batch
+// lines that save ERRORLEVEL.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/host/cp437.h"
+#include "tools/vexarun/dosbox_protocol.h"
+#include "tools/vexarun/dosbox_run.h"
+
+namespace vexarun {
+namespace {
+
+void Put16(std::string* s, uint32_t v) {
+  *s += static_cast<char>(v & 0xFF);
+  *s += static_cast<char>((v >> 8) & 0xFF);
+}
+
+}  // namespace
+
+std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted) {
+  std::string out = "VXK1";
+  out += static_cast<char>(scripted ? 1 : 0);
+  out += '\0';
+  Put16(&out, scripted ? static_cast<uint32_t>(lines.size()) : 0);
+  if (!scripted) return out;
+  for (const host::KeyLine& line : lines) {
+    uint32_t poll = static_cast<uint32_t>(line.poll);
+    Put16(&out, poll & 0xFFFF);
+    Put16(&out, poll >> 16);
+    Put16(&out, static_cast<uint32_t>(line.codes.size()));
+    for (uint8_t c : line.codes) out += static_cast<char>(c);
+  }
+  return out;
+}
+
+int SplitCaptures(const std::string& captures, const std::string& dir) {
+  const size_t n = dosbox_protocol::kCaptureBytes;
+  if (captures.size() % n != 0) return -1;
+  mkdir(dir.c_str(), 0777);
+  int count = 0;
+  for (size_t at = 0; at < captures.size(); at += n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d", ++count);
+    std::string base = dir + "/" + name;
+    std::string screen = captures.substr(at, n);
+    std::ofstream(base + ".scr", std::ios::binary) << screen;
+    std::string text;
+    for (int row = 0; row < 25; ++row) {
+      for (int col = 0; col < 80; ++col)
+        text += host::Cp437Glyph(static_cast<uint8_t>(screen[(row * 80 + col) * 2]));
+      text += '\n';
+    }
+    std::ofstream(base + ".txt", std::ios::binary) << text;
+  }
+  return count;
+}
+
+std::vector<std::string> ErrorlevelLines(const std::string& file) {
+  // "if errorlevel N" holds for N and above. A redirection is opened even
+  // when the condition fails, so append: only the true line writes.
+  std::vector<std::string> lines;
+  for (int n = 0; n < 255; ++n)
+    lines.push_back("if errorlevel " + std::to_string(n) + " if not errorlevel " +
+                    std::to_string(n + 1) + " echo " + std::to_string(n) + ">>" + file);
+  lines.push_back("if errorlevel 255 echo 255>>" + file);
+  return lines;
+}
+
+}  // namespace vexarun

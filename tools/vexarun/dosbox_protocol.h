@@ -1,0 +1,37 @@
+// What vexarun --dosbox and the resident test helper inside DOSBox
+// (tests/dos/helper.cpp) exchange through files on the helper's drive. Plain
+// constants only: the helper is built for real mode.
+//
+// The compiled key script (KEYS.BIN):
+//   4 bytes  "VXK1"
+//   1 byte   1 when keys are scripted, 0 when the keyboard is the user's
+//            (the helper then only takes the final capture)
+//   1 byte   0
+//   2 bytes  number of lines
+//   per line: 4 bytes poll number (0 for a plain line), 2 bytes count,
+//             then that many key codes
+// All numbers little-endian.
+//
+// The captures (CAPTURE.BIN): one 4,004-byte screen capture after the
+// other, each the 80 x 25 cells of text memory (character, attribute), then
+// the cursor's column (1-80), row (1-25), shape (0 hidden, 2 normal) and 0.
+//
+// RANOUT.FLG exists when the key script ran out while the installer waited;
+// the helper then ended the installer with kExitKeysRanOut.
+#ifndef VEXA_TOOLS_VEXARUN_DOSBOX_PROTOCOL_H
+#define VEXA_TOOLS_VEXARUN_DOSBOX_PROTOCOL_H
+
+namespace dosbox_protocol {
+
+enum {
+  kKeysHeaderBytes = 8,
+  kLineHeaderBytes = 6,
+  kCaptureBytes = 4004,
+  kExitKeysRanOut = 65,
+  // The largest compiled key script the helper keeps.
+  kMaxKeysBytes = 16384,
+};
+
+}  // namespace dosbox_protocol
+
+#endif

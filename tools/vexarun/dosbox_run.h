@@ -1,0 +1,49 @@
+// Running an installer in DOSBox: the pieces behind vexarun --dosbox, also
+// used by the DOS benchmarks.
+#ifndef VEXA_TOOLS_VEXARUN_DOSBOX_RUN_H
+#define VEXA_TOOLS_VEXARUN_DOSBOX_RUN_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_control.h"
+#include "platform/host/key_script.h"
+#include "tools/vexarun/options.h"
+
+namespace vexarun {
+
+enum {
+  // DOSBox's own failures: not installed, no exit code came back, too slow.
+  kExitNoDosbox = 69,
+  kExitDosboxFailed = 70,
+  // Emulated CPU speed: fixed, so that emulated time is repeatable.
+  kDosboxCycles = 30000,
+};
+
+// Extra batch lines around the installer's run and a look at the helper's
+// folder before it goes; "@:" in a line stands for that folder's drive.
+struct DosboxExtras {
+  std::vector<std::string> before;  // run before the key helper is loaded
+  std::vector<std::string> after;   // run once the exit code is saved
+  std::function<void(const std::string& folder)> inspect;
+};
+
+// Runs the installer of options in DOSBox as cfg says (drives, start
+// directory, free space, keys, captures). Returns the installer's exit
+// code, 65 when the key script ran out, or kExitUsage, kExitNoDosbox,
+// kExitDosboxFailed with a message on stderr.
+int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras);
+
+// The compiled key script that the helper reads (dosbox_protocol.h);
+// scripted false gives a script that only asks for the final capture.
+std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted);
+// Splits the helper's captures into NNNN.scr and NNNN.txt files in dir.
+// Returns the number of captures, or -1 when the file is not whole captures.
+int SplitCaptures(const std::string& captures, const std::string& dir);
+// Batch lines that write ERRORLEVEL (0-255) in decimal to file.
+std::vector<std::string> ErrorlevelLines(const std::string& file);
+
+}  // namespace vexarun
+
+#endif
