@@ -1,4 +1,12 @@
 // The LZW decoder of compressed payload files and the compressed copy.
+//
+// Every dictionary entry from 256 up is the string of one code of the block
+// followed by the first byte of the next code's string, and so it stands,
+// whole, in the output already: from where that code's string begins, one
+// byte longer. An entry is therefore kept as that place and its length, and
+// a code's string is copied from there straight into its place in dest, a
+// word at a time, rather than walked byte by byte along a chain of prefix
+// codes. Entries 0 to 255 are the single bytes and are never stored.
 #include "payload/lzw_decoder.h"
 
 #include "payload/copy_buffer.h"
@@ -17,44 +25,58 @@ enum {
   kMaxCodeLimit = 4096,
   kRefillAt = 16384,
   kCarriedBytes = kLzwWindowSize - kRefillAt,  // the two bytes kept by a refill
+  kStep = 32,  // bytes moved by one step of a string copy
 };
 
-// The dictionary block as three arrays of 4,096 16-bit words: entry e is
-// prefix[e], lastByte[e], length[e]. Kept apart so that a step along a
-// prefix chain is one load of a 16-bit word.
+// The dictionary block: three arrays of 4,096 16-bit words. Entry e stands
+// at start[e] in dest with length[e] bytes; the third array is not needed
+// by this decoder, but the block keeps the size that the memory budget of
+// the DOS build counts on.
 struct Dictionary {
-  int16_t* prefix;     // code of the string without its last byte, -1 for single bytes
-  uint16_t* lastByte;  // 0..255
-  uint16_t* length;    // bytes in the string
+  uint16_t* start;
+  uint16_t* length;
 };
 
 Dictionary Carve(void* block) {
   uint16_t* words = static_cast<uint16_t*>(block);
   Dictionary d;
-  d.prefix = reinterpret_cast<int16_t*>(words);
-  d.lastByte = words + kLzwDictionaryEntries;
-  d.length = words + 2 * kLzwDictionaryEntries;
+  d.start = words;
+  d.length = words + kLzwDictionaryEntries;
   return d;
 }
 
-void FillSingleBytes(const Dictionary& d) {
-  for (int16_t c = 0; c < kFirstFreeCode; ++c) {
-    d.prefix[c] = -1;
-    d.lastByte[c] = static_cast<uint16_t>(c);
-    d.length[c] = 1;
-  }
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  __builtin_memcpy(&v, p, 4);
+  return v;
 }
 
-// Writes the string of code backwards so that its last byte lands on
-// end[-1]; returns its first byte. The chain ends at -1 after exactly
-// length[code] steps, since every entry is one byte longer than its prefix.
-inline uint8_t WriteBackwards(const Dictionary& d, int16_t code, uint8_t* end) {
-  int16_t e = code;
+// Sixteen bytes moved as one.
+struct Sixteen {
+  uint32_t w[4];
+};
+
+// Copies n bytes from to in steps of kStep bytes, so it may write up to
+// kStep - 1 bytes behind to + n. from + n must not lie behind to: each step
+// loads before it stores, so the bytes that matter are always read before
+// they could be overwritten.
+inline void CopySteps(uint8_t* to, const uint8_t* from, uint16_t n) {
+  uint8_t* end = to + n;
   do {
-    *--end = static_cast<uint8_t>(d.lastByte[e]);
-    e = d.prefix[e];
-  } while (e >= 0);
-  return *end;
+    Sixteen a, b;
+    __builtin_memcpy(&a, from, 16);
+    __builtin_memcpy(&b, from + 16, 16);
+    __builtin_memcpy(to, &a, 16);
+    __builtin_memcpy(to + 16, &b, 16);
+    to += kStep;
+    from += kStep;
+  } while (to < end);
+}
+
+// The same copy, byte by byte, for the end of dest where steps would run
+// past it.
+inline void CopyBytes(uint8_t* to, const uint8_t* from, uint16_t n) {
+  for (uint16_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
 // The window after a refill: the two carried bytes and what the read
@@ -75,7 +97,9 @@ int16_t DecodeCodes(int16_t ownFile, const Dictionary& d, uint8_t* dest, uint16_
   uint16_t nextFree = kFirstFreeCode;
   uint16_t width = kFirstWidth;
   uint16_t limit = 1u << kFirstWidth;
-  int16_t previous = -1;
+  uint32_t mask = limit - 1;
+  bool havePrevious = false;
+  uint16_t previousStart = 0, previousLength = 0;  // the previous code's string in dest
   uint16_t produced = 0;
   uint16_t index = 0, bit = 0;
   int32_t shifted = 0;
@@ -87,38 +111,56 @@ int16_t DecodeCodes(int16_t ownFile, const Dictionary& d, uint8_t* dest, uint16_
       index = static_cast<uint16_t>(index - kRefillAt);
     }
     // 2. The next code-width bits; every byte they touch must have been read.
-    uint16_t last = static_cast<uint16_t>(index + ((bit + width - 1) >> 3));
-    if (last >= valid) return -1;
-    uint32_t bits = window[index] | (static_cast<uint32_t>(window[index + 1]) << 8) |
-                    (static_cast<uint32_t>(window[index + 2]) << 16);
-    uint16_t code = static_cast<uint16_t>((bits >> bit) & ((1u << width) - 1));
+    uint32_t bits;
+    if (index + 4u <= valid) {
+      bits = Load32(window + index);
+    } else {
+      if (index + ((bit + width - 1u) >> 3) >= valid) return -1;
+      bits = window[index] | (static_cast<uint32_t>(window[index + 1]) << 8) |
+             (static_cast<uint32_t>(window[index + 2]) << 16);
+    }
+    uint16_t code = static_cast<uint16_t>((bits >> bit) & mask);
     uint16_t s = static_cast<uint16_t>(bit + width);
     index = static_cast<uint16_t>(index + (s >> 3));
     bit = s & 7;
-    // 3.-4. The string, written backwards into its place.
+    // 3.-4. The string, into its place: a single byte, an entry's string, or
+    // (the code equal to the next free code) the previous string and its
+    // first byte once more. Nothing may reach past count.
     uint16_t room = static_cast<uint16_t>(count - produced);
-    uint8_t first;
-    if (code < nextFree) {
-      // Below 256 when there is no previous code, since nextFree is 256 then.
-      uint16_t length = d.length[code];
-      if (length > room) return -1;
-      produced = static_cast<uint16_t>(produced + length);
-      first = WriteBackwards(d, static_cast<int16_t>(code), dest + produced);
+    uint8_t* to = dest + produced;
+    uint16_t length;
+    if (code < kFirstFreeCode) {
+      length = 1;
+      *to = static_cast<uint8_t>(code);
+    } else if (code < nextFree) {
+      length = d.length[code];
+      const uint8_t* from = dest + d.start[code];
+      if (length + (kStep - 1u) <= room) {
+        CopySteps(to, from, length);
+      } else {
+        if (length > room) return -1;
+        CopyBytes(to, from, length);
+      }
     } else {
-      // Equal to the next free code: the previous string and its first byte.
-      if (code != nextFree || previous < 0) return -1;
-      uint16_t length = static_cast<uint16_t>(d.length[previous] + 1);
-      if (length > room) return -1;
-      produced = static_cast<uint16_t>(produced + length);
-      first = WriteBackwards(d, previous, dest + produced - 1);
-      dest[produced - 1] = first;
+      // Below the first free code when there is no previous code.
+      if (code != nextFree || !havePrevious) return -1;
+      length = static_cast<uint16_t>(previousLength + 1);
+      const uint8_t* from = dest + previousStart;
+      if (length + (kStep - 1u) <= room) {
+        CopySteps(to, from, previousLength);
+      } else {
+        if (length > room) return -1;
+        CopyBytes(to, from, previousLength);
+      }
+      to[previousLength] = *from;
     }
-    // 5. The new entry, the early width growth and the fresh start.
-    int16_t decoded = static_cast<int16_t>(code);
-    if (previous >= 0) {
-      d.prefix[nextFree] = previous;
-      d.lastByte[nextFree] = first;
-      d.length[nextFree] = static_cast<uint16_t>(d.length[previous] + 1);
+    // 5. The new entry: the previous string and the first byte just
+    // written, where the previous string begins. Then the early width
+    // growth and the fresh start.
+    bool keep = true;
+    if (havePrevious) {
+      d.start[nextFree] = previousStart;
+      d.length[nextFree] = static_cast<uint16_t>(previousLength + 1);
       ++nextFree;
       if (nextFree == limit - 1) {
         ++width;
@@ -127,12 +169,16 @@ int16_t DecodeCodes(int16_t ownFile, const Dictionary& d, uint8_t* dest, uint16_
           nextFree = kFirstFreeCode;
           width = kFirstWidth;
           limit = 1u << kFirstWidth;
-          decoded = -1;
+          keep = false;
         }
+        mask = limit - 1u;
       }
     }
-    // 6.
-    previous = decoded;
+    // 6. The code just decoded becomes the previous code, unless dropped.
+    havePrevious = keep;
+    previousStart = produced;
+    previousLength = length;
+    produced = static_cast<uint16_t>(produced + length);
   }
   *consumed = shifted + index + (bit != 0 ? 1 : 0);
   return static_cast<int16_t>(produced);
@@ -150,14 +196,11 @@ int16_t DecodeBlock(int16_t ownFile, uint8_t* dest, uint16_t count) {
     Free(block);
     return -1;
   }
-  // 3. The window, as far as the own file reaches; 4. the single bytes.
+  // 3. The window, as far as the own file reaches; 4.-5. the codes.
   int16_t got = Read(ownFile, window, kLzwWindowSize);
-  Dictionary d = Carve(block);
-  FillSingleBytes(d);
-  // 5. The codes.
   int32_t consumed = 0;
-  int16_t produced = DecodeCodes(ownFile, d, dest, count, static_cast<uint16_t>(got > 0 ? got : 0),
-                                 &consumed);
+  int16_t produced = DecodeCodes(ownFile, Carve(block), dest, count,
+                                 static_cast<uint16_t>(got > 0 ? got : 0), &consumed);
   // 6. Free; 7. leave the own file behind the block, or at its start when
   // the block could not be decoded.
   Free(block);

@@ -1,0 +1,364 @@
+// Decode throughput of the installer's LZW decoder beside memcpy (the
+// physical limit) and libtiff's LZW decoder (the peer), over the same
+// 16,384-byte blocks of a generated corpus.
+//
+// Ours: the real DecodeBlock through the host emulation's DOS file services,
+// the own file in a tmpfs folder (/dev/shm when it exists): each block costs
+// a Seek to its start plus the Tell, reads and Seek of DecodeBlock itself.
+// "io" measures exactly those file calls without decoding, so that the
+// share of the emulation in "ours" is visible.
+//
+//   lzw_bench [benchmark flags] [--sizes]
+// --sizes prints the encoder's output size per corpus file and exits.
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pack/lzw_encoder.h"
+#include "payload/copy_buffer.h"
+#include "payload/lzw_decoder.h"
+#include "platform/dos_services.h"
+#include "platform/host/host_control.h"
+#include "tests/bench/corpus.h"
+
+namespace {
+
+enum : size_t { kChunk = 16384, kBlocksPerFile = 16, kFileSize = kChunk * kBlocksPerFile };
+
+// Codes in a block of bytes: the widths of a dictionary cycle add up to more
+// than one byte per code, so the count follows from the length.
+size_t CodesIn(size_t blockBytes) {
+  size_t bits = 0, n = 0, inCycle = 0;
+  while ((bits + 7) / 8 < blockBytes) {
+    ++inCycle;
+    bits += inCycle <= 256 ? 9 : inCycle <= 768 ? 10 : inCycle <= 1792 ? 11 : 12;
+    if (inCycle == 3840) inCycle = 0;
+    ++n;
+  }
+  return n;
+}
+
+struct Prepared {
+  bench::CorpusFile file;
+  std::vector<uint8_t> encoded;  // the blocks back to back
+  std::vector<int32_t> offsets;  // each block's start
+  std::vector<int32_t> lengths;  // each block's length
+  size_t codes = 0;
+  int16_t handle = -1;           // the encoded file on drive C:
+  std::vector<uint8_t> tiff;     // the data as LZW strips of 16,384 bytes
+};
+
+// --- libtiff in memory ------------------------------------------------------
+
+struct MemoryFile {
+  std::vector<uint8_t>* bytes;
+  toff_t at = 0;
+};
+
+tsize_t MemRead(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* f = static_cast<MemoryFile*>(h);
+  size_t left = f->at < f->bytes->size() ? f->bytes->size() - f->at : 0;
+  size_t k = std::min<size_t>(left, static_cast<size_t>(n));
+  std::memcpy(buf, f->bytes->data() + f->at, k);
+  f->at += k;
+  return static_cast<tsize_t>(k);
+}
+tsize_t MemWrite(thandle_t h, tdata_t buf, tsize_t n) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (f->at + n > f->bytes->size()) f->bytes->resize(f->at + n);
+  std::memcpy(f->bytes->data() + f->at, buf, static_cast<size_t>(n));
+  f->at += n;
+  return n;
+}
+toff_t MemSeek(thandle_t h, toff_t off, int whence) {
+  auto* f = static_cast<MemoryFile*>(h);
+  toff_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->at : f->bytes->size();
+  f->at = base + off;
+  return f->at;
+}
+int MemClose(thandle_t) { return 0; }
+toff_t MemSize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes->size(); }
+int MemMap(thandle_t h, tdata_t* base, toff_t* size) {
+  auto* f = static_cast<MemoryFile*>(h);
+  *base = f->bytes->data();
+  *size = f->bytes->size();
+  return 1;
+}
+void MemUnmap(thandle_t, tdata_t, toff_t) {}
+
+TIFF* OpenMemory(MemoryFile* f, const char* mode) {
+  return TIFFClientOpen("memory", mode, f, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
+                        MemUnmap);
+}
+
+// One row of 16,384 8-bit samples per strip, LZW without predictor.
+std::vector<uint8_t> MakeTiff(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> bytes;
+  MemoryFile f{&bytes};
+  TIFF* t = OpenMemory(&f, "w");
+  uint32_t rows = static_cast<uint32_t>(data.size() / kChunk);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(kChunk));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, rows);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  for (uint32_t s = 0; s < rows; ++s)
+    TIFFWriteEncodedStrip(t, s, const_cast<uint8_t*>(data.data() + s * kChunk), kChunk);
+  TIFFClose(t);
+  return bytes;
+}
+
+// --- the corpus on the emulated drive --------------------------------------
+
+std::string TempFolder() {
+  std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string templ = base + "/vexa-lzw-bench-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  return buf.data();
+}
+
+std::vector<Prepared> Prepare(const std::string& folder) {
+  std::vector<Prepared> all;
+  for (bench::CorpusFile& file : bench::MakeCorpus(kFileSize)) {
+    Prepared p;
+    p.file = std::move(file);
+    for (size_t at = 0; at < p.file.data.size(); at += kChunk) {
+      std::vector<uint8_t> block = pack::LzwEncodeBlock(p.file.data.data() + at, kChunk);
+      p.offsets.push_back(static_cast<int32_t>(p.encoded.size()));
+      p.lengths.push_back(static_cast<int32_t>(block.size()));
+      p.codes += CodesIn(block.size());
+      p.encoded.insert(p.encoded.end(), block.begin(), block.end());
+    }
+    FILE* out = std::fopen((folder + "/" + p.file.name + ".LZW").c_str(), "wb");
+    std::fwrite(p.encoded.data(), 1, p.encoded.size(), out);
+    std::fclose(out);
+    p.tiff = MakeTiff(p.file.data);
+    all.push_back(std::move(p));
+  }
+  host::Config cfg;
+  cfg.drives['C'] = folder;
+  cfg.start = "C:\\";
+  std::string error;
+  if (!host::Start(cfg, &error)) {
+    std::fprintf(stderr, "lzw_bench: %s\n", error.c_str());
+    std::exit(1);
+  }
+  for (Prepared& p : all) p.handle = OpenRead(("C:\\" + p.file.name + ".LZW").c_str());
+  return all;
+}
+
+// Every decoder must give back the corpus before it is timed.
+void Verify(const Prepared& p) {
+  for (size_t k = 0; k < p.offsets.size(); ++k) {
+    Seek(p.handle, p.offsets[k], kSeekStart);
+    if (DecodeBlock(p.handle, gCopyBuffer, kChunk) != static_cast<int16_t>(kChunk) ||
+        std::memcmp(gCopyBuffer, p.file.data.data() + k * kChunk, kChunk) != 0) {
+      std::fprintf(stderr, "lzw_bench: %s: block %zu does not decode\n", p.file.name.c_str(), k);
+      std::exit(1);
+    }
+  }
+  std::vector<uint8_t> tiff = p.tiff;
+  MemoryFile f{&tiff};
+  TIFF* t = OpenMemory(&f, "rm");
+  std::vector<uint8_t> strip(kChunk);
+  for (size_t k = 0; k < p.offsets.size(); ++k) {
+    if (TIFFReadEncodedStrip(t, static_cast<uint32_t>(k), strip.data(), kChunk) != static_cast<tsize_t>(kChunk) ||
+        std::memcmp(strip.data(), p.file.data.data() + k * kChunk, kChunk) != 0) {
+      std::fprintf(stderr, "lzw_bench: %s: libtiff strip %zu does not decode\n", p.file.name.c_str(), k);
+      std::exit(1);
+    }
+  }
+  TIFFClose(t);
+}
+
+// --- the benchmarks --------------------------------------------------------
+
+void SetCounters(benchmark::State& state, const Prepared& p, bool perCode) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.file.data.size()));
+  if (perCode)
+    state.counters["ns_per_code"] = benchmark::Counter(
+        static_cast<double>(p.codes) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
+}
+
+// The blocks one after the other, as CopyCompressed takes them: each
+// DecodeBlock leaves the own file on the next block.
+void Ours(benchmark::State& state, const Prepared* p) {
+  for (auto _ : state) {
+    Seek(p->handle, 0, kSeekStart);
+    for (size_t k = 0; k < p->offsets.size(); ++k) {
+      benchmark::DoNotOptimize(DecodeBlock(p->handle, gCopyBuffer, kChunk));
+      benchmark::ClobberMemory();
+    }
+  }
+  SetCounters(state, *p, true);
+}
+
+// The file calls that Ours makes per block, without the decoding.
+void Io(benchmark::State& state, const Prepared* p) {
+  static uint8_t window[kLzwWindowSize];
+  for (auto _ : state) {
+    Seek(p->handle, 0, kSeekStart);
+    for (size_t k = 0; k < p->offsets.size(); ++k) {
+      int32_t start = Tell(p->handle);
+      benchmark::DoNotOptimize(Read(p->handle, window, kLzwWindowSize));
+      if (p->lengths[k] > static_cast<int32_t>(kChunk)) Read(p->handle, window + 2, kChunk);
+      Seek(p->handle, start + p->lengths[k], kSeekStart);
+      Free(Allocate(kLzwDictionaryBytes));
+      benchmark::ClobberMemory();
+    }
+  }
+  SetCounters(state, *p, false);
+}
+
+void Memcpy(benchmark::State& state, const Prepared* p) {
+  // Both sides on 64-byte boundaries, as the copy buffer and a chunk of
+  // the decoded file would be at best.
+  auto* source = static_cast<uint8_t*>(std::aligned_alloc(64, p->file.data.size()));
+  auto* dest = static_cast<uint8_t*>(std::aligned_alloc(64, kChunk));
+  std::memcpy(source, p->file.data.data(), p->file.data.size());
+  for (auto _ : state) {
+    for (size_t k = 0; k < p->offsets.size(); ++k) {
+      std::memcpy(dest, source + k * kChunk, kChunk);
+      benchmark::ClobberMemory();
+    }
+  }
+  std::free(source);
+  std::free(dest);
+  SetCounters(state, *p, false);
+}
+
+void Libtiff(benchmark::State& state, const Prepared* p) {
+  std::vector<uint8_t> tiff = p->tiff;
+  MemoryFile f{&tiff};
+  TIFF* t = OpenMemory(&f, "rm");
+  std::vector<uint8_t> strip(kChunk);
+  for (auto _ : state) {
+    for (size_t k = 0; k < p->offsets.size(); ++k) {
+      benchmark::DoNotOptimize(TIFFReadEncodedStrip(t, static_cast<uint32_t>(k), strip.data(), kChunk));
+      benchmark::ClobberMemory();
+    }
+  }
+  TIFFClose(t);
+  SetCounters(state, *p, false);
+}
+
+// --- the summary -----------------------------------------------------------
+
+// Keeps the throughput of every run besides printing it.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, std::vector<double>> bytesPerSecond;
+  std::map<std::string, std::vector<double>> nsPerCode;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      std::string name = run.run_name.function_name;
+      auto b = run.counters.find("bytes_per_second");
+      if (b != run.counters.end()) bytesPerSecond[name].push_back(b->second.value);
+      auto c = run.counters.find("ns_per_code");
+      if (c != run.counters.end()) nsPerCode[name].push_back(c->second.value);
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void PrintSummary(const Collector& c, const std::vector<Prepared>& all) {
+  auto get = [&](const std::map<std::string, std::vector<double>>& m, const std::string& name) {
+    auto it = m.find(name);
+    return it == m.end() ? 0.0 : Median(it->second);
+  };
+  std::printf("\nMedian MB/s of decoded output (1 MB = 10^6 bytes), 16,384-byte blocks:\n");
+  std::printf("%-7s %6s %9s %9s %9s %9s %8s %10s %10s\n", "corpus", "ratio", "ours", "io only",
+              "memcpy", "libtiff", "ns/code", "/memcpy", "/libtiff");
+  for (const Prepared& p : all) {
+    const std::string& n = p.file.name;
+    double ours = get(c.bytesPerSecond, "ours/" + n) / 1e6;
+    double io = get(c.bytesPerSecond, "io/" + n) / 1e6;
+    double copy = get(c.bytesPerSecond, "memcpy/" + n) / 1e6;
+    double tiff = get(c.bytesPerSecond, "libtiff/" + n) / 1e6;
+    double ratio = static_cast<double>(p.encoded.size()) / static_cast<double>(p.file.data.size());
+    std::printf("%-7s %6.3f %9.1f %9.1f %9.1f %9.1f %8.2f %10.4f %10.2f\n", n.c_str(), ratio, ours, io,
+                copy, tiff, get(c.nsPerCode, "ours/" + n), copy > 0 ? ours / copy : 0,
+                tiff > 0 ? ours / tiff : 0);
+  }
+}
+
+void PrintSizes(const std::vector<Prepared>& all) {
+  for (const Prepared& p : all)
+    std::printf("%s %zu %zu\n", p.file.name.c_str(), p.file.data.size(), p.encoded.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bool sizes = false;
+  std::string corpusDir;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--sizes") {
+      sizes = true;
+    } else if (a.rfind("--write-corpus=", 0) == 0) {
+      corpusDir = a.substr(15);
+    } else {
+      std::fprintf(stderr, "lzw_bench: unknown option %s\n", argv[i]);
+      return 64;
+    }
+  }
+  std::string folder = TempFolder();
+  std::vector<Prepared> all = Prepare(folder);
+  if (!corpusDir.empty()) {
+    for (const Prepared& p : all) {
+      FILE* out = std::fopen((corpusDir + "/" + p.file.name).c_str(), "wb");
+      if (!out) {
+        std::fprintf(stderr, "lzw_bench: %s: cannot write\n", (corpusDir + "/" + p.file.name).c_str());
+        return 1;
+      }
+      std::fwrite(p.file.data.data(), 1, p.file.data.size(), out);
+      std::fclose(out);
+    }
+  }
+  if (sizes || !corpusDir.empty()) {
+    PrintSizes(all);
+    std::filesystem::remove_all(folder);
+    return 0;
+  }
+  for (const Prepared& p : all) Verify(p);
+  for (const Prepared& p : all) {
+    benchmark::RegisterBenchmark(("ours/" + p.file.name).c_str(), Ours, &p);
+    benchmark::RegisterBenchmark(("io/" + p.file.name).c_str(), Io, &p);
+    benchmark::RegisterBenchmark(("memcpy/" + p.file.name).c_str(), Memcpy, &p);
+    benchmark::RegisterBenchmark(("libtiff/" + p.file.name).c_str(), Libtiff, &p);
+  }
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  PrintSummary(collector, all);
+  benchmark::Shutdown();
+  std::filesystem::remove_all(folder);
+  return 0;
+}
