@@ -14,6 +14,7 @@
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
+#include "screen/path_chars.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/payload_walk.h"
 
@@ -113,7 +114,8 @@ bool CollectInputs(const std::vector<std::string>& inputs, std::vector<Input>* f
 }
 
 bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY);
+  // O_NONBLOCK: a named pipe must not hold the build up; it is refused below.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
   struct stat st;
   if (fd < 0 || fstat(fd, &st) != 0) {
     *error = SystemFault(path, "cannot be read");
@@ -245,10 +247,11 @@ std::string DefaultStubPath() {
 }
 
 bool CheckDefaultDir(const std::string& dir, std::string* why) {
-  static const char kForbidden[] = "*?;<>[]\"+=";
+  // The same rules as the installer's destination preparation, which keeps
+  // its check to itself; the character set is shared.
   for (size_t i = 0; i < dir.size(); ++i) {
     char c = dir[i];
-    if (c == '\0' || std::strchr(kForbidden, c)) {
+    if (c == '\0' || IsForbiddenPathChar(static_cast<uint8_t>(c))) {
       *why = std::string("holds the character '") + c + "', which a destination may not hold";
       return false;
     }

@@ -136,7 +136,7 @@ Walked WalkInstaller(const Bytes& exe) {
 }
 
 bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
   struct stat st;
   bool ok = fd >= 0 && fstat(fd, &st) == 0;
   if (ok && !S_ISREG(st.st_mode)) {

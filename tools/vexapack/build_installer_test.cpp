@@ -1,0 +1,304 @@
+// vexapack build, run as a user runs it: what goes into the installer, and
+// every refusal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "pack/mz_header.h"
+#include "payload/little_endian.h"
+#include "tests/test_machine.h"
+#include "tools/vexapack/tool_process_test.h"
+
+namespace {
+
+using testing_support::Bytes;
+using tool_process::Result;
+using tool_process::Vexapack;
+using tool_process::WriteDated;
+
+struct StoredRecord {
+  std::string name;
+  int32_t size;
+  uint8_t flag;
+  uint16_t time, date;
+  Bytes data;
+};
+
+// The records of an installer made with --store, read straight from its
+// bytes.
+std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, std::string* defaultDir) {
+  pack::MzInfo info;
+  std::string error;
+  EXPECT_TRUE(pack::ReadMzHeader(exe, &info, &error)) << error;
+  size_t at = info.payloadOffset;
+  EXPECT_EQ(Le16(&exe[at]), 0x1959);
+  EXPECT_EQ(Le16(&exe[at + 2]), 0x6431);
+  *requiredKb = static_cast<int32_t>(Le32(&exe[at + 4]));
+  *defaultDir = reinterpret_cast<const char*>(&exe[at + 8]);
+  at += 88;
+  std::vector<StoredRecord> records;
+  while (Le32(&exe[at]) != 0) {
+    StoredRecord r;
+    r.size = static_cast<int32_t>(Le32(&exe[at]));
+    r.name = reinterpret_cast<const char*>(&exe[at + 4]);
+    r.flag = exe[at + 17];
+    r.time = Le16(&exe[at + 18]);
+    r.date = Le16(&exe[at + 20]);
+    r.data.assign(exe.begin() + at + 22, exe.begin() + at + 22 + r.size);
+    at += 22 + r.size;
+    records.push_back(r);
+  }
+  return records;
+}
+
+struct BuildTest : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  std::string stub = dir + "/STUB.EXE";
+  std::string out = dir + "/out";
+  void SetUp() override {
+    testing_support::WriteFile(stub, testing_support::StubExe());
+    std::filesystem::create_directories(out);
+  }
+  std::string Folder(const std::string& name) {
+    std::filesystem::create_directories(dir + "/" + name);
+    return dir + "/" + name;
+  }
+};
+
+TEST_F(BuildTest, FolderEntriesByNameThenFilesInOrderWithDosDatesAndClusterKb) {
+  std::string product = Folder("product");
+  WriteDated(product + "/readme.txt", testing_support::Text(4097, 1), 1994, 8, 23, 10, 51, 15);
+  WriteDated(product + "/A.DAT", testing_support::Pattern(1, 2), 2001, 12, 31, 23, 59, 58);
+  WriteDated(product + "/Setup", testing_support::Pattern(4096, 3), 1980, 1, 1, 0, 0, 0);
+  WriteDated(dir + "/zz.bin", testing_support::Pattern(100, 4), 1975, 6, 1, 12, 0, 0);
+  WriteDated(dir + "/b.bin", testing_support::Pattern(200, 5), 2030, 2, 3, 4, 5, 6);
+  Result r = Vexapack({"build", "-o", out + "/INSTALL.EXE", "--stub", stub, "--store", product,
+                       dir + "/zz.bin", dir + "/b.bin"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  int32_t kb;
+  std::string defaultDir;
+  auto records = StoredRecords(testing_support::ReadFile(out + "/INSTALL.EXE"), &kb, &defaultDir);
+  ASSERT_EQ(records.size(), 5u);
+  const char* names[] = {"A.DAT", "README.TXT", "SETUP", "ZZ.BIN", "B.BIN"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(records[i].name, names[i]);
+  EXPECT_EQ(records[1].data, testing_support::Text(4097, 1));
+  EXPECT_EQ(records[1].flag, 0);
+  // 10:51:15 rounds down to 10:51:14; a time before 1980 becomes 1 January
+  // 1980.
+  EXPECT_EQ(records[1].time, 0x5667);
+  EXPECT_EQ(records[1].date, 0x1D17);
+  EXPECT_EQ(records[0].time, (23 << 11) | (59 << 5) | 29);
+  EXPECT_EQ(records[0].date, (21 << 9) | (12 << 5) | 31);
+  EXPECT_EQ(records[3].time, 0);
+  EXPECT_EQ(records[3].date, (1 << 5) | 1);
+  EXPECT_EQ(records[4].date, (50 << 9) | (2 << 5) | 3);
+  // 1 + 4097 + 4096 + 100 + 200 bytes: 4 + 8 + 4 + 4 + 4 KB in 4 KB clusters.
+  EXPECT_EQ(kb, 24);
+  EXPECT_EQ(defaultDir, "C:\\VEXA");
+  // The stub's load image stays the installer's load image.
+  Bytes exe = testing_support::ReadFile(out + "/INSTALL.EXE");
+  Bytes stubBytes = testing_support::StubExe();
+  EXPECT_TRUE(std::equal(stubBytes.end() - 32, stubBytes.end(), exe.end() - 32));
+}
+
+TEST_F(BuildTest, OptionsSetTheHeaderAndThePacking) {
+  std::string product = Folder("product");
+  testing_support::WriteFile(product + "/TEXT.TXT", testing_support::Text(40000, 1));
+  testing_support::WriteFile(product + "/RANDOM.DAT", testing_support::Pattern(20000, 2));
+  Result r = Vexapack({"build", "-o", out + "/I.EXE", "--stub", stub, "--default-dir", "d:\\games\\vexa",
+                       "--required-kb", "640", "--store", product});
+  ASSERT_EQ(r.code, 0) << r.err;
+  int32_t kb;
+  std::string defaultDir;
+  StoredRecords(testing_support::ReadFile(out + "/I.EXE"), &kb, &defaultDir);
+  EXPECT_EQ(kb, 640);
+  EXPECT_EQ(defaultDir, "d:\\games\\vexa");
+
+  // By default each file takes the smaller form; --compress compresses all.
+  ASSERT_EQ(Vexapack({"build", "-o", out + "/S.EXE", "--stub", stub, product}).code, 0);
+  Result list = Vexapack({"list", out + "/S.EXE"});
+  EXPECT_NE(list.out.find("RANDOM.DAT       20000  stored"), std::string::npos) << list.out << list.err;
+  EXPECT_NE(list.out.find("TEXT.TXT         40000  compressed"), std::string::npos) << list.out;
+  ASSERT_EQ(Vexapack({"build", "-o", out + "/C.EXE", "--stub", stub, "--compress", product}).code, 0);
+  list = Vexapack({"list", out + "/C.EXE"});
+  EXPECT_NE(list.out.find("RANDOM.DAT       20000  compressed"), std::string::npos) << list.out << list.err;
+  EXPECT_EQ(Vexapack({"verify", out + "/C.EXE"}).code, 0);
+}
+
+TEST_F(BuildTest, IdenticalInputsGiveAByteIdenticalInstaller) {
+  std::string product = Folder("product");
+  WriteDated(product + "/TEXT.TXT", testing_support::Text(50000, 1), 1994, 8, 23, 10, 51, 14);
+  WriteDated(product + "/DATA.BIN", testing_support::Pattern(30000, 2), 1994, 8, 23, 10, 51, 14);
+  ASSERT_EQ(Vexapack({"build", "-o", out + "/ONE.EXE", "--stub", stub, product}).code, 0);
+  ASSERT_EQ(Vexapack({"build", "-o", out + "/TWO.EXE", "--stub", stub, product}).code, 0);
+  EXPECT_EQ(testing_support::ReadFile(out + "/ONE.EXE"), testing_support::ReadFile(out + "/TWO.EXE"));
+}
+
+TEST_F(BuildTest, TheDefaultStubIsDosVexastubBesideVexapack) {
+  std::string bin = Folder("bin");
+  std::filesystem::copy_file(tool_process::Tool("vexapack"), bin + "/vexapack");
+  chmod((bin + "/vexapack").c_str(), 0755);
+  testing_support::WriteFile(dir + "/A.TXT", testing_support::Text(100, 1));
+  Result r = tool_process::Run({bin + "/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, bin + "/dos/VEXASTUB.EXE: the DOS stub is not built; name an MZ program with --stub\n");
+  std::filesystem::create_directories(bin + "/dos");
+  testing_support::WriteFile(bin + "/dos/VEXASTUB.EXE", testing_support::StubExe(0, 28));
+  r = tool_process::Run({bin + "/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  pack::MzInfo info;
+  std::string error;
+  ASSERT_TRUE(pack::ReadMzHeader(testing_support::ReadFile(out + "/I.EXE"), &info, &error));
+  EXPECT_EQ(info.payloadOffset, 28u);
+}
+
+struct Refusal {
+  const char* what;
+  // Prepares the inputs in dir; returns the arguments after "build -o OUT".
+  std::function<std::vector<std::string>(const std::string& dir, const std::string& stub)> setup;
+  std::string file;   // the file the message names, relative to dir ("" for none)
+  const char* fault;  // a part of the message
+};
+
+std::string Make(const std::string& path, size_t size) {
+  std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+  testing_support::WriteFile(path, testing_support::Text(size, 7));
+  return path;
+}
+
+const Refusal kRefusals[] = {
+    {"long name", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, Make(d + "/p/longername.txt", 9)}; },
+     "p/longername.txt", "not a DOS 8.3 name"},
+    {"long extension", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, Make(d + "/p/A.TEXT", 9)}; },
+     "p/A.TEXT", "not a DOS 8.3 name"},
+    {"two dots", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, Make(d + "/A.B.C", 9)}; },
+     "A.B.C", "not a DOS 8.3 name"},
+    {"forbidden character", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, Make(d + "/A+B.TXT", 9)}; },
+     "A+B.TXT", "only letters, digits"},
+    {"blank", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, Make(d + "/A B.TXT", 9)}; },
+     "A B.TXT", "only letters, digits"},
+    {"device name", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, Make(d + "/con.txt", 9)}; },
+     "con.txt", "device name CON"},
+    {"duplicate", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, Make(d + "/p/README.TXT", 9), Make(d + "/q/readme.txt", 9)}; },
+     "q/readme.txt", "same DOS name README.TXT as"},
+    {"empty file", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, Make(d + "/p/EMPTY.TXT", 0)}; },
+     "p/EMPTY.TXT", "is empty"},
+    {"subfolder", [](auto d, auto s) {
+       Make(d + "/p/A.TXT", 9);
+       Make(d + "/p/SUB/B.TXT", 9);
+       return std::vector<std::string>{"--stub", s, d + "/p"}; },
+     "p/SUB", "is a subfolder"},
+    {"empty folder", [](auto d, auto s) {
+       std::filesystem::create_directories(d + "/p");
+       return std::vector<std::string>{"--stub", s, d + "/p"}; },
+     "p", "holds no files"},
+    {"missing file", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, d + "/NOPE.TXT"}; },
+     "NOPE.TXT", "cannot be read"},
+    {"dangling link", [](auto d, auto s) {
+       Make(d + "/p/A.TXT", 9);
+       symlink("/nonexistent/x", (d + "/p/LINK.TXT").c_str());
+       return std::vector<std::string>{"--stub", s, d + "/p"}; },
+     "p/LINK.TXT", "cannot be read"},
+    {"not a regular file", [](auto d, auto s) {
+       std::filesystem::create_directories(d + "/p");
+       mkfifo((d + "/p/PIPE").c_str(), 0644);
+       return std::vector<std::string>{"--stub", s, d + "/p"}; },
+     "p/PIPE", "not a regular file"},
+    {"stub not MZ", [](auto d, auto) {
+       return std::vector<std::string>{"--stub", Make(d + "/NOTMZ.EXE", 100), Make(d + "/A.TXT", 9)}; },
+     "NOTMZ.EXE", "cannot be the installer's stub: not an MZ program"},
+    {"stub with payload", [](auto d, auto) {
+       pack::Payload payload;
+       payload.files.push_back(pack::PayloadFile{});
+       payload.files[0].name = "X.TXT";
+       payload.files[0].data = testing_support::Text(10, 1);
+       testing_support::WriteFile(d + "/OLD.EXE", testing_support::Installer(payload));
+       return std::vector<std::string>{"--stub", d + "/OLD.EXE", Make(d + "/A.TXT", 9)}; },
+     "OLD.EXE", "already carries an install payload"},
+    // 66 + 88 + 22 + 1,048,400 + 22 bytes end 38 bytes behind byte 1,048,560.
+    {"payload too large", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--store", Make(d + "/BIG.DAT", 1048400)}; },
+     "out/I.EXE", "the payload is 38 bytes too large for the MZ header"},
+    {"files over 1 MB", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, Make(d + "/A.DAT", 600000), Make(d + "/B.DAT", 600000)}; },
+     "B.DAT", "larger than the 1 MB"},
+    {"forbidden character in the default directory", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\VE+XA", Make(d + "/A.TXT", 9)}; },
+     "", "--default-dir C:\\VE+XA: holds the character '+'"},
+    {"two backslashes", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\\\VEXA", Make(d + "/A.TXT", 9)}; },
+     "", "two backslashes"},
+    {"colon out of place", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\A:B", Make(d + "/A.TXT", 9)}; },
+     "", "colon"},
+    {"no drive letter", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--default-dir", "1:\\VEXA", Make(d + "/A.TXT", 9)}; },
+     "", "no drive letter"},
+    {"default directory too long", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\" + std::string(44, 'A'),
+                                       Make(d + "/A.TXT", 9)}; },
+     "", "47 characters long; the installer's field holds 46"},
+};
+
+TEST_F(BuildTest, EachRefusalIsOneLineNamingTheFileAndLeavesNoOutput) {
+  for (const Refusal& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.what);
+    std::string caseDir = testing_support::ScratchDir();
+    std::string outDir = caseDir + "/out";
+    std::filesystem::create_directories(outDir);
+    testing_support::WriteFile(caseDir + "/STUB.EXE", testing_support::StubExe());
+    std::vector<std::string> args = {"build", "-o", outDir + "/I.EXE"};
+    for (const std::string& a : refusal.setup(caseDir, caseDir + "/STUB.EXE")) args.push_back(a);
+    Result r = Vexapack(args);
+    EXPECT_EQ(r.code, 1);
+    std::string prefix = refusal.file.empty() ? "" : caseDir + "/" + refusal.file + ": ";
+    EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(refusal.fault), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(tool_process::Names(outDir).empty());
+  }
+}
+
+TEST_F(BuildTest, AnExistingOutputStaysWhenTheBuildIsRefused) {
+  testing_support::WriteFile(out + "/I.EXE", Bytes{1, 2, 3});
+  Make(dir + "/p/EMPTY.TXT", 0);
+  EXPECT_EQ(Vexapack({"build", "-o", out + "/I.EXE", "--stub", stub, dir + "/p"}).code, 1);
+  EXPECT_EQ(testing_support::ReadFile(out + "/I.EXE"), (Bytes{1, 2, 3}));
+  Result r = Vexapack({"build", "-o", dir + "/missing/I.EXE", "--stub", stub, Make(dir + "/A.TXT", 5)});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.rfind(dir + "/missing/I.EXE: cannot be written: ", 0), 0u) << r.err;
+}
+
+TEST(VexapackCommandLine, HelpVersionAndErrorsThatNameTheOption) {
+  for (const char* sub : {"", "build", "list", "verify", "extract"}) {
+    std::vector<std::string> args;
+    if (*sub) args.push_back(sub);
+    args.push_back("--help");
+    Result r = Vexapack(args);
+    EXPECT_EQ(r.code, 0) << sub;
+    EXPECT_NE(r.out.find("Usage"), std::string::npos) << sub << r.out;
+  }
+  Result r = Vexapack({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("vexapack 1.0.0"), std::string::npos);
+  r = Vexapack({"build", "--store", "--compress", "-o", "X.EXE", "A.TXT"});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("--compress"), std::string::npos) << r.err;
+  r = Vexapack({"build", "A.TXT"});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("--output"), std::string::npos) << r.err;
+  r = Vexapack({"build", "-o", "X.EXE", "--required-kb", "-3", "A.TXT"});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("--required-kb"), std::string::npos) << r.err;
+  r = Vexapack({"list", "--bogus", "X.EXE"});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("--bogus"), std::string::npos) << r.err;
+  EXPECT_EQ(Vexapack({}).code, 64);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Test helper: runs the built tools (vexapack, vexarun) as a user would and
+// collects their exit code and output.
+#ifndef VEXA_TOOLS_VEXAPACK_TOOL_PROCESS_TEST_H
+#define VEXA_TOOLS_VEXAPACK_TOOL_PROCESS_TEST_H
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/test_machine.h"
+
+extern char** environ;
+
+namespace tool_process {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+inline std::string Tool(const std::string& name) { return std::string(VEXA_BUILD_DIR) + "/" + name; }
+
+// Runs argv (argv[0] a path), standard output and error into files of a
+// scratch folder; returns the exit code (128 + signal when killed).
+inline Result Run(const std::vector<std::string>& argv) {
+  std::string dir = testing_support::ScratchDir();
+  std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  Result r;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  auto text = [](const std::string& path) {
+    testing_support::Bytes b = testing_support::ReadFile(path);
+    return std::string(b.begin(), b.end());
+  };
+  r.out = text(outPath);
+  r.err = text(errPath);
+  return r;
+}
+
+inline Result Vexapack(std::vector<std::string> args) {
+  args.insert(args.begin(), Tool("vexapack"));
+  return Run(args);
+}
+
+// Writes a file and sets its modification time to the local time given.
+inline void WriteDated(const std::string& path, const testing_support::Bytes& data, int year, int month,
+                       int day, int hour, int minute, int second) {
+  testing_support::WriteFile(path, data);
+  struct tm tm = {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = mktime(&tm);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+inline time_t MTime(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace tool_process
+
+#endif

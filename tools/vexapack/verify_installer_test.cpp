@@ -1,0 +1,213 @@
+// vexapack verify on sound and damaged installers: each damage found, with
+// its offset in the file.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "pack/lzw_encoder.h"
+#include "pack/mz_header.h"
+#include "tests/test_machine.h"
+#include "tools/vexapack/tool_process_test.h"
+
+namespace {
+
+using pack::Bytes;
+using pack::Layout;
+using pack::Payload;
+using pack::PayloadFile;
+
+PayloadFile File(const std::string& name, const Bytes& data, bool compress = false) {
+  PayloadFile f;
+  f.name = name;
+  f.data = data;
+  f.compress = compress;
+  f.time = 0x5667;
+  f.date = 0x1D17;
+  return f;
+}
+
+// Three files, the middle one compressed in two blocks; the stub places P
+// at 66.
+Payload Sound() {
+  Payload p;
+  p.requiredKb = 640;
+  p.files.push_back(File("README.TXT", testing_support::Text(300, 1)));
+  p.files.push_back(File("MANUAL.TXT", testing_support::Text(20000, 2), true));
+  p.files.push_back(File("DATA.BIN", testing_support::Pattern(100, 3)));
+  return p;
+}
+
+// The file offset of a payload offset: the payload starts at P = 66.
+size_t At(size_t payloadOffset) { return 66 + payloadOffset; }
+
+struct Damage {
+  const char* what;
+  // Builds the damaged installer; returns the offset the report must name.
+  std::function<size_t(Bytes* exe)> make;
+  const char* fault;
+};
+
+Bytes Build(const Payload& p, Layout* layout) {
+  Bytes exe;
+  std::string error;
+  EXPECT_TRUE(pack::WidenMzHeader(testing_support::StubExe(), pack::EncodePayload(p, layout), &exe, &error));
+  return exe;
+}
+
+const Bytes kNoNulDir(80, 'A');
+const Bytes kNoNulName(13, 'A');
+const Bytes kBadBlock(40, 0xFF);  // a first code of 511
+
+const Damage kDamages[] = {
+    {"not MZ", [](Bytes* exe) { Layout l; *exe = Build(Sound(), &l); (*exe)[1] = 'X'; return size_t{0}; },
+     "not an MZ program"},
+    {"bad magic", [](Bytes* exe) {
+       Payload p = Sound();
+       p.magic1 = 0x1958;
+       Layout l;
+       *exe = Build(p, &l);
+       return size_t{66}; },
+     "bad magic words 0x1958 0x6431"},
+    {"magic words swapped", [](Bytes* exe) {
+       Payload p = Sound();
+       p.magic1 = 0x6431;
+       p.magic2 = 0x1959;
+       Layout l;
+       *exe = Build(p, &l);
+       return size_t{66}; },
+     "bad magic words"},
+    {"default directory without NUL", [](Bytes* exe) {
+       Payload p = Sound();
+       p.rawDefaultDir = &kNoNulDir;
+       Layout l;
+       *exe = Build(p, &l);
+       return size_t{66 + 8}; },
+     "no NUL within its 80 bytes"},
+    {"name without NUL", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[1].rawName = &kNoNulName;
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[1]) + 4; },
+     "no NUL within its 13 bytes"},
+    {"name that leaves the folder", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[2].name = "..\\AUTOEXEC";
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[2]) + 4; },
+     "not a plain file name"},
+    {"negative size", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[2].haveSize = true;
+       p.files[2].size = -5;
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[2]); },
+     "negative"},
+    {"stored data longer than the payload area", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[2].haveSize = true;
+       p.files[2].size = 5000;
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.dataOffsets[2]); },
+     "the data of DATA.BIN (5000 bytes) is cut short"},
+    {"file cut within a record", [](Bytes* exe) {
+       Layout l;
+       *exe = Build(Sound(), &l);
+       exe->resize(At(l.recordOffsets[2]) + 10);
+       return At(l.recordOffsets[2]); },
+     "the record is cut short: the payload area ends at"},
+    {"file cut within stored data", [](Bytes* exe) {
+       Layout l;
+       *exe = Build(Sound(), &l);
+       exe->resize(At(l.dataOffsets[0]) + 5);
+       return At(l.dataOffsets[0]); },
+     "the data of README.TXT (300 bytes) is cut short"},
+    {"malformed first block", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[1].rawData = &kBadBlock;
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.dataOffsets[1]); },
+     "a compressed block of MANUAL.TXT does not decode"},
+    {"malformed second block", [](Bytes* exe) {
+       Layout l;
+       *exe = Build(Sound(), &l);
+       Bytes text = testing_support::Text(20000, 2);
+       size_t second = At(l.dataOffsets[1]) + pack::LzwEncodeBlock(text.data(), 16384).size();
+       (*exe)[second] = 0xFF;
+       (*exe)[second + 1] = 0xFF;
+       return second; },
+     "a compressed block of MANUAL.TXT does not decode"},
+    {"compressed data cut short", [](Bytes* exe) {
+       Layout l;
+       *exe = Build(Sound(), &l);
+       Bytes text = testing_support::Text(20000, 2);
+       size_t second = At(l.dataOffsets[1]) + pack::LzwEncodeBlock(text.data(), 16384).size();
+       exe->resize(second + 3);
+       return second; },
+     "does not decode"},
+    // 66 + 88 + 22 + 16 bytes end on a paragraph: no room for a record.
+    {"missing terminator", [](Bytes* exe) {
+       Payload p;
+       p.files.push_back(File("A.TXT", testing_support::Text(16, 1)));
+       p.terminator = false;
+       Layout l;
+       *exe = Build(p, &l);
+       return size_t{192}; },
+     "missing terminator: the payload area ends at 192"},
+    {"missing terminator before padding", [](Bytes* exe) {
+       Payload p;
+       p.files.push_back(File("A.TXT", testing_support::Text(20, 1)));
+       p.terminator = false;
+       Layout l;
+       *exe = Build(p, &l);
+       return size_t{196}; },
+     "missing terminator: the payload area ends at 208"},
+    {"load image cut short", [](Bytes* exe) {
+       Layout l;
+       *exe = Build(Sound(), &l);
+       exe->resize(exe->size() - 10);
+       return exe->size(); },
+     "the load image is cut short"},
+};
+
+TEST(VerifyInstaller, ASoundInstallerPasses) {
+  std::string path = testing_support::ScratchDir() + "/I.EXE";
+  Layout l;
+  testing_support::WriteFile(path, Build(Sound(), &l));
+  tool_process::Result r = tool_process::Vexapack({"verify", path});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, path + ": sound: 3 files, payload from offset 66 to the terminator at " +
+                       std::to_string(At(l.terminatorOffset)) + "\n");
+}
+
+TEST(VerifyInstaller, EachDamageIsReportedWithItsOffset) {
+  for (const Damage& damage : kDamages) {
+    SCOPED_TRACE(damage.what);
+    Bytes exe;
+    size_t offset = damage.make(&exe);
+    std::string path = testing_support::ScratchDir() + "/I.EXE";
+    testing_support::WriteFile(path, exe);
+    tool_process::Result r = tool_process::Vexapack({"verify", path});
+    EXPECT_EQ(r.code, 1);
+    std::string prefix = path + ": offset " + std::to_string(offset) + ": ";
+    EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(damage.fault), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(VerifyInstaller, AFileThatCannotBeReadIsNamed) {
+  std::string dir = testing_support::ScratchDir();
+  tool_process::Result r = tool_process::Vexapack({"verify", dir + "/NONE.EXE"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, dir + "/NONE.EXE: cannot be read: No such file or directory\n");
+  r = tool_process::Vexapack({"verify", dir});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, dir + ": is not a regular file\n");
+}
+
+}  // namespace
