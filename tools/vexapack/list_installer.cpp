@@ -32,7 +32,7 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + 88;
   if (headerRead) {
     WriteHeader(w, out);
-    std::fprintf(out, "\n%-12s %9s  %-10s  %9s  %5s  %-10s  %-8s\n", "Name", "Size", "Packing", "Payload",
+    std::fprintf(out, "\n%-12s %9s  %-10s  %9s  %5s  %-10s  %s\n", "Name", "Size", "Packing", "Payload",
                  "Ratio", "Date", "Time");
   }
   int64_t size = 0, packed = 0;

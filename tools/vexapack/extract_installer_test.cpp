@@ -1,0 +1,99 @@
+// The round trip: a folder packed into an installer, then extracted by
+// vexapack and installed by the installer in a scripted vexarun run; the
+// bytes and the dates come back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/test_machine.h"
+#include "tools/vexapack/tool_process_test.h"
+
+namespace {
+
+using testing_support::Bytes;
+using tool_process::MTime;
+using tool_process::Result;
+using tool_process::Vexapack;
+
+struct Source {
+  const char* name;
+  Bytes data;
+};
+
+struct RoundTrip : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  std::string product = dir + "/product";
+  std::vector<Source> sources = {
+      {"TEXT.TXT", testing_support::Text(40000, 1)},     // compressed, three blocks
+      {"RANDOM.DAT", testing_support::Pattern(20000, 2)},  // stored: it does not shrink
+      {"EXACT.BIN", testing_support::Text(16384, 3)},    // one whole block
+      {"PLUS1.BIN", testing_support::Text(16385, 4)},    // a second block of one byte
+      {"ONE.TXT", Bytes{'x'}},
+  };
+  void SetUp() override {
+    std::filesystem::create_directories(product);
+    int second = 1;
+    for (const Source& s : sources)
+      tool_process::WriteDated(product + "/" + s.name, s.data, 1994, 8, 23, 10, 51, second += 2);
+    testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubExe());
+    Result r = Vexapack({"build", "-o", dir + "/INSTALL.EXE", "--stub", dir + "/STUB.EXE", product});
+    ASSERT_EQ(r.code, 0) << r.err;
+  }
+  // Every source file in folder, with its bytes and its time in 2-second
+  // steps.
+  void ExpectSame(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const Source& s : sources) {
+      SCOPED_TRACE(s.name);
+      names.push_back(s.name);
+      EXPECT_EQ(testing_support::ReadFile(folder + "/" + s.name), s.data);
+      time_t source = MTime(product + "/" + s.name);
+      EXPECT_EQ(MTime(folder + "/" + s.name), source - source % 2);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(tool_process::Names(folder), names);
+  }
+};
+
+TEST_F(RoundTrip, ExtractGivesBackTheBytesAndTheDates) {
+  Result r = Vexapack({"extract", dir + "/INSTALL.EXE", "-C", dir + "/out/sub"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "EXACT.BIN\nONE.TXT\nPLUS1.BIN\nRANDOM.DAT\nTEXT.TXT\n");
+  ExpectSame(dir + "/out/sub");
+  Result list = Vexapack({"list", dir + "/INSTALL.EXE"});
+  EXPECT_NE(list.out.find("RANDOM.DAT       20000  stored"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("TEXT.TXT         40000  compressed"), std::string::npos) << list.out;
+}
+
+TEST_F(RoundTrip, AScriptedInstallGivesBackTheBytesAndTheDates) {
+  std::string c = dir + "/c";
+  std::filesystem::create_directories(c);
+  // Welcome, the directory as offered, the confirmation, and Esc for the
+  // configuration program.
+  testing_support::WriteFile(dir + "/keys.txt", Bytes{'E', 'N', 'T', 'E', 'R', '\n', 'E', 'N', 'T', 'E', 'R', '\n',
+                                                      'E', 'N', 'T', 'E', 'R', '\n', 'E', 'S', 'C', '\n'});
+  Result r = tool_process::Run({tool_process::Tool("vexarun"), "--keys", dir + "/keys.txt", "--drive", "C=" + c,
+                                "--start", "C:\\", "--disk-free", "C=8,1000,512,2000", dir + "/INSTALL.EXE"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ExpectSame(c + "/VEXA");
+}
+
+TEST(ExtractInstaller, WritesNothingFromADamagedInstaller) {
+  pack::Payload p;
+  pack::PayloadFile f;
+  f.name = "GOOD.TXT";
+  f.data = testing_support::Text(100, 1);
+  p.files.push_back(f);
+  f.name = "..\\EVIL.TXT";
+  p.files.push_back(f);
+  std::string dir = testing_support::ScratchDir();
+  testing_support::WriteFile(dir + "/INSTALL.EXE", testing_support::Installer(p));
+  std::filesystem::create_directories(dir + "/out");
+  Result r = Vexapack({"extract", dir + "/INSTALL.EXE", "-C", dir + "/out"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the name \"..\\EVIL.TXT\" is not a plain file name; nothing extracted"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(tool_process::Names(dir + "/out").empty());
+}
+
+}  // namespace
