@@ -6,12 +6,14 @@
 // The image starts with a short jump and, at offset 4, a layout table
 // ("VXLT", then 16-bit words: the data segment in paragraphs from the image
 // start, the bytes of the data segment held in the image, the start-up
-// stack wanted past the image, the entry offset). The header is the 28-byte
+// stack wanted past the image, the entry offset, the paragraphs of the data
+// segment at run time, 0 when it needs nothing beyond the image). The header is the 28-byte
 // fixed part padded to two paragraphs, with no relocations (the code finds
 // its data segment in SS) and the relocation table offset 1Ch, so that a
 // payload can be placed from byte 28 on. SS:SP points at the start-up stack,
 // which the minimum allocation covers; the maximum allocation asks for all
 // memory, as DOS programs do.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -49,12 +51,13 @@ int main(int argc, char** argv) {
   std::ifstream file(in, std::ios::binary);
   if (!file) return Fail(in, "cannot be read");
   Bytes image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (image.size() < kTableAt + 12 || std::string(image.begin() + kTableAt, image.begin() + kTableAt + 4) != "VXLT")
+  if (image.size() < kTableAt + 14 || std::string(image.begin() + kTableAt, image.begin() + kTableAt + 4) != "VXLT")
     return Fail(in, "no layout table at offset 4");
   uint32_t dataParagraph = Get16(image, kTableAt + 4);
   uint32_t dataInImage = Get16(image, kTableAt + 6);
   uint32_t startStack = Get16(image, kTableAt + 8);
   uint32_t entry = Get16(image, kTableAt + 10);
+  uint32_t dataParagraphs = Get16(image, kTableAt + 12);
   uint32_t imageEnd = dataParagraph * 16 + dataInImage;
   // objcopy leaves out the zero bytes that end .data; give them back.
   if (image.size() > imageEnd) return Fail(in, "the image is longer than its layout table says");
@@ -67,10 +70,11 @@ int main(int argc, char** argv) {
   uint32_t stackEnd = dataParagraph * 16 + sp;
   uint32_t minAlloc = stackEnd > loaded ? (stackEnd - loaded + 15) / 16 : 0;
 
-  Bytes exe(kHeaderBytes, 0);
+  Bytes exe(kHeaderBytes + image.size(), 0);
+  std::copy(image.begin(), image.end(), exe.begin() + kHeaderBytes);
   exe[0] = 'M';
   exe[1] = 'Z';
-  uint32_t total = kHeaderBytes + static_cast<uint32_t>(image.size());
+  uint32_t total = static_cast<uint32_t>(exe.size());
   Put16(&exe, 2, total % 512);
   Put16(&exe, 4, (total + 511) / 512);
   Put16(&exe, 6, 0);                 // relocations
@@ -82,7 +86,6 @@ int main(int argc, char** argv) {
   Put16(&exe, 20, entry);            // IP
   Put16(&exe, 22, 0);                // CS
   Put16(&exe, 24, 0x1C);             // relocation table offset
-  exe.insert(exe.end(), image.begin(), image.end());
 
   pack::MzInfo info;
   std::string error;
@@ -94,5 +97,10 @@ int main(int argc, char** argv) {
     if (!o) return Fail(temp, "cannot be written");
   }
   if (std::rename(temp.c_str(), out.c_str()) != 0) return Fail(out, "cannot be written");
+  // What DOS must have free to start it: the PSP, the code and the whole
+  // data segment (or the image and its start-up stack).
+  uint32_t needed = 256 + std::max(dataParagraph * 16 + dataParagraphs * 16, loaded + minAlloc * 16);
+  std::printf("mkexe: %s: %zu bytes; needs %u bytes (%u KB) of free conventional memory\n",
+              out.c_str(), exe.size(), needed, (needed + 1023) / 1024);
   return 0;
 }

@@ -19,6 +19,7 @@ _start:
 	.word	__image_data_bytes	// bytes of the data segment held in the image
 	.word	__start_stack_bytes	// start-up stack past the image
 	.word	0			// entry offset
+	.word	__data_segment_paragraphs	// data segment with heap and stack
 begin:
 	cld
 	movw	%ds, %bx		// the PSP

@@ -14,6 +14,7 @@ _start:
 	.word	__image_bytes
 	.word	256			// start-up stack
 	.word	0			// entry
+	.word	0			// no data segment of its own
 begin:
 	cld
 	movw	%ds, %bp		// the PSP

@@ -20,7 +20,9 @@
 #include "tools/vexarun/dosbox_protocol.h"
 
 extern "C" void HelperInt21();
-extern "C" char __resident_end[];
+// The end of the helper's image and .bss; the key script is read in
+// behind it and stays resident with it.
+extern "C" uint8_t __resident_end[];
 
 // Read by the INT 21h entry (helper_start.S) through CS.
 extern "C" {
@@ -47,7 +49,7 @@ enum RunState : uint8_t { kWaiting, kRunning, kOver };
 RunState state;
 uint16_t shellPsp;
 
-uint8_t script[kMaxKeysBytes];
+uint8_t* const script = __resident_end;
 uint16_t scriptBytes;
 bool scripted;
 uint16_t linesLeft;
@@ -230,7 +232,7 @@ uint16_t NextWord(uint16_t at, char* out) {
 bool LoadScript() {
   int16_t file = DosOpen(keysPath, 0);
   if (file < 0) return false;
-  int16_t got = DosRead(file, script, sizeof script);
+  int16_t got = DosRead(file, script, kMaxKeysBytes);
   DosClose(file);
   if (got < kKeysHeaderBytes || script[0] != 'V' || script[1] != 'X' || script[2] != 'K' ||
       script[3] != '1')
@@ -268,7 +270,7 @@ void HookDos() {
   asm volatile("pushw %%es\n\tmovw %w0, %%es\n\tint $0x21\n\tpopw %%es"
                : : "r"(env), "a"(0x4900) : "cc", "memory");
   uint16_t paragraphs =
-      static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__resident_end) + 15) / 16);
+      static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__resident_end) + scriptBytes + 15) / 16);
   asm volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
   __builtin_unreachable();
 }

@@ -25,5 +25,6 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) }
   .init_array : { *(.init_array*) *(.ctors*) }
 }
-ASSERT(__resident_end <= 0xFF00, "the helper does not fit in its segment")
+/* The key script is read in behind __resident_end. */
+ASSERT(__resident_end + 16384 <= 0xFF00, "the helper does not fit in its segment")
 ASSERT(SIZEOF(.init_array) == 0, "a global constructor would never run")

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "platform/dos_services.h"
+#include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/terminal.h"
 
@@ -244,7 +245,11 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
   stage.dir = templ;
-  if (!WriteAll(stage.dir + "/KEYS.BIN", CompileKeys(cfg.keys, cfg.scripted)))
+  std::string keys = CompileKeys(cfg.keys, cfg.scripted);
+  if (keys.size() > dosbox_protocol::kMaxKeysBytes)
+    return Fail(kExitUsage, "--keys " + options.keysFile + ": too long for the DOS key helper (" +
+                                std::to_string(dosbox_protocol::kMaxKeysBytes) + " bytes compiled)");
+  if (!WriteAll(stage.dir + "/KEYS.BIN", keys))
     return Fail(kExitDosboxFailed, "cannot write the compiled key script");
   fs::copy_file(helper, stage.dir + "/" + kHelper, ec);
   if (ec) return Fail(kExitDosboxFailed, helper + ": " + ec.message());

@@ -1,0 +1,105 @@
+#include "tests/dos/dos_engines.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/host/host_control.h"
+#include "platform/host/key_script.h"
+
+namespace dos_engines {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+
+std::string DosDir() { return std::string(VEXA_BUILD_DIR) + "/dos/"; }
+
+struct Prepared {
+  testing_support::Machine machine;
+  std::string screens;
+};
+
+Prepared Prepare(const Scene& scene) {
+  Prepared p{testing_support::MakeMachine(scene.installer, scene.keys, scene.start), ""};
+  for (const auto& [path, data] : scene.driveC) {
+    fs::path file = fs::path(p.machine.c) / path;
+    fs::create_directories(file.parent_path());
+    testing_support::WriteFile(file.string(), data);
+  }
+  p.machine.config.diskFree = scene.diskFree;
+  p.screens = p.machine.dir + "/screens";
+  p.machine.config.screensDir = p.screens;
+  return p;
+}
+
+Outcome Collect(const Prepared& p, int code) {
+  Outcome out;
+  out.code = code;
+  out.c = p.machine.c;
+  for (int n = 1;; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%04d.scr", n);
+    std::string path = p.screens + name;
+    if (!fs::exists(path)) break;
+    Bytes b = ReadFile(path);
+    out.screens.emplace_back(b.begin(), b.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+Bytes Stub() { return ReadFile(DosDir() + "VEXASTUB.EXE"); }
+Bytes ConfigProgram() { return ReadFile(DosDir() + "CONFIG.EXE"); }
+
+bool HaveDosbox() {
+  const char* path = getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/dosbox").c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+Outcome RunHost(const Scene& scene) {
+  Prepared p = Prepare(scene);
+  std::string error;
+  EXPECT_TRUE(host::Start(p.machine.config, &error)) << error;
+  return Collect(p, host::RunInstaller(scene.args));
+}
+
+Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras) {
+  Prepared p = Prepare(scene);
+  vexarun::Options options;
+  options.installer = p.machine.installerPath;
+  options.screensDir = p.screens;
+  options.args = scene.args;
+  return Collect(p, vexarun::RunInDosbox(options, p.machine.config, extras));
+}
+
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string rel = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory()) {
+      tree[rel + "/"] = "";
+    } else {
+      Bytes b = ReadFile(entry.path().string());
+      tree[rel] = std::string(b.begin(), b.end());
+    }
+  }
+  return tree;
+}
+
+std::string CaptureRow(const std::string& screen, int row) {
+  std::string s;
+  for (int col = 0; col < 80; ++col) s += screen[static_cast<size_t>(((row - 1) * 80 + col) * 2)];
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace dos_engines

@@ -1,0 +1,277 @@
+// End-to-end runs of the DOS build in DOSBox, each compared with the host
+// engine on the same installer and keys: the exit code, every screen
+// capture (all of them come after the opening wipe, or show the argument
+// message on the blank start screen both engines share) and the installed
+// tree. Dates are not compared: DOSBox keeps the host time for INT 21h
+// 5701h; the host tests check them.
+#include <gtest/gtest.h>
+
+#include "pack/mz_header.h"
+#include "tests/dos/dos_engines.h"
+
+namespace {
+
+using namespace dos_engines;
+using testing_support::Pattern;
+using testing_support::Text;
+
+pack::PayloadFile File(const std::string& name, Bytes data, bool compress) {
+  pack::PayloadFile f;
+  f.name = name;
+  f.data = std::move(data);
+  f.compress = compress;
+  f.time = 0x5667;
+  f.date = 0x1D17;
+  return f;
+}
+
+// Stored and compressed files, some of several 16,384-byte chunks, and
+// more than seven so that the progress list scrolls.
+pack::Payload Product() {
+  pack::Payload p;
+  p.requiredKb = 200;
+  p.files = {File("README.TXT", Text(3000, 1), false),    File("MANUAL.TXT", Text(50000, 2), true),
+             File("SOUND.DRV", Pattern(40000, 3), true),  File("NOISE.DAT", Pattern(20000, 4), false),
+             File("FAQ.TXT", Text(700, 5), true),         File("SETUP.INI", Text(120, 6), false),
+             File("CHUNK.BIN", Pattern(16384, 7), false), File("EXACT.TXT", Text(16384, 8), true),
+             File("LAST.TXT", Text(1, 9), true)};
+  return p;
+}
+
+Scene SceneOf(Bytes installer, std::string keys) {
+  Scene scene;
+  scene.installer = std::move(installer);
+  scene.keys = std::move(keys);
+  return scene;
+}
+
+Bytes InstallerOf(const pack::Payload& payload) {
+  return testing_support::Installer(payload, Stub());
+}
+
+class DosboxRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox): DOS end-to-end tests skipped";
+  }
+};
+
+// The engines agree: same exit code, same captures, same tree.
+void ExpectAgreement(const Outcome& host, const Outcome& dos) {
+  EXPECT_EQ(dos.code, host.code);
+  ASSERT_EQ(dos.screens.size(), host.screens.size());
+  for (size_t i = 0; i < host.screens.size(); ++i) {
+    if (dos.screens[i] == host.screens[i]) continue;
+    std::string rows;
+    for (int r = 1; r <= 25; ++r)
+      if (CaptureRow(dos.screens[i], r) != CaptureRow(host.screens[i], r))
+        rows += "\n  row " + std::to_string(r) + " DOSBox: " + CaptureRow(dos.screens[i], r) +
+                "\n  row " + std::to_string(r) + " host:   " + CaptureRow(host.screens[i], r);
+    ADD_FAILURE() << "capture " << i + 1 << " differs" << (rows.empty() ? " in attributes or cursor" : rows);
+  }
+  EXPECT_EQ(Tree(dos.c), Tree(host.c));
+}
+
+Outcome Both(const Scene& scene, Outcome* host) {
+  *host = RunHost(scene);
+  Outcome dos = RunDosbox(scene);
+  ExpectAgreement(*host, dos);
+  return dos;
+}
+
+bool AnyCaptureShows(const Outcome& o, const std::string& text) {
+  for (const std::string& s : o.screens)
+    for (int r = 1; r <= 25; ++r)
+      if (CaptureRow(s, r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(DosStub, IsAnMzProgramReadyForAPayload) {
+  Bytes stub = Stub();
+  pack::MzInfo info;
+  std::string error;
+  ASSERT_TRUE(pack::ReadMzHeader(stub, &info, &error)) << error;
+  EXPECT_EQ(info.relocationCount, 0);
+  EXPECT_EQ(info.relocationOffset, 0x1C);
+  EXPECT_EQ(info.payloadOffset, 28u);
+  EXPECT_EQ(info.imageEnd, stub.size());
+  EXPECT_FALSE(pack::CarriesPayload(stub, info));
+  // All the memory DOS has: RunProgram gives back what it does not need.
+  EXPECT_EQ(stub[12] | stub[13] << 8, 0xFFFF);
+  Bytes installer = InstallerOf(Product());
+  ASSERT_TRUE(pack::ReadMzHeader(installer, &info, &error)) << error;
+  EXPECT_TRUE(pack::CarriesPayload(installer, info));
+}
+
+TEST_F(DosboxRun, WholeInstallationOfStoredAndCompressedFiles) {
+  pack::Payload product = Product();
+  Scene scene = SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nESC\n");
+  Outcome host;
+  Outcome dos = Both(scene, &host);
+  EXPECT_EQ(dos.code, 0);
+  auto tree = Tree(dos.c);
+  for (const auto& f : product.files) EXPECT_EQ(tree["VEXA/" + f.name], std::string(f.data.begin(), f.data.end())) << f.name;
+  EXPECT_EQ(dos.screens.size(), 5u);
+}
+
+TEST_F(DosboxRun, EscAtThePromptsInstallsNothing) {
+  for (const char* keys : {"ESC\n", "ENTER\nESC\n", "ENTER\nENTER\nESC\n"}) {
+    SCOPED_TRACE(keys);
+    Outcome host;
+    Outcome dos = Both(SceneOf(InstallerOf(Product()), keys), &host);
+    EXPECT_EQ(dos.code, 0);
+    EXPECT_FALSE(Tree(dos.c).count("VEXA/README.TXT"));
+  }
+}
+
+TEST_F(DosboxRun, EscTypedDuringTheCopyStopsBetweenFiles) {
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(Product()), "ENTER\nENTER\nENTER\npoll 3: ESC\n"), &host);
+  EXPECT_EQ(dos.code, 0);
+  auto tree = Tree(dos.c);
+  EXPECT_TRUE(tree.count("VEXA/README.TXT"));
+  EXPECT_FALSE(tree.count("VEXA/LAST.TXT"));
+}
+
+TEST_F(DosboxRun, PathThatFailsPreparationWarns) {
+  // A drive that does not exist, and a directory that cannot be made
+  // because a file of that name is in the way.
+  const char* keys[] = {
+      "ENTER\nBACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE \"Q:\\X\" ENTER\nENTER\nESC\n",
+      "ENTER\nEND \"\\SUB\" ENTER\nESC\n",
+  };
+  for (const char* k : keys) {
+    SCOPED_TRACE(k);
+    Scene scene = SceneOf(InstallerOf(Product()), k);
+    scene.driveC["VEXA"] = Text(10, 1);
+    Outcome host;
+    Outcome dos = Both(scene, &host);
+    EXPECT_EQ(dos.code, 0);
+    EXPECT_TRUE(AnyCaptureShows(dos, "WARNING !"));
+  }
+}
+
+TEST_F(DosboxRun, TooLittleFreeSpaceWarns) {
+  pack::Payload product = Product();
+  product.requiredKb = 640;
+  Scene scene = SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\nESC\n");
+  scene.diskFree['C'] = DiskSpace{1, 10, 512, 100};  // 5 KB free
+  Outcome host;
+  Outcome dos = Both(scene, &host);
+  EXPECT_EQ(dos.code, 0);
+  EXPECT_TRUE(AnyCaptureShows(dos, "WARNING !"));
+  EXPECT_TRUE(AnyCaptureShows(dos, "640"));
+}
+
+TEST_F(DosboxRun, ConfigProgramRunsInTheInstallersPlace) {
+  pack::Payload product = Product();
+  product.files.push_back(File("CONFIG.EXE", ConfigProgram(), true));
+  Scene scene = SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\n");
+  Outcome dos = RunDosbox(scene);
+  EXPECT_EQ(dos.code, 42);
+  auto tree = Tree(dos.c);
+  EXPECT_EQ(tree["VEXA/CONFIG.OUT"], "TAIL=00\r\nPATH=C:\\VEXA\\CONFIG.EXE\r\n");
+  // The last capture, just before it starts, is the cleared screen that
+  // the host engine ends with (it cannot start a DOS program).
+  Outcome host = RunHost(scene);
+  EXPECT_EQ(host.code, 0);
+  ASSERT_FALSE(dos.screens.empty());
+  EXPECT_EQ(dos.screens, host.screens);
+}
+
+TEST_F(DosboxRun, MissingConfigProgramEndsWithZero) {
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(Product()), "ENTER\nENTER\nENTER\nENTER\n"), &host);
+  EXPECT_EQ(dos.code, 0);
+}
+
+TEST_F(DosboxRun, ArgumentGivesExitCode1) {
+  Scene scene = SceneOf(InstallerOf(Product()), "");
+  scene.args = {"/X"};
+  Outcome host;
+  Outcome dos = Both(scene, &host);
+  EXPECT_EQ(dos.code, 1);
+  ASSERT_EQ(dos.screens.size(), 1u);
+  EXPECT_EQ(CaptureRow(dos.screens[0], 1), "This install program does not need any parameters.c");
+}
+
+TEST_F(DosboxRun, KeyScriptRunningOutGivesExitCode65) {
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(Product()), "ENTER\n"), &host);
+  EXPECT_EQ(dos.code, 65);
+}
+
+TEST_F(DosboxRun, DamagedInstallerGivesExitCode4) {
+  pack::Payload product = Product();
+  pack::Layout layout;
+  pack::EncodePayload(product, &layout);
+  const size_t p = 28;  // the payload's offset on the DOS stub
+  struct Damage {
+    const char* what;
+    size_t at;
+    Bytes bytes;
+  } damages[] = {
+      {"a name with a path", p + layout.recordOffsets[5] + 4, {'.', '.', '\\', 'X', 0}},
+      {"a first code of 256 or more", p + layout.dataOffsets[1], {0x2C, 0x01}},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    Bytes installer = InstallerOf(product);
+    std::copy(d.bytes.begin(), d.bytes.end(), installer.begin() + static_cast<long>(d.at));
+    Outcome host;
+    Outcome dos = Both(SceneOf(installer, "ENTER\nENTER\nENTER\nENTER\n"), &host);
+    EXPECT_EQ(dos.code, 4);
+    EXPECT_TRUE(AnyCaptureShows(dos, "WARNING !"));
+  }
+}
+
+// Free conventional memory in KB as DOSBox's MEM reports it before the
+// helper loads.
+int FreeKb() {
+  int kb = -1;
+  vexarun::DosboxExtras extras;
+  extras.before = {"mem > @:\\MEM.TXT"};
+  extras.inspect = [&kb](const std::string& folder) {
+    Bytes text = testing_support::ReadFile(folder + "/MEM.TXT");
+    std::string s(text.begin(), text.end());
+    size_t at = s.find("Kb free conventional");
+    if (at != std::string::npos) kb = std::atoi(s.substr(s.rfind('\n', at) + 1).c_str());
+  };
+  Scene scene = SceneOf(Stub(), "");
+  scene.args = {"X"};
+  RunDosbox(scene, extras);
+  return kb;
+}
+
+TEST_F(DosboxRun, StartsOnlyWithTheMemoryItNeeds) {
+  // The layout table behind the stub's header: the data segment's place
+  // and its size in paragraphs. DOS must hold the PSP, the code and it.
+  Bytes stub = Stub();
+  const size_t table = 32 + 4;
+  int dataParagraph = stub[table + 4] | stub[table + 5] << 8;
+  int dataParagraphs = stub[table + 12] | stub[table + 13] << 8;
+  int neededKb = (256 + (dataParagraph + dataParagraphs) * 16 + 1023) / 1024;
+  int freeKb = FreeKb();
+  ASSERT_GT(freeKb, neededKb + 16);
+  // The helper takes about 4 KB once loaded; leave room for that on both
+  // sides of the line.
+  struct Row {
+    int leftKb;
+    int code;
+  } rows[] = {{neededKb - 10, 3}, {neededKb + 8, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.leftKb);
+    vexarun::DosboxExtras extras;
+    extras.before = {"loadfix -" + std::to_string(freeKb - row.leftKb)};
+    Scene scene = SceneOf(InstallerOf(Product()), "");
+    scene.args = {"X"};
+    Outcome dos = RunDosbox(scene, extras);
+    EXPECT_EQ(dos.code, row.code);
+    ASSERT_EQ(dos.screens.size(), 1u);
+    if (row.code == 3) {
+      EXPECT_EQ(CaptureRow(dos.screens[0], 1), "Abnormal program termination");
+    }
+  }
+}
+
+}  // namespace
