@@ -1,0 +1,171 @@
+// vexa_dos_bench: install throughput of the DOS build in DOSBox, run by
+// hand (not a test):
+//
+//   build/vexa_dos_bench [--copies N] [FOLDER]    (default: examples/demo)
+//
+// Packs the folder's files into two installers on the DOS stub, one
+// compressed and one stored, installs each in DOSBox at the fixed cycles
+// setting of vexarun --dosbox, and reads the BIOS tick count (18.2 per
+// second, emulated time) inside DOS just before and just after the
+// installer. Throughput is the installed bytes over that time less the two
+// wipes' fixed 2.08 s, and also less the 0.25 s pause after "Done.". The
+// tick is 55 ms, and DOSBox's DOS moves file data at host speed, so a
+// small stored payload takes a tick or two: --copies N packs every file N
+// times (under names ending in 01, 02, ...) for a finer figure. Also prints the stub's size and the free
+// conventional memory it needs to start.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pack/mz_header.h"
+#include "pack/payload_writer.h"
+#include "platform/host/key_script.h"
+#include "tools/vexarun/dosbox_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pack::Bytes;
+
+const double kTickSeconds = 65536.0 / 1193182.0;
+const double kWipeSeconds = 2.08;
+const double kDonePauseSeconds = 0.25;
+
+// NAME.EXT as the k-th copy: the name cut to 6 characters, then k in two
+// digits.
+std::string CopyName(const std::string& name, int k) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot).substr(0, 6), ext = dot == std::string::npos ? "" : name.substr(dot);
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02d", k % 100);
+  return base + digits + ext;
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& b) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+uint32_t Le32(const Bytes& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+struct Measure {
+  int code = -1;
+  double seconds = 0;
+};
+
+// Installs installer from a fresh folder; the emulated time between the
+// two tick readings.
+Measure Install(const std::string& dir, const Bytes& installer, const std::string& ticks) {
+  fs::remove_all(dir);
+  fs::create_directories(dir + "/a");
+  fs::create_directories(dir + "/c");
+  WriteBytes(dir + "/a/INSTALL.EXE", installer);
+  fs::copy_file(ticks, dir + "/a/TICKS.COM");
+  vexarun::Options options;
+  options.installer = dir + "/a/INSTALL.EXE";
+  host::Config cfg;
+  cfg.installerPath = options.installer;
+  cfg.drives['C'] = dir + "/c";
+  cfg.start = "C:\\";
+  std::string error;
+  host::ParseKeyScript("ENTER\nENTER\nENTER\nESC\n", &cfg.keys, &error);
+  vexarun::DosboxExtras extras;
+  extras.before = {"A:\\TICKS.COM @:\\TICKS.BIN"};
+  extras.after = {"A:\\TICKS.COM @:\\TICKS.BIN"};
+  Bytes t;
+  extras.inspect = [&t](const std::string& folder) { t = ReadBytes(folder + "/TICKS.BIN"); };
+  Measure m;
+  m.code = vexarun::RunInDosbox(options, cfg, extras);
+  if (t.size() == 8) m.seconds = (Le32(t, 4) - Le32(t, 0)) * kTickSeconds;
+  return m;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path self = fs::canonical("/proc/self/exe").parent_path();
+  std::string folder = std::string(VEXA_SOURCE_DIR) + "/examples/demo";
+  int copies = 1;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--copies" && i + 1 < argc) {
+      copies = std::atoi(argv[++i]);
+      if (copies < 1 || copies > 99) {
+        std::fprintf(stderr, "vexa_dos_bench: --copies %s: expected 1 to 99\n", argv[i]);
+        return 64;
+      }
+    } else {
+      folder = a;
+    }
+  }
+  Bytes stub = ReadBytes((self / "dos/VEXASTUB.EXE").string());
+  std::string ticks = (self / "dos/TICKS.COM").string();
+  pack::MzInfo info;
+  std::string error;
+  if (!pack::ReadMzHeader(stub, &info, &error) || !fs::exists(ticks)) {
+    std::fprintf(stderr, "vexa_dos_bench: %s: the DOS build is missing\n", (self / "dos").c_str());
+    return 1;
+  }
+  // The layout table behind the header: the data segment's place and size.
+  size_t table = info.headerBytes + 4;
+  uint32_t needed = 256 + 16u * ((stub[table + 4] | stub[table + 5] << 8) + (stub[table + 12] | stub[table + 13] << 8));
+  std::printf("stub: %zu bytes; needs %u bytes (%.1f KB) of free conventional memory\n", stub.size(),
+              needed, needed / 1024.0);
+
+  std::vector<pack::PayloadFile> files;
+  uint64_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    pack::PayloadFile f;
+    f.name = entry.path().filename().string();
+    f.data = ReadBytes(entry.path().string());
+    for (int k = 1; k <= copies; ++k) {
+      if (copies > 1) f.name = CopyName(entry.path().filename().string(), k);
+      bytes += f.data.size();
+      files.push_back(f);
+    }
+  }
+  std::printf("payload: %zu files, %llu bytes from %s; DOSBox cycles=fixed %d\n", files.size(),
+              static_cast<unsigned long long>(bytes), folder.c_str(), vexarun::kDosboxCycles);
+  double rate[2] = {0, 0}, net[2] = {0, 0};
+  for (int compressed = 1; compressed >= 0; --compressed) {
+    pack::Payload payload;
+    payload.files = files;
+    for (auto& f : payload.files) f.compress = compressed != 0;
+    Bytes installer;
+    if (!pack::WidenMzHeader(stub, pack::EncodePayload(payload), &installer, &error)) {
+      std::fprintf(stderr, "vexa_dos_bench: %s\n", error.c_str());
+      return 1;
+    }
+    std::string dir = (fs::temp_directory_path() / "vexa-dos-bench").string();
+    Measure m = Install(dir, installer, ticks);
+    fs::remove_all(dir);
+    if (m.code != 0 || m.seconds <= kWipeSeconds) {
+      std::fprintf(stderr, "vexa_dos_bench: the %s install failed (exit code %d)\n",
+                   compressed ? "compressed" : "stored", m.code);
+      return 1;
+    }
+    rate[compressed] = bytes / 1024.0 / (m.seconds - kWipeSeconds);
+    double rest = m.seconds - kWipeSeconds - kDonePauseSeconds;
+    net[compressed] = rest > 0 ? bytes / 1024.0 / rest : 0;
+    std::printf("%-10s installer %7zu bytes: %.2f s emulated (%.0f ticks); without the wipes %.2f s, "
+                "%.1f KB/s; without the pause too %.2f s, %.1f KB/s\n",
+                compressed ? "compressed" : "stored", installer.size(), m.seconds, m.seconds / kTickSeconds,
+                m.seconds - kWipeSeconds, rate[compressed], rest, net[compressed]);
+  }
+  std::printf("compressed / stored throughput: %.2f without the wipes", rate[1] / rate[0]);
+  if (net[0] > 0) std::printf(", %.2f without the pause too", net[1] / net[0]);
+  std::printf("\n");
+  return 0;
+}
