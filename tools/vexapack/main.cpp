@@ -16,9 +16,11 @@ std::string BaseName(const std::string& path) { return path.substr(path.rfind('/
 
 int Build(const vexapack::BuildOptions& options) {
   std::string dosName, why, error;
-  if (!vexapack::DosFileName(BaseName(options.output), &dosName, &why) || dosName != BaseName(options.output))
-    std::fprintf(stderr, "vexapack: warning: %s: DOS and vexarun find the installer's own file only by an "
-                 "upper-case 8.3 name\n", options.output.c_str());
+  // The installer finds its payload through its own path, which DOS (and
+  // the host emulation) give as an 8.3 name.
+  if (!vexapack::DosFileName(BaseName(options.output), &dosName, &why))
+    std::fprintf(stderr, "vexapack: warning: %s: the installer finds its own file only under a DOS 8.3 name\n",
+                 options.output.c_str());
   if (!vexapack::BuildInstaller(options, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kExitFailed;

@@ -156,4 +156,10 @@ TEST_F(TerminalTest, ATerminalSmallerThan80x25IsRefused) {
   ExpectRestored(&tmux);
 }
 
+TEST_F(TerminalTest, WithoutATerminalOrAKeyScriptItSaysSo) {
+  Result r = tool_process::Run({tool_process::Tool("vexarun"), "--drive", "C=" + c, installer});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_EQ(r.err, "vexarun: the terminal front end needs a terminal; give --keys for a headless run\n");
+}
+
 }  // namespace
