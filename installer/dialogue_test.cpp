@@ -238,6 +238,21 @@ TEST(Dialogue, FailedPreparationWarnsAndReturnsToTheDefault) {
   }
 }
 
+TEST(Dialogue, OverlongDefaultIsShownInPartAndRefusedWhole) {
+  // 79 characters, one component of 76: more than a component may hold.
+  const std::string longDir = "C:\\" + std::string(76, 'L');
+  Session s;
+  s.payload.defaultDir = longDir;
+  s.Prepare("ENTER\nENTER\nENTER\nESC\n");
+  EXPECT_EQ(s.Go(), 0);
+  ASSERT_EQ(s.captures.size(), 5u);
+  ExpectScreen(s.At(2), DirectoryScreen(longDir.substr(0, 46)), Kind::kDirectory);
+  ExpectScreen(s.At(3), kDirectoryWarning, Kind::kWarning);
+  ExpectScreen(s.At(4), DirectoryScreen(longDir.substr(0, 46)), Kind::kDirectory);
+  EXPECT_EQ(host::CurrentDirectory('C'), "\\");
+  EXPECT_TRUE(std::filesystem::is_empty(s.m.c));
+}
+
 TEST(Dialogue, FreeSpaceAgainstTheRequiredSpace) {
   struct Case {
     int32_t requiredKb;
