@@ -54,6 +54,6 @@ SECTIONS
 }
 
 ASSERT(__code_bytes <= 0x10000, "the code does not fit in one 64 KB segment")
-ASSERT(__stack_top - __stack_bottom >= __stack_min,
+ASSERT(__stack_bottom + __stack_min <= 0xFFF0,
        "data, heap and stack do not fit in one 64 KB segment")
 ASSERT(SIZEOF(.init_array) == 0, "a global constructor would never run")

@@ -133,6 +133,13 @@ TEST_F(DosboxRun, EscTypedDuringTheCopyStopsBetweenFiles) {
   EXPECT_FALSE(tree.count("VEXA/LAST.TXT"));
 }
 
+TEST_F(DosboxRun, CtrlCFoundByTheKeyCheckEndsAtOnce) {
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(Product()), "ENTER\nENTER\nENTER\npoll 2: code:3\n"), &host);
+  EXPECT_EQ(dos.code, 0);
+  EXPECT_FALSE(Tree(dos.c).count("VEXA/LAST.TXT"));
+}
+
 TEST_F(DosboxRun, PathThatFailsPreparationWarns) {
   // A drive that does not exist, and a directory that cannot be made
   // because a file of that name is in the way.
@@ -179,10 +186,19 @@ TEST_F(DosboxRun, ConfigProgramRunsInTheInstallersPlace) {
   EXPECT_EQ(dos.screens, host.screens);
 }
 
-TEST_F(DosboxRun, MissingConfigProgramEndsWithZero) {
-  Outcome host;
-  Outcome dos = Both(SceneOf(InstallerOf(Product()), "ENTER\nENTER\nENTER\nENTER\n"), &host);
-  EXPECT_EQ(dos.code, 0);
+TEST_F(DosboxRun, ConfigProgramThatCannotStartEndsWithZero) {
+  // None, a directory of that name, and a file too large for a .COM
+  // program without an MZ header.
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    pack::Payload product = Product();
+    if (row == 2) product.files.push_back(File("CONFIG.EXE", Text(70000, 11), true));
+    Scene scene = SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\n");
+    if (row == 1) scene.driveC["VEXA/CONFIG.EXE/KEEP.TXT"] = Text(10, 12);
+    Outcome host;
+    Outcome dos = Both(scene, &host);
+    EXPECT_EQ(dos.code, 0);
+  }
 }
 
 TEST_F(DosboxRun, ArgumentGivesExitCode1) {
