@@ -2,6 +2,7 @@
 // vexapack and installed by the installer in a scripted vexarun run; the
 // bytes and the dates come back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -76,6 +77,24 @@ TEST_F(RoundTrip, AScriptedInstallGivesBackTheBytesAndTheDates) {
                                 "--start", "C:\\", "--disk-free", "C=8,1000,512,2000", dir + "/INSTALL.EXE"});
   ASSERT_EQ(r.code, 0) << r.err;
   ExpectSame(c + "/VEXA");
+}
+
+// The real 16-bit installer reads what vexapack wrote. DOSBox keeps the
+// host's time for written files, so only the bytes are compared.
+TEST_F(RoundTrip, AnInstallerOnTheDosStubInstallsInDosbox) {
+  std::string stub = tool_process::Tool("dos/VEXASTUB.EXE");
+  if (access(stub.c_str(), R_OK) != 0 || access("/usr/bin/dosbox", X_OK) != 0)
+    GTEST_SKIP() << "no DOS stub or no DOSBox in this build";
+  Result r = Vexapack({"build", "-o", dir + "/DOSINST.EXE", product});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string c = dir + "/c";
+  std::filesystem::create_directories(c);
+  testing_support::WriteFile(dir + "/keys.txt", Bytes{'E', 'N', 'T', 'E', 'R', '\n', 'E', 'N', 'T', 'E', 'R', '\n',
+                                                      'E', 'N', 'T', 'E', 'R', '\n', 'E', 'S', 'C', '\n'});
+  r = tool_process::Run({tool_process::Tool("vexarun"), "--dosbox", "--keys", dir + "/keys.txt", "--drive",
+                         "C=" + c, "--start", "C:\\", dir + "/DOSINST.EXE"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const Source& s : sources) EXPECT_EQ(testing_support::ReadFile(c + "/VEXA/" + s.name), s.data) << s.name;
 }
 
 TEST(ExtractInstaller, WritesNothingFromADamagedInstaller) {
