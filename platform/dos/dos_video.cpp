@@ -21,32 +21,35 @@ uint16_t CellOffset(int16_t column, int16_t row) {
 // INT 10h AH=03h read cursor. In: BH = page. Out: DH = row, DL = column
 // (0-based), CH/CL = cursor start/end line. No carry convention.
 uint16_t BiosCursorPosition() {
-  uint16_t dx;
-  asm volatile("int $0x10" : "=d"(dx) : "a"(0x0300), "b"(0) : "cx", "cc");
+  uint16_t ax = 0x0300, dx;
+  asm volatile("int $0x10" : "+a"(ax), "=d"(dx) : "b"(0) : "cx", "cc");
   return dx;
 }
 
 // INT 10h AH=02h set cursor position. In: BH = page, DH = row, DL = column
 // (0-based). Out: nothing.
 void BiosSetCursorPosition(uint8_t row, uint8_t column) {
-  uint16_t dx = static_cast<uint16_t>(row << 8 | column);
-  asm volatile("int $0x10" : : "a"(0x0200), "b"(0), "d"(dx) : "cc");
+  uint16_t ax = 0x0200, dx = static_cast<uint16_t>(row << 8 | column);
+  asm volatile("int $0x10" : "+a"(ax) : "b"(0), "d"(dx) : "cc");
 }
 
 // INT 10h AH=01h set cursor shape. In: CH = start line (bit 5 hides the
 // cursor), CL = end line. Out: nothing.
 void BiosSetCursorShape(uint16_t shape) {
-  asm volatile("int $0x10" : : "a"(0x0100), "c"(shape) : "cc");
+  uint16_t ax = 0x0100;
+  asm volatile("int $0x10" : "+a"(ax) : "c"(shape) : "cc");
 }
 
 // INT 10h AH=0Eh teletype output. In: AL = character (7 sounds the bell and
 // moves nothing), BH = page. Out: nothing.
 void BiosTeletype(uint8_t character) {
-  asm volatile("int $0x10" : : "a"(0x0E00 | character), "b"(0) : "cc");
+  uint16_t ax = static_cast<uint16_t>(0x0E00 | character);
+  asm volatile("int $0x10" : "+a"(ax) : "b"(0) : "cc");
 }
 
 }  // namespace
 
+// Some BIOSes change AX in these calls, so every one declares it changed.
 uint16_t ReadCell(int16_t column, int16_t row) {
   if (!OnScreen(column, row)) return 0;
   return PeekWord(kTextSegment, CellOffset(column, row));

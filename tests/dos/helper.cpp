@@ -259,7 +259,8 @@ void HookDos() {
                : "=r"(segment), "=b"(offset) : "a"(0x3521) : "cc");
   gOldInt21[0] = offset;
   gOldInt21[1] = segment;
-  asm volatile("int $0x21" : : "a"(0x2521), "d"(Near(reinterpret_cast<const void*>(HelperInt21))) : "cc");
+  uint16_t ax = 0x2521;
+  asm volatile("int $0x21" : "+a"(ax) : "d"(Near(reinterpret_cast<const void*>(HelperInt21))) : "cc");
 }
 
 // INT 21h AH=49h free the environment block (ES = its segment, from PSP
@@ -267,8 +268,9 @@ void HookDos() {
 [[noreturn]] void StayResident() {
   uint16_t env = static_cast<uint16_t>(PeekByte(DataSegment(), 0x2C) |
                                        PeekByte(DataSegment(), 0x2D) << 8);
-  asm volatile("pushw %%es\n\tmovw %w0, %%es\n\tint $0x21\n\tpopw %%es"
-               : : "r"(env), "a"(0x4900) : "cc", "memory");
+  uint16_t ax = 0x4900;
+  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es"
+               : "+a"(ax) : "r"(env) : "cc", "memory");
   uint16_t paragraphs =
       static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__resident_end) + scriptBytes + 15) / 16);
   asm volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
