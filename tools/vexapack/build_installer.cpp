@@ -88,11 +88,26 @@ bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* e
   return true;
 }
 
-bool CollectInputs(const std::vector<std::string>& inputs, std::vector<Input>* files, std::string* error) {
+// The installer must not land among the files it packs: the next build
+// would pack the last installer.
+bool OutputAmongInputs(const std::string& output, const struct stat& st) {
+  std::string outDir = output.find('/') == std::string::npos ? "." : output.substr(0, output.rfind('/') + 1);
+  struct stat target;
+  if (S_ISDIR(st.st_mode)) return stat(outDir.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
+                                  target.st_ino == st.st_ino;
+  return stat(output.c_str(), &target) == 0 && target.st_dev == st.st_dev && target.st_ino == st.st_ino;
+}
+
+bool CollectInputs(const std::vector<std::string>& inputs, const std::string& output, std::vector<Input>* files,
+                   std::string* error) {
   for (const std::string& path : inputs) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
       *error = SystemFault(path, "cannot be read");
+      return false;
+    }
+    if (OutputAmongInputs(output, st)) {
+      *error = Fault(output, "would be written among the files it packs (" + path + ")");
       return false;
     }
     if (!(S_ISDIR(st.st_mode) ? AddFolder(path, files, error) : AddFile(path, files, error))) return false;
@@ -282,7 +297,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
     return false;
   }
   std::vector<Input> inputs;
-  if (!CollectInputs(options.inputs, &inputs, error)) return false;
+  if (!CollectInputs(options.inputs, options.output, &inputs, error)) return false;
   pack::Payload payload;
   payload.defaultDir = options.defaultDir;
   int64_t bytes;

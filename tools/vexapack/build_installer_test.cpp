@@ -227,6 +227,15 @@ const Refusal kRefusals[] = {
     {"files over 1 MB", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, Make(d + "/A.DAT", 600000), Make(d + "/B.DAT", 600000)}; },
      "B.DAT", "larger than the 1 MB"},
+    {"output inside the packed folder", [](auto d, auto s) {
+       Make(d + "/out/A.TXT", 9);
+       return std::vector<std::string>{"--stub", s, d + "/out/"}; },
+     "out/I.EXE", "would be written among the files it packs"},
+    {"output given as an input", [](auto d, auto s) {
+       Make(d + "/A.TXT", 9);
+       Make(d + "/out/I.EXE", 9);
+       return std::vector<std::string>{"--stub", s, d + "/A.TXT", d + "/out/I.EXE"}; },
+     "out/I.EXE", "would be written among the files it packs"},
     {"forbidden character in the default directory", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\VE+XA", Make(d + "/A.TXT", 9)}; },
      "", "--default-dir C:\\VE+XA: holds the character '+'"},
@@ -254,13 +263,14 @@ TEST_F(BuildTest, EachRefusalIsOneLineNamingTheFileAndLeavesNoOutput) {
     testing_support::WriteFile(caseDir + "/STUB.EXE", testing_support::StubExe());
     std::vector<std::string> args = {"build", "-o", outDir + "/I.EXE"};
     for (const std::string& a : refusal.setup(caseDir, caseDir + "/STUB.EXE")) args.push_back(a);
+    std::vector<std::string> before = tool_process::Names(outDir);
     Result r = Vexapack(args);
     EXPECT_EQ(r.code, 1);
     std::string prefix = refusal.file.empty() ? "" : caseDir + "/" + refusal.file + ": ";
     EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
     EXPECT_NE(r.err.find(refusal.fault), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_TRUE(tool_process::Names(outDir).empty());
+    EXPECT_EQ(tool_process::Names(outDir), before);
   }
 }
 
