@@ -5,6 +5,9 @@
 // tree. Dates are not compared: DOSBox keeps the host time for INT 21h
 // 5701h; the host tests check them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
@@ -209,6 +212,23 @@ TEST_F(DosboxRun, ArgumentGivesExitCode1) {
   EXPECT_EQ(dos.code, 1);
   ASSERT_EQ(dos.screens.size(), 1u);
   EXPECT_EQ(CaptureRow(dos.screens[0], 1), "This install program does not need any parameters.c");
+}
+
+TEST_F(DosboxRun, VexarunCommandLineWritesCapturesAndExitCode) {
+  std::string dir = testing_support::ScratchDir();
+  testing_support::WriteFile(dir + "/INSTALL.EXE", InstallerOf(Product()));
+  testing_support::WriteFile(dir + "/keys.txt", Bytes());
+  std::string command = std::string(VEXA_BUILD_DIR) + "/vexarun --dosbox --keys " + dir +
+                        "/keys.txt --screens " + dir + "/s " + dir + "/INSTALL.EXE -- X";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  Bytes text = testing_support::ReadFile(dir + "/s/0001.txt");
+  std::string first(text.begin(), text.end());
+  first = first.substr(0, first.find('\n'));
+  EXPECT_EQ(first.substr(0, 51), "This install program does not need any parameters.c");
+  EXPECT_EQ(first.size(), 80u);
+  EXPECT_EQ(testing_support::ReadFile(dir + "/s/0001.scr").size(), 4004u);
 }
 
 TEST_F(DosboxRun, KeyScriptRunningOutGivesExitCode65) {

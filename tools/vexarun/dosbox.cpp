@@ -290,8 +290,14 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
     return Fail(kExitDosboxFailed, "the helper's captures are cut short");
   std::string code = ReadAll(stage.dir + "/EXIT.TXT");
-  if (code.empty() || !std::isdigit(static_cast<unsigned char>(code[0])))
-    return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code");
+  if (code.empty() || !std::isdigit(static_cast<unsigned char>(code[0]))) {
+    // DOSBox's last words, for a DOSBox that could not start at all.
+    std::string log = ReadAll(stage.dir + "/dosbox.log");
+    while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) log.pop_back();
+    std::string last = log.substr(log.find_last_of('\n') == std::string::npos ? 0 : log.find_last_of('\n') + 1);
+    return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code" +
+                                       (last.empty() ? std::string() : " (DOSBox: " + last + ")"));
+  }
   if (access((stage.dir + "/RANOUT.FLG").c_str(), F_OK) == 0)
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
   return std::atoi(code.c_str());
