@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos_services.h"
+#include "platform/host/faults.h"
 #include "platform/host/host_control.h"
 #include "tests/test_machine.h"
 
@@ -112,6 +113,21 @@ TEST(PrepareDestination, TableOfPaths) {
     std::string top = std::filesystem::path(drives.c).parent_path().string();
     EXPECT_EQ(DirectoriesBelow(top), 5 + row.made.size());
   }
+}
+
+TEST(PrepareDestination, RootOrNewDirectoryThatCannotBeEntered) {
+  Drives drives = StartDrives();
+  host::CurrentFaults().failChangeDir = {"\\"};
+  EXPECT_EQ(PrepareDestination("D:\\VEXA"), -2);
+  EXPECT_EQ(host::CurrentDriveLetter(), 'D');
+  EXPECT_EQ(host::CurrentDirectory('D'), "\\SUB");
+  EXPECT_FALSE(Exists(drives.d + "/VEXA"));
+  drives = StartDrives();
+  host::CurrentFaults().failChangeDir = {"NEW"};
+  EXPECT_EQ(PrepareDestination("C:\\OLD\\NEW\\DEEP"), -4);
+  EXPECT_EQ(host::CurrentDirectory('C'), "\\OLD");
+  EXPECT_TRUE(std::filesystem::is_directory(drives.c + "/OLD/NEW"));
+  EXPECT_FALSE(Exists(drives.c + "/OLD/NEW/DEEP"));
 }
 
 TEST(PrepareDestination, NullPathChangesNothing) {

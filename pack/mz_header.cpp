@@ -54,8 +54,9 @@ bool WidenMzHeader(const std::vector<uint8_t>& stub, const std::vector<uint8_t>&
   uint64_t end = static_cast<uint64_t>(start) + payload.size();
   uint64_t header = (end + 15) / 16 * 16;
   if (header > kMaxHeaderBytes) {
-    *error = "the payload is " + std::to_string(header - kMaxHeaderBytes) +
-             " bytes too large for the MZ header";
+    uint64_t excess = end - kMaxHeaderBytes;
+    *error = "the payload is " + std::to_string(excess) + (excess == 1 ? " byte" : " bytes") +
+             " too large for the MZ header";
     return false;
   }
   out->assign(stub.begin(), stub.begin() + start);

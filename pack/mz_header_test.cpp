@@ -55,7 +55,7 @@ TEST(MzHeader, SaysByHowMuchAPayloadIsTooLarge) {
   std::string error;
   EXPECT_TRUE(pack::WidenMzHeader(stub, Bytes(pack::kMaxHeaderBytes - 66), &out, &error)) << error;
   EXPECT_FALSE(pack::WidenMzHeader(stub, Bytes(pack::kMaxHeaderBytes - 65), &out, &error));
-  EXPECT_EQ(error, "the payload is 16 bytes too large for the MZ header");
+  EXPECT_EQ(error, "the payload is 1 byte too large for the MZ header");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ struct Faults {
   int allocationsLeft = -1;
   // Upper-case DOS names (without path) whose CreateFile fails.
   std::set<std::string> failCreate;
+  // Paths, exactly as the caller passes them, whose ChangeDir fails.
+  std::set<std::string> failChangeDir;
 };
 
 Faults& CurrentFaults();

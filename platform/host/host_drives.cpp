@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/dos_services.h"
+#include "platform/host/faults.h"
 #include "platform/host/host_state.h"
 
 namespace host {
@@ -200,7 +201,8 @@ int16_t ChangeDir(const char* path) {
   char drive;
   std::vector<std::string> parts;
   std::string hostPath;
-  if (!*path || !host::ParseDos(path, &drive, &parts) ||
+  if (!*path || host::CurrentFaults().failChangeDir.count(path) ||
+      !host::ParseDos(path, &drive, &parts) ||
       !host::Resolve(drive, parts, false, &hostPath) || !host::IsDir(hostPath))
     return -1;
   drives.cwd[drive] = parts;
