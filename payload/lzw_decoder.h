@@ -19,8 +19,9 @@ enum {
 // first byte behind the block; or -1 when no dictionary could be allocated
 // (nothing read, position unchanged) or the block is malformed (a first
 // code of 256 or more, a code above the next free code, a string running
-// past count, or bytes the own file does not have). Nothing is written
-// outside dest[0..count-1] and the dictionary is freed on every path.
+// past count, or bytes the own file does not have; the own file is then
+// back at the block start). Nothing is written outside dest[0..count-1] and
+// the dictionary is freed on every path.
 int16_t DecodeBlock(int16_t ownFile, uint8_t* dest, uint16_t count);
 
 // Decodes a compressed file of size bytes block by block through the copy
