@@ -25,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int code = host::RunInstaller({});
   fuzz::Check(code == 0 || code == 4 || code == 65, "exit code is one of the installer's");
   fuzz::Check(host::LastEnd() != host::EndKind::kProgramStarted, "nothing but CONFIG.EXE starts");
-  fuzz::Check(host::OpenHandles() == 0, "every file closed");
-  fuzz::Check(host::OutstandingBlocks() == 0, "every block freed");
+  // 65: the script ran out at a prompt and the run was cut off there, as if
+  // the machine had been switched off; the installer itself ended otherwise.
+  if (code != 65) {
+    fuzz::Check(host::OpenHandles() == 0, "every file closed");
+    fuzz::Check(host::OutstandingBlocks() == 0, "every block freed");
+  }
   fuzz::Check(fuzz::Tree(f.a) == treeA, "drive A: unchanged");
   fuzz::Check(fuzz::Tree(f.d) == treeD, "nothing written on D:");
   for (const host::SeekRecord& s : host::ReadOnlySeeks())

@@ -1,0 +1,46 @@
+// vexapack verify and list on arbitrary installer files. What must hold:
+// both answer 0 or 1 and agree; a damage is named at an offset inside the
+// file; a sound installer's files come out whole, in order, before its
+// terminator.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+
+#include "tests/fuzz/fuzz_machine.h"
+#include "tools/vexapack/list_installer.h"
+#include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/verify_installer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::Folders& f = fuzz::FreshFolders();
+  std::string path = f.c + "/INSTALL.EXE";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  int verified = vexapack::VerifyInstaller(path, sink, sink);
+  int listed = vexapack::ListInstaller(path, sink, sink);
+  fuzz::Check(verified == 0 || verified == 1, "verify answers 0 or 1");
+  fuzz::Check(listed == verified, "list and verify agree");
+  vexapack::Walked walked = vexapack::WalkInstaller(vexapack::Bytes(data, data + size));
+  fuzz::Check(walked.damaged == (verified == 1), "the walk and verify agree");
+  if (walked.damaged) {
+    // A payload offset past the end is itself the damage, named where the
+    // header should have been.
+    fuzz::Check(walked.damageOffset <= size || walked.damageOffset == walked.payloadOffset,
+                "damage named inside the file or at the payload offset");
+    fuzz::Check(!walked.damage.empty(), "damage named");
+    return 0;
+  }
+  size_t previous = 0;
+  for (const vexapack::WalkedFile& file : walked.files) {
+    fuzz::Check(file.recordOffset >= previous, "files in order");
+    fuzz::Check(file.contents.size() == static_cast<size_t>(file.size), "files whole");
+    previous = file.dataOffset + file.dataBytes;
+  }
+  fuzz::Check(walked.terminatorOffset >= previous && walked.terminatorOffset + 22 <= size,
+              "terminator behind the files");
+  return 0;
+}
