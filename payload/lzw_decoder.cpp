@@ -28,21 +28,13 @@ enum {
   kStep = 32,  // bytes moved by one step of a string copy
 };
 
-// The dictionary block: three arrays of 4,096 16-bit words. Entry e stands
-// at start[e] in dest with length[e] bytes; the third array is not needed
-// by this decoder, but the block keeps the size that the memory budget of
-// the DOS build counts on.
-struct Dictionary {
-  uint16_t* start;
-  uint16_t* length;
-};
-
-Dictionary Carve(void* block) {
-  uint16_t* words = static_cast<uint16_t*>(block);
-  Dictionary d;
-  d.start = words;
-  d.length = words + kLzwDictionaryEntries;
-  return d;
+// The dictionary block holds 4,096 entries of three 16-bit words. This
+// decoder keeps two of them, packed into one 32-bit word per entry: where
+// the string stands in dest (low half) and its length (high half). The
+// third word is left unused; the block keeps the size that the memory
+// budget of the DOS build counts on.
+inline uint32_t Entry(uint16_t start, uint16_t length) {
+  return static_cast<uint32_t>(start) | (static_cast<uint32_t>(length) << 16);
 }
 
 inline uint32_t Load32(const uint8_t* p) {
@@ -89,80 +81,88 @@ uint16_t Refill(int16_t ownFile, uint16_t valid) {
   return static_cast<uint16_t>(kCarriedBytes + (got > 0 ? got : 0));
 }
 
+// Where a code may be read with one 32-bit load: below the refill point
+// and with four delivered bytes at its index.
+inline uint16_t FastEnd(uint16_t valid) {
+  uint16_t end = valid >= 3 ? static_cast<uint16_t>(valid - 3) : 0;
+  return end < kRefillAt ? end : static_cast<uint16_t>(kRefillAt);
+}
+
 // Decodes the codes of one block into dest; the decoder state lives here.
 // Returns the count produced, or -1 for a malformed block. *consumed
 // receives the input bytes taken, the last partly used byte included.
-int16_t DecodeCodes(int16_t ownFile, const Dictionary& d, uint8_t* dest, uint16_t count,
+int16_t DecodeCodes(int16_t ownFile, uint32_t* entries, uint8_t* dest, uint16_t count,
                     uint16_t valid, int32_t* consumed) {
   uint16_t nextFree = kFirstFreeCode;
   uint16_t width = kFirstWidth;
   uint16_t limit = 1u << kFirstWidth;
-  uint32_t mask = limit - 1;
-  bool havePrevious = false;
-  uint16_t previousStart = 0, previousLength = 0;  // the previous code's string in dest
-  uint16_t produced = 0;
+  uint32_t mask = limit - 1u;
+  // The previous code's string in dest; null when there is none.
+  uint8_t* previous = nullptr;
+  uint16_t previousLength = 0;
+  uint8_t* out = dest;
+  uint8_t* const end = dest + count;
   uint16_t index = 0, bit = 0;
+  uint16_t fastEnd = FastEnd(valid);
   int32_t shifted = 0;
-  while (produced < count) {
-    // 1. Refill: at most once per block, since a block is at most 22,912 bytes.
-    if (index >= kRefillAt) {
+  while (out < end) {
+    // 1.-2. The next code-width bits; every byte they touch must have been
+    // read. The refill comes at most once per block, since a block is at
+    // most 22,912 bytes.
+    uint32_t bits;
+    if (index < fastEnd) {
+      bits = Load32(window + index);
+    } else if (index >= kRefillAt) {
       valid = Refill(ownFile, valid);
+      fastEnd = FastEnd(valid);
       shifted += kRefillAt;
       index = static_cast<uint16_t>(index - kRefillAt);
-    }
-    // 2. The next code-width bits; every byte they touch must have been read.
-    uint32_t bits;
-    if (index + 4u <= valid) {
-      bits = Load32(window + index);
+      continue;
     } else {
       if (index + ((bit + width - 1u) >> 3) >= valid) return -1;
       bits = window[index] | (static_cast<uint32_t>(window[index + 1]) << 8) |
              (static_cast<uint32_t>(window[index + 2]) << 16);
     }
     uint16_t code = static_cast<uint16_t>((bits >> bit) & mask);
-    uint16_t s = static_cast<uint16_t>(bit + width);
-    index = static_cast<uint16_t>(index + (s >> 3));
-    bit = s & 7;
+    bit = static_cast<uint16_t>(bit + width);
+    index = static_cast<uint16_t>(index + (bit >> 3));
+    bit &= 7;
     // 3.-4. The string, into its place: a single byte, an entry's string, or
     // (the code equal to the next free code) the previous string and its
     // first byte once more. Nothing may reach past count.
-    uint16_t room = static_cast<uint16_t>(count - produced);
-    uint8_t* to = dest + produced;
     uint16_t length;
     if (code < kFirstFreeCode) {
       length = 1;
-      *to = static_cast<uint8_t>(code);
+      *out = static_cast<uint8_t>(code);
     } else if (code < nextFree) {
-      length = d.length[code];
-      const uint8_t* from = dest + d.start[code];
-      if (length + (kStep - 1u) <= room) {
-        CopySteps(to, from, length);
+      uint32_t e = entries[code];
+      length = static_cast<uint16_t>(e >> 16);
+      const uint8_t* from = dest + (e & 0xFFFFu);
+      if (length + (kStep - 1) <= end - out) {
+        CopySteps(out, from, length);
       } else {
-        if (length > room) return -1;
-        CopyBytes(to, from, length);
+        if (length > end - out) return -1;
+        CopyBytes(out, from, length);
       }
     } else {
       // Below the first free code when there is no previous code.
-      if (code != nextFree || !havePrevious) return -1;
+      if (code != nextFree || !previous) return -1;
       length = static_cast<uint16_t>(previousLength + 1);
-      const uint8_t* from = dest + previousStart;
-      if (length + (kStep - 1u) <= room) {
-        CopySteps(to, from, previousLength);
+      if (length + (kStep - 1) <= end - out) {
+        CopySteps(out, previous, previousLength);
       } else {
-        if (length > room) return -1;
-        CopyBytes(to, from, previousLength);
+        if (length > end - out) return -1;
+        CopyBytes(out, previous, previousLength);
       }
-      to[previousLength] = *from;
+      out[previousLength] = *previous;
     }
     // 5. The new entry: the previous string and the first byte just
     // written, where the previous string begins. Then the early width
-    // growth and the fresh start.
+    // growth and the fresh start, which drops the code just decoded.
     bool keep = true;
-    if (havePrevious) {
-      d.start[nextFree] = previousStart;
-      d.length[nextFree] = static_cast<uint16_t>(previousLength + 1);
-      ++nextFree;
-      if (nextFree == limit - 1) {
+    if (previous) {
+      entries[nextFree] = Entry(static_cast<uint16_t>(previous - dest), static_cast<uint16_t>(previousLength + 1));
+      if (++nextFree == limit - 1) {
         ++width;
         limit = static_cast<uint16_t>(limit << 1);
         if (limit > kMaxCodeLimit) {
@@ -174,14 +174,13 @@ int16_t DecodeCodes(int16_t ownFile, const Dictionary& d, uint8_t* dest, uint16_
         mask = limit - 1u;
       }
     }
-    // 6. The code just decoded becomes the previous code, unless dropped.
-    havePrevious = keep;
-    previousStart = produced;
+    // 6.
+    previous = keep ? out : nullptr;
     previousLength = length;
-    produced = static_cast<uint16_t>(produced + length);
+    out += length;
   }
   *consumed = shifted + index + (bit != 0 ? 1 : 0);
-  return static_cast<int16_t>(produced);
+  return static_cast<int16_t>(out - dest);
 }
 
 }  // namespace
@@ -199,7 +198,7 @@ int16_t DecodeBlock(int16_t ownFile, uint8_t* dest, uint16_t count) {
   // 3. The window, as far as the own file reaches; 4.-5. the codes.
   int16_t got = Read(ownFile, window, kLzwWindowSize);
   int32_t consumed = 0;
-  int16_t produced = DecodeCodes(ownFile, Carve(block), dest, count,
+  int16_t produced = DecodeCodes(ownFile, static_cast<uint32_t*>(block), dest, count,
                                  static_cast<uint16_t>(got > 0 ? got : 0), &consumed);
   // 6. Free; 7. leave the own file behind the block, or at its start when
   // the block could not be decoded.
