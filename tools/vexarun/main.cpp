@@ -1,6 +1,8 @@
 // vexarun: runs an installer file on the host emulation, in the terminal or
 // headless with a key script and screen captures.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/host/host_control.h"
@@ -14,9 +16,13 @@ int main(int argc, char** argv) {
   app.add_flag("--dosbox", o.dosbox, "Run the installer in DOSBox instead of the host emulation");
   app.add_option("--keys", o.keysFile, "Key script: what the user types (headless run)");
   app.add_option("--screens", o.screensDir, "Folder for the screen captures NNNN.scr and NNNN.txt");
-  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder: X=DIR");
+  // One value per occurrence, so that a --drive just before the installer
+  // does not take the installer as a second folder.
+  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder: X=DIR")
+      ->allow_extra_args(false);
   app.add_option("--start", o.start, "Current drive and directory at start (default A:\\)");
-  app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL");
+  app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")
+      ->allow_extra_args(false);
   app.add_flag("--real-time", o.realTime, "Wait out pauses in scripted runs");
   app.add_option("installer", o.installer, "The installer file")->required();
   app.add_option("args", o.args, "Arguments for the installer (after --)");
@@ -26,6 +32,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     int code = app.exit(e);
     return code == 0 ? 0 : vexarun::kExitUsage;
+  }
+  if (access(o.installer.c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "vexarun: %s: cannot be read\n", o.installer.c_str());
+    return vexarun::kExitUsage;
   }
   host::Config cfg;
   std::string error;
