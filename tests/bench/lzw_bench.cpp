@@ -8,8 +8,12 @@
 // "io" measures exactly those file calls without decoding, so that the
 // share of the emulation in "ours" is visible.
 //
-//   lzw_bench [benchmark flags] [--sizes]
-// --sizes prints the encoder's output size per corpus file and exits.
+//   taskset -c 2 build/tests/bench/lzw_bench --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true      (one line)
+// ends with a table of medians: MB/s of output, ns per code, and the ratios
+// of ours to memcpy and to libtiff ("packed" is encoded size / size).
+// --sizes prints each corpus file's size and encoded size and exits;
+// --write-corpus=DIR also writes the corpus files there (lzw_sizes.sh).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -293,7 +297,7 @@ void PrintSummary(const Collector& c, const std::vector<Prepared>& all) {
     return it == m.end() ? 0.0 : Median(it->second);
   };
   std::printf("\nMedian MB/s of decoded output (1 MB = 10^6 bytes), 16,384-byte blocks:\n");
-  std::printf("%-7s %6s %9s %9s %9s %9s %8s %10s %10s\n", "corpus", "ratio", "ours", "io only",
+  std::printf("%-7s %6s %9s %9s %9s %9s %8s %10s %10s\n", "corpus", "packed", "ours", "io only",
               "memcpy", "libtiff", "ns/code", "/memcpy", "/libtiff");
   for (const Prepared& p : all) {
     const std::string& n = p.file.name;
