@@ -45,13 +45,8 @@ bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error)
 }  // namespace
 
 int ExtractInstaller(const std::string& path, const std::string& dir, std::FILE* out, std::FILE* err) {
-  Bytes exe;
-  std::string error;
-  if (!ReadInstallerFile(path, &exe, &error)) {
-    std::fprintf(err, "%s\n", error.c_str());
-    return 1;
-  }
-  Walked w = WalkInstaller(exe);
+  Walked w;
+  if (!WalkInstallerFile(path, &w, err)) return 1;
   if (w.damaged) {
     std::fprintf(err, "%s; nothing extracted\n", DamageLine(path, w).c_str());
     return 1;
@@ -62,6 +57,7 @@ int ExtractInstaller(const std::string& path, const std::string& dir, std::FILE*
     std::fprintf(err, "%s: cannot be made: %s\n", dir.c_str(), ec.message().c_str());
     return 1;
   }
+  std::string error;
   for (const WalkedFile& f : w.files) {
     if (!WriteDated(dir, f, &error)) {
       std::fprintf(err, "%s\n", error.c_str());

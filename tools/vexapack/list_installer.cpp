@@ -22,13 +22,8 @@ void WriteHeader(const Walked& w, std::FILE* out) {
 }  // namespace
 
 int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
-  Bytes exe;
-  std::string error;
-  if (!ReadInstallerFile(path, &exe, &error)) {
-    std::fprintf(err, "%s\n", error.c_str());
-    return 1;
-  }
-  Walked w = WalkInstaller(exe);
+  Walked w;
+  if (!WalkInstallerFile(path, &w, err)) return 1;
   bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + 88;
   if (headerRead) {
     WriteHeader(w, out);

@@ -157,4 +157,15 @@ std::string DamageLine(const std::string& path, const Walked& walked) {
   return path + ": offset " + std::to_string(walked.damageOffset) + ": " + walked.damage;
 }
 
+bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err) {
+  Bytes exe;
+  std::string error;
+  if (!ReadInstallerFile(path, &exe, &error)) {
+    std::fprintf(err, "%s\n", error.c_str());
+    return false;
+  }
+  *walked = WalkInstaller(exe);
+  return true;
+}
+
 }  // namespace vexapack

@@ -5,6 +5,7 @@
 #define VEXA_TOOLS_VEXAPACK_PAYLOAD_WALK_H
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ Walked WalkInstaller(const Bytes& exe);
 // in error.
 bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error);
 
+// Reads the file at path and walks it. False, after the reason on err, when
+// it cannot be read; otherwise *walked holds the walk (damaged or not).
+bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err);
 // The first damage as one line: "PATH: offset N: what".
 std::string DamageLine(const std::string& path, const Walked& walked);
 

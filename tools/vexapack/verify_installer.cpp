@@ -5,13 +5,8 @@
 namespace vexapack {
 
 int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
-  Bytes exe;
-  std::string error;
-  if (!ReadInstallerFile(path, &exe, &error)) {
-    std::fprintf(err, "%s\n", error.c_str());
-    return 1;
-  }
-  Walked w = WalkInstaller(exe);
+  Walked w;
+  if (!WalkInstallerFile(path, &w, err)) return 1;
   if (w.damaged) {
     std::fprintf(err, "%s\n", DamageLine(path, w).c_str());
     return 1;
