@@ -12,6 +12,7 @@
 #include "pack/lzw_encoder.h"
 #include "platform/host/host_control.h"
 #include "tests/test_machine.h"
+#include "tools/vexapack/tool_process_test.h"
 
 namespace {
 
@@ -67,10 +68,19 @@ void Put(Bytes* b, size_t at, const Bytes& bytes) {
   std::copy(bytes.begin(), bytes.end(), b->begin() + static_cast<long>(at));
 }
 
+// Where vexapack verify must place the damage: an offset range.
+using Where = std::function<std::pair<size_t, size_t>(const Sound&)>;
+
+Where At(std::function<size_t(const Sound&)> offset) {
+  return [offset](const Sound& s) { return std::make_pair(offset(s), offset(s)); };
+}
+const Where kAnywhere = [](const Sound&) { return std::make_pair(size_t{0}, SIZE_MAX); };
+
 struct Row {
   std::string what;
   std::function<void(const Sound&, Bytes*)> damage;
   std::set<int> codes;  // exit codes that answer the damage
+  Where where;
 };
 
 std::vector<Row> Rows() {
@@ -78,35 +88,50 @@ std::vector<Row> Rows() {
   auto cut = [](std::function<size_t(const Sound&)> at) {
     return [at](const Sound& s, Bytes* b) { b->resize(at(s)); };
   };
-  rows.push_back({"cut inside the install header", cut([](const Sound&) { return size_t{kP + 40}; }), {0}});
+  rows.push_back({"cut inside the install header", cut([](const Sound&) { return size_t{kP + 40}; }), {0},
+                  At([](const Sound&) { return size_t{kP}; })});
   for (int f = 0; f < 4; ++f)
-    rows.push_back({"cut at record " + std::to_string(f), cut([f](const Sound& s) { return Record(s, f); }), {4}});
-  rows.push_back({"cut at the terminator", cut([](const Sound& s) { return Terminator(s); }), {4}});
-  rows.push_back({"cut inside a record", cut([](const Sound& s) { return Record(s, 2) + 9; }), {4}});
-  rows.push_back({"cut inside stored data", cut([](const Sound& s) { return Data(s, 0) + 100; }), {4}});
-  rows.push_back({"cut inside compressed data", cut([](const Sound& s) { return Data(s, 1) + 50; }), {4}});
+    rows.push_back({"cut at record " + std::to_string(f), cut([f](const Sound& s) { return Record(s, f); }), {4},
+                    At([f](const Sound& s) { return Record(s, f); })});
+  rows.push_back({"cut at the terminator", cut([](const Sound& s) { return Terminator(s); }), {4},
+                  At(Terminator)});
+  rows.push_back({"cut inside a record", cut([](const Sound& s) { return Record(s, 2) + 9; }), {4},
+                  At([](const Sound& s) { return Record(s, 2); })});
+  rows.push_back({"cut inside stored data", cut([](const Sound& s) { return Data(s, 0) + 100; }), {4},
+                  At([](const Sound& s) { return Data(s, 0); })});
+  rows.push_back({"cut inside compressed data", cut([](const Sound& s) { return Data(s, 1) + 50; }), {4},
+                  At([](const Sound& s) { return Data(s, 1); })});
   rows.push_back({"size of a compressed file too large",
-                  [](const Sound& s, Bytes* b) { Put(b, Record(s, 1), {0x00, 0xC0, 0, 0}); }, {4}});
-  rows.push_back({"size negative", [](const Sound& s, Bytes* b) { (*b)[Record(s, 0) + 3] ^= 0x80; }, {4}});
-  rows.push_back({"name without NUL", [](const Sound& s, Bytes* b) { Put(b, Record(s, 2) + 4, Bytes(13, 'Q')); }, {4}});
-  rows.push_back({"name with a path", [](const Sound& s, Bytes* b) { Put(b, Record(s, 3) + 4, {'.', '.', '\\', 'X'}); }, {4}});
+                  [](const Sound& s, Bytes* b) { Put(b, Record(s, 1), {0x00, 0xC0, 0, 0}); }, {4},
+                  // at the block that runs past its data
+                  [](const Sound& s) { return std::make_pair(Data(s, 1), Record(s, 2)); }});
+  rows.push_back({"size negative", [](const Sound& s, Bytes* b) { (*b)[Record(s, 0) + 3] ^= 0x80; }, {4},
+                  At([](const Sound& s) { return Record(s, 0); })});
+  rows.push_back({"name without NUL", [](const Sound& s, Bytes* b) { Put(b, Record(s, 2) + 4, Bytes(13, 'Q')); }, {4},
+                  At([](const Sound& s) { return Record(s, 2) + 4; })});
+  rows.push_back({"name with a path", [](const Sound& s, Bytes* b) { Put(b, Record(s, 3) + 4, {'.', '.', '\\', 'X'}); }, {4},
+                  At([](const Sound& s) { return Record(s, 3) + 4; })});
   // A flipped flag is not detectable in general: the answer must merely be
   // one of the installer's own.
-  rows.push_back({"stored flagged compressed", [](const Sound& s, Bytes* b) { (*b)[Record(s, 3) + 17] = 1; }, {0, 4}});
-  rows.push_back({"compressed flagged stored", [](const Sound& s, Bytes* b) { (*b)[Record(s, 2) + 17] = 0; }, {0, 4}});
-  rows.push_back({"first code 256 or more", [](const Sound& s, Bytes* b) { Put(b, Data(s, 1), NineBitCodes({300})); }, {4}});
+  rows.push_back({"stored flagged compressed", [](const Sound& s, Bytes* b) { (*b)[Record(s, 3) + 17] = 1; }, {0, 4}, kAnywhere});
+  rows.push_back({"compressed flagged stored", [](const Sound& s, Bytes* b) { (*b)[Record(s, 2) + 17] = 0; }, {0, 4}, kAnywhere});
+  rows.push_back({"first code 256 or more", [](const Sound& s, Bytes* b) { Put(b, Data(s, 1), NineBitCodes({300})); }, {4},
+                  At([](const Sound& s) { return Data(s, 1); })});
   rows.push_back({"code above the next free code",
-                  [](const Sound& s, Bytes* b) { Put(b, Data(s, 1), NineBitCodes({65, 400})); }, {4}});
+                  [](const Sound& s, Bytes* b) { Put(b, Data(s, 1), NineBitCodes({65, 400})); }, {4},
+                  At([](const Sound& s) { return Data(s, 1); })});
   rows.push_back({"string past the count",
                   [](const Sound& s, Bytes* b) {
                     // C.TXT claims 3 bytes; its codes A, B, AB make 4.
                     Put(b, Record(s, 2), {3, 0, 0, 0});
                     Put(b, Data(s, 2), NineBitCodes({65, 66, 256}));
                   },
-                  {4}});
+                  {4}, At([](const Sound& s) { return Data(s, 2); })});
   rows.push_back({"relocation fields past the end",
-                  [](const Sound&, Bytes* b) { Put(b, 6, {0xFF, 0xFF}); Put(b, 24, {0xFF, 0xFF}); }, {0}});
-  rows.push_back({"relocation table into the payload", [](const Sound&, Bytes* b) { Put(b, 6, {20, 0}); }, {0}});
+                  [](const Sound&, Bytes* b) { Put(b, 6, {0xFF, 0xFF}); Put(b, 24, {0xFF, 0xFF}); }, {0},
+                  At([](const Sound&) { return size_t{0xFFFF + 4 * 0xFFFF}; })});
+  rows.push_back({"relocation table into the payload", [](const Sound&, Bytes* b) { Put(b, 6, {20, 0}); }, {0},
+                  At([](const Sound&) { return size_t{62 + 4 * 20}; })});
   return rows;
 }
 
@@ -133,6 +158,14 @@ TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
     for (const char* name : {"A.TXT", "B.BIN", "C.TXT", "D.DAT"})
       EXPECT_FALSE(Exists(m.c + "/VEXA/" + name)) << row.what << " " << name;
   }
+  // vexapack verify finds the damage and says where it lies.
+  tool_process::Result verify = tool_process::Vexapack({"verify", m.installerPath});
+  EXPECT_EQ(verify.code, 1) << row.what << ": " << verify.out;
+  size_t mark = verify.err.find(": offset ");
+  ASSERT_NE(mark, std::string::npos) << row.what << ": " << verify.err;
+  size_t offset = std::stoul(verify.err.substr(mark + 9));
+  auto [lo, hi] = row.where(sound);
+  EXPECT_TRUE(offset >= lo && offset <= hi) << row.what << ": " << verify.err << " (expected " << lo << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedInstaller, ::testing::Range(0, 20));
