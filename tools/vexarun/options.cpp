@@ -10,10 +10,10 @@
 namespace vexarun {
 namespace {
 
-bool DriveLetter(const std::string& spec, char* letter) {
-  if (spec.size() < 2 || spec[1] != '=' || !std::isalpha(static_cast<unsigned char>(spec[0])))
+bool DriveLetter(const std::string& mapping, char* letter) {
+  if (mapping.size() < 2 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0])))
     return false;
-  *letter = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+  *letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
   return true;
 }
 
@@ -37,19 +37,19 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
   cfg->start = options.start;
   cfg->screensDir = options.screensDir;
   cfg->realTime = options.realTime;
-  for (const std::string& spec : options.drives) {
+  for (const std::string& mapping : options.drives) {
     char letter;
-    if (!DriveLetter(spec, &letter) || spec.size() < 3) {
-      *error = "--drive " + spec + ": expected X=DIR";
+    if (!DriveLetter(mapping, &letter) || mapping.size() < 3) {
+      *error = "--drive " + mapping + ": expected X=DIR";
       return false;
     }
-    cfg->drives[letter] = spec.substr(2);
+    cfg->drives[letter] = mapping.substr(2);
   }
-  for (const std::string& spec : options.diskFree) {
+  for (const std::string& mapping : options.diskFree) {
     char letter;
     uint16_t c[4];
-    if (!DriveLetter(spec, &letter) || !Counts(spec.substr(2), c)) {
-      *error = "--disk-free " + spec + ": expected X=SPC,AVAIL,BPS,TOTAL";
+    if (!DriveLetter(mapping, &letter) || !Counts(mapping.substr(2), c)) {
+      *error = "--disk-free " + mapping + ": expected X=SPC,AVAIL,BPS,TOTAL";
       return false;
     }
     cfg->diskFree[letter] = DiskSpace{c[0], c[1], c[2], c[3]};
