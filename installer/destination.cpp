@@ -4,13 +4,11 @@
 #include "screen/path_chars.h"
 
 namespace {
-
 const char kRootPath[] = "\\";
+}  // namespace
 
-// True when the path may be walked: no forbidden character, no two
-// backslashes in a row, a colon only at index 1, and no component longer
-// than the component buffer holds.
-bool WellFormed(const char* path) {
+// A component longer than kMaxComponent would not fit the component buffer.
+bool IsWellFormedDestination(const char* path) {
   int16_t componentLength = 0;
   for (int16_t i = 0; path[i] != '\0'; ++i) {
     uint8_t c = static_cast<uint8_t>(path[i]);
@@ -29,13 +27,11 @@ bool WellFormed(const char* path) {
   return true;
 }
 
-}  // namespace
-
 int16_t PrepareDestination(const char* path) {
   // 1. Nothing to do.
   if (path == nullptr || path[0] == '\0') return kDestinationOk;
   // 2. Validate before anything changes.
-  if (!WellFormed(path)) return kDestinationMalformed;
+  if (!IsWellFormedDestination(path)) return kDestinationMalformed;
   // 3. Drive: a letter outside A..Z gives a number that never reads back.
   int16_t walk = 0;
   if (path[1] == ':') {

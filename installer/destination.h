@@ -34,4 +34,10 @@ enum { kMaxComponent = 65 };
 // entered as its current directory, and every directory made so far kept.
 int16_t PrepareDestination(const char* path);
 
+// The validation PrepareDestination runs before it changes anything: false
+// when path holds a character of kForbiddenPathChars, two backslashes in a
+// row, a colon anywhere but at index 1, or a component longer than 65
+// characters. Changes nothing.
+bool IsWellFormedDestination(const char* path);
+
 #endif

@@ -1,5 +1,7 @@
 #include "tools/vexapack/build_installer.h"
 
+#include "installer/destination.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -262,8 +264,8 @@ std::string DefaultStubPath() {
 }
 
 bool CheckDefaultDir(const std::string& dir, std::string* why) {
-  // The same rules as the installer's destination preparation, which keeps
-  // its check to itself; the character set is shared.
+  // The installer's own validation decides; the rules are spelled out first
+  // so that the refusal says which one the path breaks.
   for (size_t i = 0; i < dir.size(); ++i) {
     char c = dir[i];
     if (c == '\0' || IsForbiddenPathChar(static_cast<uint8_t>(c))) {
@@ -281,6 +283,10 @@ bool CheckDefaultDir(const std::string& dir, std::string* why) {
   }
   if (dir.size() >= 2 && dir[1] == ':' && !std::isalpha(static_cast<unsigned char>(dir[0]))) {
     *why = "names no drive letter before its colon";
+    return false;
+  }
+  if (!IsWellFormedDestination(dir.c_str())) {
+    *why = "is not a path the installer accepts";
     return false;
   }
   if (dir.size() > kEditFieldWidth) {
