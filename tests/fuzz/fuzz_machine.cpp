@@ -1,5 +1,6 @@
 #include "tests/fuzz/fuzz_machine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,6 +61,20 @@ std::string Tree(const std::string& folder) {
   std::string out;
   for (const auto& p : paths) out += p + "\n";
   return out;
+}
+
+std::map<std::string, FileState> Files(const std::string& folder) {
+  std::map<std::string, FileState> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    struct stat st;
+    if (stat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      files[it->path().string()] = FileState{static_cast<long long>(st.st_size),
+                                             static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
+                                                 st.st_mtim.tv_nsec};
+  }
+  return files;
 }
 
 }  // namespace fuzz

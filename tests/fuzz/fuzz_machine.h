@@ -5,6 +5,7 @@
 #define VEXA_TESTS_FUZZ_FUZZ_MACHINE_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "platform/host/host_control.h"
@@ -23,6 +24,13 @@ host::Config MachineConfig();
 void Check(bool condition, const char* message);
 // Every path under folder, sorted, for comparing trees.
 std::string Tree(const std::string& folder);
+
+// Every regular file under folder with its size and modification time.
+struct FileState {
+  long long size, mtime;
+  bool operator==(const FileState& o) const { return size == o.size && mtime == o.mtime; }
+};
+std::map<std::string, FileState> Files(const std::string& folder);
 
 }  // namespace fuzz
 

@@ -2,7 +2,8 @@
 // at every prompt. What must hold: the run ends with one of the installer's
 // own codes, writes only below the destination drive, leaves the installer
 // file as it was, reads its own file strictly forward, closes every file and
-// gives back every block of memory.
+// gives back every block of memory. Any drive may be the destination (the
+// installer's own A: too); files are written in the destination only.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -17,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(cfg.installerPath, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  std::string treeA = fuzz::Tree(f.a);
-  std::string treeD = fuzz::Tree(f.d);
+  std::map<std::string, fuzz::FileState> before = fuzz::Files(f.root);
   // Enough Enters for a warning, a second directory attempt and the end.
   for (int i = 0; i < 12; ++i) cfg.keys.push_back(host::KeyLine{0, {13}, i + 1});
   if (!host::Start(cfg, nullptr)) return 0;
@@ -31,8 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(host::OpenHandles() == 0, "every file closed");
     fuzz::Check(host::OutstandingBlocks() == 0, "every block freed");
   }
-  fuzz::Check(fuzz::Tree(f.a) == treeA, "drive A: unchanged");
-  fuzz::Check(fuzz::Tree(f.d) == treeD, "nothing written on D:");
+  // The destination is where the run left the current directory.
+  char drive = host::CurrentDriveLetter();
+  std::string destination = host::HostPath(std::string(1, drive) + ":" + host::CurrentDirectory(drive));
+  if (destination.empty() || destination.back() != '/') destination += "/";
+  for (const auto& [path, state] : fuzz::Files(f.root)) {
+    auto old = before.find(path);
+    if (old != before.end() && old->second == state) continue;
+    fuzz::Check(path.rfind(destination, 0) == 0 && path.find('/', destination.size()) == std::string::npos,
+                "files are written in the destination only");
+  }
   for (const host::SeekRecord& s : host::ReadOnlySeeks())
     fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "own file read strictly forward");
   return 0;
