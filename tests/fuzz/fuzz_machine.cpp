@@ -11,15 +11,17 @@
 namespace fuzz {
 namespace fs = std::filesystem;
 
-const Folders& FreshFolders() {
-  static Folders folders = [] {
+namespace {
+
+const Folders& TheFolders() {
+  static const Folders folders = [] {
     Folders f;
     std::string base = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
     f.root = base + "/vexa-fuzz-" + std::to_string(getpid());
     f.a = f.root + "/a";
     f.c = f.root + "/c";
     f.d = f.root + "/d";
-    fs::create_directories(f.a);
+    for (const std::string& dir : {f.a, f.c, f.d}) fs::create_directories(dir);
     // The folders object is gone by the time exit handlers run.
     static char rootCopy[4096];
     std::snprintf(rootCopy, sizeof rootCopy, "%s", f.root.c_str());
@@ -29,7 +31,16 @@ const Folders& FreshFolders() {
     });
     return f;
   }();
-  for (const std::string& dir : {folders.c, folders.d}) {
+  return folders;
+}
+
+}  // namespace
+
+const Folders& FreshFolders() {
+  const Folders& folders = TheFolders();
+  // A: too: a destination may lie on it, and what a run makes there must
+  // not pile up from run to run.
+  for (const std::string& dir : {folders.a, folders.c, folders.d}) {
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
@@ -38,7 +49,7 @@ const Folders& FreshFolders() {
 }
 
 host::Config MachineConfig() {
-  const Folders& f = FreshFolders();
+  const Folders& f = TheFolders();
   host::Config cfg;
   cfg.installerPath = f.a + "/INSTALL.EXE";
   cfg.drives = {{'A', f.a}, {'C', f.c}, {'D', f.d}};

@@ -16,9 +16,10 @@ struct Folders {
   std::string root, a, c, d;
 };
 
-// The folders, made once per process; C: and D: emptied on every call.
+// The folders, made once per process and emptied on every call.
 const Folders& FreshFolders();
-// A configuration over the folders: installer at A:\INSTALL.EXE, start C:\.
+// A configuration over the folders (as they stand): installer at
+// A:\INSTALL.EXE, start C:\.
 host::Config MachineConfig();
 // Aborts the fuzzer with message when condition is false.
 void Check(bool condition, const char* message);
