@@ -27,14 +27,7 @@ int RunMachine(Machine* m, const std::vector<std::string>& args = {}) {
 // the confirmation.
 const char kToCopy[] = "ENTER\nENTER\nENTER\n";
 
-pack::PayloadFile File(const std::string& name, const Bytes& data) {
-  pack::PayloadFile f;
-  f.name = name;
-  f.data = data;
-  f.time = 0x5667;
-  f.date = 0x1D17;
-  return f;
-}
+pack::PayloadFile File(const std::string& name, const Bytes& data) { return DatedFile(name, data); }
 
 pack::Payload Files(int count, size_t size = 100) {
   pack::Payload p;

@@ -27,20 +27,10 @@ struct Sound {
   Bytes installer;
 };
 
-pack::PayloadFile Entry(const char* name, Bytes data, bool compress) {
-  pack::PayloadFile f;
-  f.name = name;
-  f.data = std::move(data);
-  f.compress = compress;
-  f.time = 0x5667;
-  f.date = 0x1D17;
-  return f;
-}
-
 Sound MakeSound() {
   Sound s;
-  s.payload.files = {Entry("A.TXT", Text(3000, 1), false), Entry("B.BIN", Text(20000, 2), true),
-                     Entry("C.TXT", Text(500, 3), true), Entry("D.DAT", Pattern(100, 4), false)};
+  s.payload.files = {DatedFile("A.TXT", Text(3000, 1), false), DatedFile("B.BIN", Text(20000, 2), true),
+                     DatedFile("C.TXT", Text(500, 3), true), DatedFile("D.DAT", Pattern(100, 4), false)};
   s.installer = Installer(s.payload);
   pack::EncodePayload(s.payload, &s.layout);
   return s;

@@ -94,6 +94,16 @@ Bytes Text(size_t size, uint32_t seed) {
   return out;
 }
 
+pack::PayloadFile DatedFile(const std::string& name, Bytes data, bool compress) {
+  pack::PayloadFile f;
+  f.name = name;
+  f.data = std::move(data);
+  f.compress = compress;
+  f.time = 0x5667;
+  f.date = 0x1D17;
+  return f;
+}
+
 Bytes Installer(const pack::Payload& payload, const Bytes& stub) {
   Bytes out;
   std::string error;

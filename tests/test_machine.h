@@ -29,6 +29,9 @@ Bytes StubExe(uint16_t relocationCount = 1, uint16_t relocationOffset = 62);
 Bytes Pattern(size_t size, uint32_t seed);
 Bytes Text(size_t size, uint32_t seed);
 
+// A payload file dated 23 August 1994, 10:51:14 (time 0x5667, date 0x1D17).
+pack::PayloadFile DatedFile(const std::string& name, Bytes data, bool compress = false);
+
 // The installer file of payload on the stub.
 Bytes Installer(const pack::Payload& payload, const Bytes& stub = StubExe());
 

@@ -19,13 +19,7 @@ using testing_support::Pattern;
 using testing_support::Text;
 
 pack::PayloadFile File(const std::string& name, Bytes data, bool compress) {
-  pack::PayloadFile f;
-  f.name = name;
-  f.data = std::move(data);
-  f.compress = compress;
-  f.time = 0x5667;
-  f.date = 0x1D17;
-  return f;
+  return testing_support::DatedFile(name, std::move(data), compress);
 }
 
 // Stored and compressed files, some of several 16,384-byte chunks, and
