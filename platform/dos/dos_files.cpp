@@ -8,6 +8,19 @@ namespace {
 // The result of a call that gives a 16-bit value in AX, or -1 when CF is set.
 int16_t Result(bool carry, uint16_t ax) { return carry ? -1 : static_cast<int16_t>(ax); }
 
+// INT 21h AH=3Fh read from file and AH=40h write to file. In: BX =
+// handle, CX = count, DS:DX = buffer. Out: CF clear, AX = bytes moved (0 at
+// the end of the file; fewer written when the disk is full); CF set, AX =
+// error code.
+int16_t Transfer(uint16_t ax, int16_t handle, const void* buffer, uint16_t count) {
+  bool carry;
+  asm volatile("int $0x21"
+               : "+a"(ax), "=@ccc"(carry)
+               : "b"(handle), "c"(count), "d"(NearOffset(buffer))
+               : "memory");
+  return Result(carry, ax);
+}
+
 }  // namespace
 
 // INT 21h AH=3Dh open existing file. In: AL = access and sharing mode (00h
@@ -20,32 +33,13 @@ int16_t OpenRead(const char* path) {
   return Result(carry, ax);
 }
 
-// INT 21h AH=3Fh read from file. In: BX = handle, CX = count, DS:DX =
-// buffer. Out: CF clear, AX = bytes read (0 at the end of the file); CF
-// set, AX = error code.
-int16_t Read(int16_t handle, void* buffer, uint16_t count) {
-  uint16_t ax = 0x3F00;
-  bool carry;
-  asm volatile("int $0x21"
-               : "+a"(ax), "=@ccc"(carry)
-               : "b"(handle), "c"(count), "d"(NearOffset(buffer))
-               : "memory");
-  return Result(carry, ax);
-}
+int16_t Read(int16_t handle, void* buffer, uint16_t count) { return Transfer(0x3F00, handle, buffer, count); }
 
-// INT 21h AH=40h write to file. In: BX = handle, CX = count, DS:DX = data.
-// Out: CF clear, AX = bytes written (fewer when the disk is full); CF set,
-// AX = error code. A count of 0 would cut the file at its position, so it
-// is answered here without DOS.
+// A count of 0 would cut the file at its position, so it is answered here
+// without DOS.
 int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
   if (count == 0) return 0;
-  uint16_t ax = 0x4000;
-  bool carry;
-  asm volatile("int $0x21"
-               : "+a"(ax), "=@ccc"(carry)
-               : "b"(handle), "c"(count), "d"(NearOffset(buffer))
-               : "memory");
-  return Result(carry, ax);
+  return Transfer(0x4000, handle, buffer, count);
 }
 
 // INT 21h AH=42h move file pointer. In: AL = origin (0 start, 1 position,
