@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "pack/mz_header.h"
 #include "platform/host/key_script.h"
@@ -35,16 +33,6 @@ std::string ScratchDir() {
   std::string dir = root.path + "/" + std::to_string(++counter);
   std::filesystem::create_directories(dir);
   return dir;
-}
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& data) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
 bool Exists(const std::string& path) {

@@ -9,6 +9,7 @@
 
 #include "pack/payload_writer.h"
 #include "platform/host/host_control.h"
+#include "tests/file_bytes.h"
 
 namespace testing_support {
 
@@ -17,8 +18,6 @@ using pack::Bytes;
 // A fresh empty folder under the system's temporary folder, removed at exit.
 std::string ScratchDir();
 
-Bytes ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const Bytes& data);
 bool Exists(const std::string& path);
 
 // A small MZ program with one relocation (R = 62) and a 32-byte load image.

@@ -16,14 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
 #include "platform/host/key_script.h"
+#include "tests/file_bytes.h"
 #include "tools/vexarun/dosbox_run.h"
 
 namespace {
@@ -45,16 +44,6 @@ std::string CopyName(const std::string& name, int k) {
   return base + digits + ext;
 }
 
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const Bytes& b) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 uint32_t Le32(const Bytes& b, size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -70,7 +59,7 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   fs::remove_all(dir);
   fs::create_directories(dir + "/a");
   fs::create_directories(dir + "/c");
-  WriteBytes(dir + "/a/INSTALL.EXE", installer);
+  testing_support::WriteFile(dir + "/a/INSTALL.EXE", installer);
   fs::copy_file(ticks, dir + "/a/TICKS.COM");
   vexarun::Options options;
   options.installer = dir + "/a/INSTALL.EXE";
@@ -84,7 +73,7 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   extras.before = {"A:\\TICKS.COM @:\\TICKS.BIN"};
   extras.after = {"A:\\TICKS.COM @:\\TICKS.BIN"};
   Bytes t;
-  extras.inspect = [&t](const std::string& folder) { t = ReadBytes(folder + "/TICKS.BIN"); };
+  extras.inspect = [&t](const std::string& folder) { t = testing_support::ReadFile(folder + "/TICKS.BIN"); };
   Measure m;
   m.code = vexarun::RunInDosbox(options, cfg, extras);
   if (t.size() == 8) m.seconds = (Le32(t, 4) - Le32(t, 0)) * kTickSeconds;
@@ -109,7 +98,7 @@ int main(int argc, char** argv) {
       folder = a;
     }
   }
-  Bytes stub = ReadBytes((self / "dos/VEXASTUB.EXE").string());
+  Bytes stub = testing_support::ReadFile((self / "dos/VEXASTUB.EXE").string());
   std::string ticks = (self / "dos/TICKS.COM").string();
   pack::MzInfo info;
   std::string error;
@@ -129,7 +118,7 @@ int main(int argc, char** argv) {
     if (!entry.is_regular_file()) continue;
     pack::PayloadFile f;
     f.name = entry.path().filename().string();
-    f.data = ReadBytes(entry.path().string());
+    f.data = testing_support::ReadFile(entry.path().string());
     for (int k = 1; k <= copies; ++k) {
       if (copies > 1) f.name = CopyName(entry.path().filename().string(), k);
       bytes += f.data.size();
