@@ -7,6 +7,7 @@
 
 #include "platform/host/host_control.h"
 #include "tools/vexarun/options.h"
+#include "tools/vexarun/screens_folder.h"
 #include "tools/vexarun/terminal.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")
       ->allow_extra_args(false);
   app.add_flag("--real-time", o.realTime, "Wait out pauses in scripted runs");
+  app.add_flag("--run-host-programs", o.runHostPrograms,
+               "Let the installer start a Linux program (ELF or #! script) from its payload, as you");
   app.add_option("installer", o.installer, "The installer file")->required();
   app.add_option("args", o.args, "Arguments for the installer (after --)");
   app.positionals_at_end();
@@ -39,7 +42,8 @@ int main(int argc, char** argv) {
   }
   host::Config cfg;
   std::string error;
-  if (!vexarun::MakeConfig(o, &cfg, &error)) {
+  if (!vexarun::MakeConfig(o, &cfg, &error) ||
+      (!o.screensDir.empty() && !vexarun::PrepareScreensFolder(o.screensDir, &error))) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
@@ -48,6 +52,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
-  if (!cfg.scripted) return vexarun::RunInTerminal(o.args);
-  return host::RunInstaller(o.args);
+  int code = cfg.scripted ? host::RunInstaller(o.args) : vexarun::RunInTerminal(o.args);
+  if (!host::RefusedProgram().empty())
+    std::fprintf(stderr, "vexarun: did not start %s: programs from an installer run on this machine only with "
+                 "--run-host-programs\n", host::RefusedProgram().c_str());
+  return code;
 }
