@@ -43,14 +43,15 @@ bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
   if (at < kMzHeaderSize)
     return Damage(w, kMzRelocationOffset, "the relocation table lies inside the fixed MZ header");
   if (at + kInstallHeaderSize > *limit)
-    return Damage(w, at, "the install header is cut short: the payload area ends at " + std::to_string(*limit));
+    return Damage(w, at, "no installer payload: the payload area ends at " + std::to_string(*limit) +
+                             ", before an install header fits");
   InstallHeader header;
   ReadInstallHeader(p + at, &header);
   w->magic1 = header.magic1;
   w->magic2 = header.magic2;
   if (w->magic1 != kMagic1 || w->magic2 != kMagic2)
-    return Damage(w, at, "bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) + " (an installer has " +
-                             Hex16(kMagic1) + " " + Hex16(kMagic2) + ")");
+    return Damage(w, at, "no installer payload: bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) +
+                             " (an installer has " + Hex16(kMagic1) + " " + Hex16(kMagic2) + ")");
   w->requiredKb = header.requiredKb;
   const uint8_t* dir = p + at + kHeaderDefaultDir;
   const uint8_t* nul = std::find(dir, dir + kDefaultDirSize, 0);

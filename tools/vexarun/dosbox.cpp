@@ -17,6 +17,7 @@
 
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "tools/common/command_line.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/terminal.h"
@@ -164,8 +165,10 @@ bool RunDosbox(const std::string& dosbox, const std::string& stage, bool headles
 
 int Timeout() {
   const char* given = getenv("VEXA_DOSBOX_TIMEOUT");
-  int t = given ? std::atoi(given) : 0;
-  return t > 0 ? t : kDefaultTimeoutSeconds;
+  int64_t t;
+  std::string why;
+  return given && command_line::ParseNumber(given, 1, 86400, &t, &why) ? static_cast<int>(t)
+                                                                      : kDefaultTimeoutSeconds;
 }
 
 struct Stage {
@@ -282,7 +285,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
     return Fail(kExitDosboxFailed, "the helper's captures are cut short");
   std::string code = ReadAll(stage.dir + "/EXIT.TXT");
-  if (code.empty() || !std::isdigit(static_cast<unsigned char>(code[0]))) {
+  while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.pop_back();
+  int64_t exitCode;
+  if (!command_line::ParseNumber(code, 0, 255, &exitCode, &why)) {
     // DOSBox's last words, for a DOSBox that could not start at all.
     std::string log = ReadAll(stage.dir + "/dosbox.log");
     while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) log.pop_back();
@@ -292,7 +297,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   }
   if (access((stage.dir + "/RANOUT.FLG").c_str(), F_OK) == 0)
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
-  return std::atoi(code.c_str());
+  return static_cast<int>(exitCode);
 }
 
 }  // namespace vexarun
