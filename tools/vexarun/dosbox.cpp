@@ -18,6 +18,7 @@
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "tools/common/command_line.h"
+#include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/terminal.h"
@@ -194,12 +195,16 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   // 1. The same checks as the host engine, whose drive state also answers
   //    the free-space questions below.
   std::string error;
-  if (!host::Start(cfg, &error)) return Fail(kExitUsage, error);
+  if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
+  std::map<char, std::string> images = ImageDrives(cfg);
+  char imageDrive = 0;
+  std::string dosName;
+  bool onImage = InstallerOnImage(options.installer, images, &imageDrive, &dosName);
   struct stat st;
-  if (stat(options.installer.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (!onImage && (stat(options.installer.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
     return Fail(kExitUsage, options.installer + ": no such file");
   fs::path installer = fs::absolute(options.installer);
-  std::string dosName = DosFileName(installer.filename().string());
+  if (!onImage) dosName = DosFileName(installer.filename().string());
   if (dosName.empty())
     return Fail(kExitUsage, options.installer + ": DOSBox needs a DOS 8.3 file name");
   std::string args;
@@ -217,12 +222,13 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
 
   // 2. Drive letters: the mapped folders, the installer's folder (A:
   //    unless A is mapped elsewhere) and the helper's folder.
+  //    An installer on an image runs from the image's drive.
   std::map<char, std::string> drives = cfg.drives;
   std::string installerDir = installer.parent_path().string();
-  char runDrive = 'A';
-  if (!drives.count('A')) drives['A'] = installerDir;
+  char runDrive = onImage ? imageDrive : 'A';
+  if (!drives.count('A') && !onImage) drives['A'] = installerDir;
   std::error_code ec;
-  if (!fs::equivalent(drives['A'], installerDir, ec)) {
+  if (!onImage && !fs::equivalent(drives['A'], installerDir, ec)) {
     runDrive = 0;
     for (auto& [letter, folder] : drives)
       if (fs::equivalent(folder, installerDir, ec)) runDrive = letter;
@@ -254,7 +260,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   //    as the host engine starts), the installer, its exit code.
   std::string h = std::string(1, helperDrive) + ":\\";
   std::vector<std::string> autoexec = {"@echo off"};
-  for (auto& [letter, folder] : drives) autoexec.push_back(MountLine(letter, fs::absolute(folder).string()));
+  for (auto& [letter, folder] : drives)
+    autoexec.push_back(images.count(letter) ? ImageMountLine(letter, folder)
+                                            : MountLine(letter, fs::absolute(folder).string()));
   if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir));
   for (const std::string& line : extras.before) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back(h + kHelper + " " + h + "KEYS.BIN " + h + "CAPTURE.BIN " + h + "RANOUT.FLG");

@@ -6,6 +6,7 @@
 #include "platform/host/key_script.h"
 #include "platform/upper_case.h"
 #include "tools/common/command_line.h"
+#include "tools/vexarun/disk_image_drive.h"
 
 namespace vexarun {
 namespace {
@@ -44,6 +45,10 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
       return false;
     }
     cfg->drives[letter] = mapping.substr(2);
+    if (!options.dosbox && ImageDrives(*cfg).count(letter)) {
+      *error = "--drive " + mapping + ": a disk image is a drive only with --dosbox";
+      return false;
+    }
   }
   for (const std::string& mapping : options.diskFree) {
     char letter;
