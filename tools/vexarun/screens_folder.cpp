@@ -19,7 +19,7 @@ bool IsCaptureName(const std::string& name) {
   for (size_t i = 0; i < dot; ++i)
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
   std::string ext = name.substr(dot);
-  return ext == ".scr" || ext == ".txt";
+  return ext == ".scr" || ext == ".txt" || ext == ".png";
 }
 
 }  // namespace

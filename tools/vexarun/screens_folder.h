@@ -7,9 +7,9 @@
 namespace vexarun {
 
 // Makes dir (and its parents) when missing, checks that a file can be
-// created in it, and removes the captures of an earlier run (NNNN.scr and
-// NNNN.txt, four digits or more), so that the folder holds this run's
-// captures only; other files stay. False with a message naming the option
+// created in it, and removes the captures of an earlier run (NNNN.scr,
+// NNNN.txt and NNNN.png, four digits or more), so that the folder holds
+// this run's captures only; other files stay. False with a message naming the option
 // and the folder when dir cannot receive captures.
 bool PrepareScreensFolder(const std::string& dir, std::string* error);
 

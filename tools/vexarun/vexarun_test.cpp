@@ -45,7 +45,7 @@ TEST(Vexarun, HeadlessRunWithCapturesAtEveryTypedLineAndTheEnd) {
   RunFolder s = Prepare("ENTER\nENTER\nENTER\nESC\n");
   // The captures of an earlier, longer run go; other files stay.
   std::filesystem::create_directories(s.dir + "/shots/0007.txt");
-  for (const char* name : {"0001.scr", "0006.scr", "0006.txt", "0009.txt", "10000.scr", "NOTES.TXT", "0006.png"})
+  for (const char* name : {"0001.scr", "0006.scr", "0006.txt", "0009.txt", "0006.png", "10000.scr", "NOTES.TXT", "0006.bak"})
     WriteFile(s.dir + "/shots/" + name, {'o', 'l', 'd'});
   tool_process::Result r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive",
                                     "C=" + s.c, "--start", "C:\\", s.installer});
@@ -58,8 +58,8 @@ TEST(Vexarun, HeadlessRunWithCapturesAtEveryTypedLineAndTheEnd) {
     Bytes txt = ReadFile(s.dir + "/shots/" + name + ".txt");
     EXPECT_EQ(std::count(txt.begin(), txt.end(), '\n'), 25) << n;
   }
-  for (const char* name : {"0006.scr", "0006.txt", "0009.txt", "10000.scr"}) EXPECT_FALSE(Exists(s.dir + "/shots/" + name)) << name;
-  for (const char* name : {"NOTES.TXT", "0006.png", "0007.txt"}) EXPECT_TRUE(Exists(s.dir + "/shots/" + name)) << name;
+  for (const char* name : {"0006.scr", "0006.txt", "0006.png", "0009.txt", "10000.scr"}) EXPECT_FALSE(Exists(s.dir + "/shots/" + name)) << name;
+  for (const char* name : {"NOTES.TXT", "0006.bak", "0007.txt"}) EXPECT_TRUE(Exists(s.dir + "/shots/" + name)) << name;
   // The last capture is the cleared screen with the normal cursor at (1, 1).
   Bytes last = ReadFile(s.dir + "/shots/0005.scr");
   EXPECT_EQ(last[4000], 1);
