@@ -8,14 +8,18 @@
 namespace vexapack {
 namespace {
 
-// Payload bytes as a share of the file's size, in whole percent.
+// The space packing saves, in whole percent of the file's size (negative
+// when the packed data is larger), rounded to nearest; 0 for an empty file.
 int Ratio(size_t packed, int32_t size) {
-  return size > 0 ? static_cast<int>((packed * 100 + static_cast<size_t>(size) / 2) / static_cast<size_t>(size)) : 0;
+  if (size <= 0) return 0;
+  int64_t saved = (static_cast<int64_t>(size) - static_cast<int64_t>(packed)) * 100;
+  int64_t half = saved < 0 ? -size / 2 : size / 2;
+  return static_cast<int>((saved + half) / size);
 }
 
 void WriteHeader(const Walked& w, std::FILE* out) {
-  std::fprintf(out, "Payload at offset %u, MZ header to %u (%u relocations)\n", w.payloadOffset, w.headerBytes,
-               w.relocationCount);
+  std::fprintf(out, "Payload at offset %u, MZ header to %u (%u relocation%s)\n", w.payloadOffset, w.headerBytes,
+               w.relocationCount, w.relocationCount == 1 ? "" : "s");
   std::fprintf(out, "Magic words:       0x%04X 0x%04X\n", w.magic1, w.magic2);
   std::fprintf(out, "Required space:    %dK\n", w.requiredKb);
   std::fprintf(out, "Default directory: %s\n", w.defaultDir.c_str());
@@ -53,8 +57,8 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
     for (const std::string& line : FaultLines(path, w)) std::fprintf(err, "%s\n", line.c_str());
     return 1;
   }
-  std::fprintf(out, "%zu files, %lld bytes, %lld bytes in the payload, %s\n", w.files.size(),
-               static_cast<long long>(size), static_cast<long long>(packed),
+  std::fprintf(out, "%zu file%s, %lld bytes, %lld bytes in the payload, %s\n", w.files.size(),
+               w.files.size() == 1 ? "" : "s", static_cast<long long>(size), static_cast<long long>(packed),
                w.announced ? "a CRC-32 for each file" : "no checksums");
   return 0;
 }

@@ -46,11 +46,12 @@ bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
   size_t at = w->payloadOffset;
   if (at < kMzHeaderSize) return Damage(w, 24, "the relocation table lies inside the fixed MZ header");
   if (at + kInstallHeaderSize > *limit)
-    return Damage(w, at, "the install header is cut short: the payload area ends at " + std::to_string(*limit));
+    return Damage(w, at, "no installer payload: the payload area ends at " + std::to_string(*limit) +
+                             ", before an install header fits");
   w->magic1 = Le16(p + at);
   w->magic2 = Le16(p + at + 2);
   if (w->magic1 != kMagic1 || w->magic2 != kMagic2)
-    return Damage(w, at, "bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) +
+    return Damage(w, at, "no installer payload: bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) +
                              " (an installer has 0x1959 0x6431)");
   w->requiredKb = static_cast<int32_t>(Le32(p + at + 4));
   const uint8_t* dir = p + at + 8;

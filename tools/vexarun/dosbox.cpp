@@ -17,6 +17,8 @@
 #include <sstream>
 
 #include "platform/dos_services.h"
+#include "tools/common/command_line.h"
+#include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/terminal.h"
@@ -172,8 +174,10 @@ bool RunDosbox(const std::string& dosbox, const std::string& stage, bool headles
 
 int Timeout() {
   const char* given = getenv("VEXA_DOSBOX_TIMEOUT");
-  int t = given ? std::atoi(given) : 0;
-  return t > 0 ? t : kDefaultTimeoutSeconds;
+  int64_t t;
+  std::string why;
+  return given && command_line::ParseNumber(given, 1, 86400, &t, &why) ? static_cast<int>(t)
+                                                                      : kDefaultTimeoutSeconds;
 }
 
 struct Stage {
@@ -199,12 +203,16 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   // 1. The same checks as the host engine, whose drive state also answers
   //    the free-space questions below.
   std::string error;
-  if (!host::Start(cfg, &error)) return Fail(kExitUsage, error);
+  if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
+  std::map<char, std::string> images = ImageDrives(cfg);
+  char imageDrive = 0;
+  std::string dosName;
+  bool onImage = InstallerOnImage(options.installer, images, &imageDrive, &dosName);
   struct stat st;
-  if (stat(options.installer.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (!onImage && (stat(options.installer.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
     return Fail(kExitUsage, options.installer + ": no such file");
   fs::path installer = fs::absolute(options.installer);
-  std::string dosName = DosFileName(installer.filename().string());
+  if (!onImage) dosName = DosFileName(installer.filename().string());
   if (dosName.empty())
     return Fail(kExitUsage, options.installer + ": DOSBox needs a DOS 8.3 file name");
   std::string args;
@@ -222,12 +230,13 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
 
   // 2. Drive letters: the mapped folders, the installer's folder (A:
   //    unless A is mapped elsewhere) and the helper's folder.
+  //    An installer on an image runs from the image's drive.
   std::map<char, std::string> drives = cfg.drives;
   std::string installerDir = installer.parent_path().string();
-  char runDrive = 'A';
-  if (!drives.count('A')) drives['A'] = installerDir;
+  char runDrive = onImage ? imageDrive : 'A';
+  if (!drives.count('A') && !onImage) drives['A'] = installerDir;
   std::error_code ec;
-  if (!fs::equivalent(drives['A'], installerDir, ec)) {
+  if (!onImage && !fs::equivalent(drives['A'], installerDir, ec)) {
     runDrive = 0;
     for (auto& [letter, folder] : drives)
       if (fs::equivalent(folder, installerDir, ec)) runDrive = letter;
@@ -259,7 +268,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   //    as the host engine starts), the installer, its exit code.
   std::string h = std::string(1, helperDrive) + ":\\";
   std::vector<std::string> autoexec = {"@echo off"};
-  for (auto& [letter, folder] : drives) autoexec.push_back(MountLine(letter, fs::absolute(folder).string()));
+  for (auto& [letter, folder] : drives)
+    autoexec.push_back(images.count(letter) ? ImageMountLine(letter, folder)
+                                            : MountLine(letter, fs::absolute(folder).string()));
   if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir));
   for (const std::string& line : extras.before) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back(h + kHelper + " " + h + "KEYS.BIN " + h + "CAPTURE.BIN " + h + "RANOUT.FLG");
@@ -290,7 +301,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
     return Fail(kExitDosboxFailed, "the helper's captures are cut short");
   std::string code = ReadAll(stage.dir + "/EXIT.TXT");
-  if (code.empty() || !std::isdigit(static_cast<unsigned char>(code[0]))) {
+  while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.pop_back();
+  int64_t exitCode;
+  if (!command_line::ParseNumber(code, 0, 255, &exitCode, &why)) {
     // DOSBox's last words, for a DOSBox that could not start at all.
     std::string log = ReadAll(stage.dir + "/dosbox.log");
     while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) log.pop_back();
@@ -300,7 +313,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   }
   if (access((stage.dir + "/RANOUT.FLG").c_str(), F_OK) == 0)
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
-  return std::atoi(code.c_str());
+  return static_cast<int>(exitCode);
 }
 
 }  // namespace vexarun
