@@ -9,13 +9,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
@@ -80,18 +80,10 @@ std::string FindDosbox() {
 // The file name as DOS shows it: upper case 8.3, or empty when the host
 // name is no DOS name (DOSBox would show it under a made-up short name).
 std::string DosFileName(const std::string& name) {
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos)
-    return "";
-  std::string out;
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F || std::string("\"*+,/:;<=>?[\\]|").find(c) != std::string::npos)
-      return "";
-    out += static_cast<char>(std::toupper(u));
-  }
-  return out;
+  char dos[kDosNameMax + 1];
+  if (name.size() > kDosNameMax) return "";
+  bool ok = CheckDosName(name.data(), static_cast<uint16_t>(name.size()), dos, true) == kDosNameOk;
+  return ok ? dos : "";
 }
 
 // "mount X "folder" -size ..." with the free space the host engine would
@@ -275,7 +267,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   for (const std::string& line : extras.before) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back(h + kHelper + " " + h + "KEYS.BIN " + h + "CAPTURE.BIN " + h + "RANOUT.FLG");
   std::string start = cfg.start;
-  char startDrive = start.size() >= 2 && start[1] == ':' ? static_cast<char>(std::toupper(start[0])) : 'A';
+  char startDrive = start.size() >= 2 && start[1] == ':' ? UpperCase(start[0]) : 'A';
   std::string startDir = start.size() >= 2 && start[1] == ':' ? start.substr(2) : start;
   autoexec.push_back(std::string(1, startDrive) + ":");
   autoexec.push_back("cd " + (startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));

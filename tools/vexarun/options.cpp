@@ -1,10 +1,10 @@
 #include "tools/vexarun/options.h"
 
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
 #include "platform/host/key_script.h"
+#include "platform/upper_case.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
 
@@ -14,7 +14,7 @@ namespace {
 bool DriveLetter(const std::string& mapping, char* letter) {
   if (mapping.size() < 2 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0])))
     return false;
-  *letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
+  *letter = UpperCase(mapping[0]);
   return true;
 }
 
