@@ -1,5 +1,6 @@
 #include "tools/vexapack/dos_name.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -47,14 +48,60 @@ bool DosFileName(const std::string& hostName, std::string* dosName, std::string*
   return true;
 }
 
+namespace {
+
+DosStamp FromFields(const struct tm* tm) {
+  if (!tm || tm->tm_year < 80) return DosStamp{0, (0 << 9) | (1 << 5) | 1};
+  if (tm->tm_year > 207) return DosStamp{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
+  DosStamp s;
+  s.time = static_cast<uint16_t>((tm->tm_hour << 11) | (tm->tm_min << 5) | (tm->tm_sec / 2));
+  s.date = static_cast<uint16_t>(((tm->tm_year - 80) << 9) | ((tm->tm_mon + 1) << 5) | tm->tm_mday);
+  return s;
+}
+
+}  // namespace
+
 DosStamp ToDosStamp(std::time_t t) {
   struct tm tm;
-  if (!localtime_r(&t, &tm) || tm.tm_year < 80) return DosStamp{0, (0 << 9) | (1 << 5) | 1};
-  if (tm.tm_year > 207) return DosStamp{(23 << 11) | (59 << 5) | 29, (127 << 9) | (12 << 5) | 31};
-  DosStamp s;
-  s.time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-  s.date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-  return s;
+  return FromFields(localtime_r(&t, &tm));
+}
+
+DosStamp ToDosStampUtc(std::time_t t) {
+  struct tm tm;
+  return FromFields(gmtime_r(&t, &tm));
+}
+
+bool ParseDosStamp(const std::string& text, DosStamp* stamp, std::string* why) {
+  *why = "'" + text + "' is not a date YYYY-MM-DDTHH:MM:SS from 1980 to 2107";
+  int f[6];
+  const char kSeparators[] = "--T::";
+  size_t at = 0;
+  for (int i = 0; i < 6; ++i) {
+    size_t width = i == 0 ? 4 : 2;
+    if (at + width > text.size()) return false;
+    for (size_t k = at; k < at + width; ++k)
+      if (text[k] < '0' || text[k] > '9') return false;
+    auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + width, f[i]);
+    if (ec != std::errc() || end != text.data() + at + width) return false;
+    at += width;
+    if (i < 5 && (at >= text.size() || text[at++] != kSeparators[i])) return false;
+  }
+  if (at != text.size()) return false;
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = f[0] % 4 == 0 && (f[0] % 100 != 0 || f[0] % 400 == 0);
+  if (f[0] < 1980 || f[0] > 2107 || f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > kDays[f[1] - 1] ||
+      (f[1] == 2 && f[2] == 29 && !leap) || f[3] > 23 || f[4] > 59 || f[5] > 59)
+    return false;
+  struct tm tm = {};
+  tm.tm_year = f[0] - 1900;
+  tm.tm_mon = f[1] - 1;
+  tm.tm_mday = f[2];
+  tm.tm_hour = f[3];
+  tm.tm_min = f[4];
+  tm.tm_sec = f[5];
+  *stamp = FromFields(&tm);
+  why->clear();
+  return true;
 }
 
 std::time_t FromDosStamp(DosStamp stamp) {

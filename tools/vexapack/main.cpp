@@ -1,5 +1,7 @@
 // vexapack: builds installer files and lists, verifies and extracts them.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/common/command_line.h"
@@ -55,6 +57,14 @@ int main(int argc, char** argv) {
       ->check(command_line::Number(0, 2147483647));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
+  buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            vexapack::DosStamp stamp;
+            std::string why;
+            return vexapack::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
+          },
+          "DATE"));
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
 
   std::string installer, dir = ".";
@@ -74,6 +84,14 @@ int main(int argc, char** argv) {
   int parsed = command_line::Parse(&app, argc, argv);
   if (parsed >= 0) return parsed;
   if (*buildCmd) {
+    // Reproducible builds: no file dated after SOURCE_DATE_EPOCH, and UTC.
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+      std::string why;
+      if (!command_line::ParseNumber(epoch, 0, INT64_MAX, &build.sourceDateEpoch, &why)) {
+        std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
+        return command_line::kExitUsage;
+      }
+    }
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
     return Build(build);
