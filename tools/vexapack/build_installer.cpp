@@ -16,6 +16,9 @@
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
+#include "payload/payload_format.h"
+#include "platform/host/local_time.h"
+#include "platform/upper_case.h"
 #include "screen/path_chars.h"
 #include "tools/common/data_files.h"
 #include "tools/vexapack/dos_name.h"
@@ -28,7 +31,7 @@ namespace fs = std::filesystem;
 
 const char kStubName[] = "VEXASTUB.EXE";
 
-enum { kEditFieldWidth = 46, kClusterBytes = 4096 };
+enum { kClusterBytes = 4096 };
 
 struct Input {
   std::string path;     // on the host
@@ -64,7 +67,7 @@ bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* e
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (char& c : upper) c = UpperCase(c);
     names.push_back({upper, name});
   }
   if (ec) {
@@ -168,9 +171,9 @@ bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, s
 DosStamp FileStamp(const BuildOptions& options, std::time_t mtime) {
   DosStamp stamp;
   std::string why;
-  if (!options.date.empty() && ParseDosStamp(options.date, &stamp, &why)) return stamp;
-  if (options.sourceDateEpoch < 0) return ToDosStamp(mtime);
-  return ToDosStampUtc(std::min<std::time_t>(mtime, static_cast<std::time_t>(options.sourceDateEpoch)));
+  if (!options.date.empty() && host::ParseDosStamp(options.date, &stamp, &why)) return stamp;
+  if (options.sourceDateEpoch < 0) return host::ToDosStamp(mtime);
+  return host::ToDosStampUtc(std::min<std::time_t>(mtime, static_cast<std::time_t>(options.sourceDateEpoch)));
 }
 
 bool LoadFiles(const std::vector<Input>& inputs, const BuildOptions& options, pack::Payload* payload,
@@ -294,7 +297,7 @@ bool CheckDefaultDir(const std::string& dir, std::string* why) {
     *why = "is not a path the installer accepts";
     return false;
   }
-  if (dir.size() > kEditFieldWidth) {
+  if (dir.size() > kDefaultDirMax) {
     *why = "is " + std::to_string(dir.size()) + " characters long; the installer's field holds 46";
     return false;
   }

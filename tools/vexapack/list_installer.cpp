@@ -1,6 +1,7 @@
 #include "tools/vexapack/list_installer.h"
 
-#include "tools/vexapack/dos_name.h"
+#include "payload/payload_format.h"
+#include "platform/host/local_time.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -28,7 +29,7 @@ void WriteHeader(const Walked& w, std::FILE* out) {
 int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   Walked w;
   if (!WalkInstallerFile(path, &w, err)) return 1;
-  bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + 88;
+  bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + kInstallHeaderSize;
   if (headerRead) {
     WriteHeader(w, out);
     std::fprintf(out, "\n%-12s %9s  %-10s  %9s  %5s  %-10s  %s\n", "Name", "Size", "Packing", "Payload",
@@ -38,7 +39,7 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   for (const WalkedFile& f : w.files) {
     std::fprintf(out, "%-12s %9d  %-10s  %9zu  %4d%%  %s\n", f.name.c_str(), f.size,
                  f.flag ? "compressed" : "stored", f.dataBytes, Ratio(f.dataBytes, f.size),
-                 FormatDosStamp(DosStamp{f.time, f.date}).c_str());
+                 host::FormatDosStamp(DosStamp{f.time, f.date}).c_str());
     size += f.size;
     packed += static_cast<int64_t>(f.dataBytes);
   }

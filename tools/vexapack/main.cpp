@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/local_time.h"
 #include "tools/common/command_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/extract_installer.h"
+#include "tools/vexapack/floppy_image.h"
 #include "tools/vexapack/list_installer.h"
 #include "tools/vexapack/verify_installer.h"
 
@@ -29,6 +31,12 @@ int Build(const vexapack::BuildOptions& options) {
     return kExitFailed;
   }
   return 0;
+}
+
+// One line on stderr and exit code 1 for a refused command.
+int Report(bool ok, const std::string& error) {
+  if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+  return ok ? 0 : kExitFailed;
 }
 
 bool IsCommand(CLI::App& app, const std::string& word) {
@@ -60,9 +68,9 @@ int main(int argc, char** argv) {
   buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
       ->check(CLI::Validator(
           [](std::string& text) {
-            vexapack::DosStamp stamp;
+            DosStamp stamp;
             std::string why;
-            return vexapack::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
+            return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
           },
           "DATE"));
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
@@ -76,8 +84,18 @@ int main(int argc, char** argv) {
   extractCmd->add_option("installer", installer, "The installer file")->required();
   extractCmd->add_option("-C,--directory", dir, "The folder to write into")->capture_default_str();
 
+  vexapack::ImageOptions image;
+  CLI::App* imageCmd = app.add_subcommand("image", "Make a floppy disk image holding an installer and more files");
+  imageCmd->add_option("-o,--output", image.output, "The disk image to write")->required();
+  imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880")
+      ->check(CLI::IsMember(vexapack::FloppyFormats()))->capture_default_str();
+  imageCmd->add_option("--label", image.label, "Volume label (up to 11 characters)");
+  imageCmd->add_option("installer", image.installer, "The installer file")->required();
+  imageCmd->add_option("files", image.files, "More files for the disk (a README, a licence)");
+
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
-    std::fprintf(stderr, "vexapack: '%s' is not a command (build, list, verify, extract; see vexapack --help)\n",
+    std::fprintf(stderr, "vexapack: '%s' is not a command (build, list, verify, extract, image; see vexapack "
+                         "--help)\n",
                  argv[1]);
     return command_line::kExitUsage;
   }
@@ -96,6 +114,8 @@ int main(int argc, char** argv) {
     if (compress) build.packing = vexapack::Packing::kCompress;
     return Build(build);
   }
+  std::string error;
+  if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr);
   if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr);
   return vexapack::ExtractInstaller(installer, dir, stdout, stderr);
