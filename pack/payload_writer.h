@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/lzw_encoder.h"
+
 namespace pack {
 
 using Bytes = std::vector<uint8_t>;
@@ -25,6 +27,7 @@ struct PayloadFile {
   bool haveFlag = false;
   uint8_t flag = 0;
   const Bytes* rawData = nullptr;
+  LzwEffort effort = LzwEffort::kTight;  // of the LZW encoder, when compress
 };
 
 struct Payload {

@@ -159,8 +159,8 @@ bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, s
   return true;
 }
 
-bool LoadFiles(const std::vector<Input>& inputs, Packing packing, pack::Payload* payload, int64_t* bytes,
-               std::string* error) {
+bool LoadFiles(const std::vector<Input>& inputs, Packing packing, pack::LzwEffort effort, pack::Payload* payload,
+               int64_t* bytes, std::string* error) {
   *bytes = 0;
   for (const Input& in : inputs) {
     pack::PayloadFile file;
@@ -179,8 +179,9 @@ bool LoadFiles(const std::vector<Input>& inputs, Packing packing, pack::Payload*
     DosStamp stamp = ToDosStamp(mtime);
     file.time = stamp.time;
     file.date = stamp.date;
+    file.effort = effort;
     if (packing == Packing::kSmaller)
-      file.compress = pack::LzwEncodeFile(file.data).size() < file.data.size();
+      file.compress = pack::LzwEncodeFile(file.data, effort).size() < file.data.size();
     else
       file.compress = packing == Packing::kCompress;
     payload->files.push_back(std::move(file));
@@ -307,7 +308,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
   pack::Payload payload;
   payload.defaultDir = options.defaultDir;
   int64_t bytes;
-  if (!LoadFiles(inputs, options.packing, &payload, &bytes, error)) return false;
+  if (!LoadFiles(inputs, options.packing, options.effort, &payload, &bytes, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
   if (options.stub.empty() && access(stubPath.c_str(), F_OK) != 0) {

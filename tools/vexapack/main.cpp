@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   vexapack::BuildOptions build;
-  bool store = false, compress = false;
+  bool store = false, compress = false, fast = false;
   CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and flat folders");
   buildCmd->add_option("-o,--output", build.output, "The installer file to write")->required();
   buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: dos/VEXASTUB.EXE "
@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(int64_t{0}, int64_t{2147483647}));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
+  buildCmd->add_flag("--fast", fast, "LZW-compress with the longest match at every place: quicker, larger");
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
 
   std::string installer, dir = ".";
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   if (*buildCmd) {
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
+    if (fast) build.effort = pack::LzwEffort::kFast;
     return Build(build);
   }
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr);
