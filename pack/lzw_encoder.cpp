@@ -65,31 +65,38 @@ size_t PackedBits(const Codes& codes) {
 uint32_t Key(uint32_t code, uint8_t byte) { return code << 8 | byte; }
 
 // The strings of one cycle: child (code, byte) -> code, open addressing.
-// A slot is live when its stamp equals the current cycle's. Each string is
-// held once: an entry the decoder adds twice keeps its first code here.
+// A slot is live when its stamp equals the current cycle's; its key and
+// code share one word (20 and 12 bits) so that a probe touches one cache
+// line. Each string is held once: an entry the decoder adds twice keeps
+// its first code here.
 struct Table {
-  uint32_t key[kSlots];
-  uint16_t code[kSlots];
-  uint32_t stamp[kSlots];
-  uint32_t cycle = 0;  // grows over all blocks, so an old stamp never matches
+  struct Slot {
+    uint32_t stamp;
+    uint32_t keyAndCode;  // key << 12 | code
+  };
+  Slot slot[kSlots];
+  uint32_t cycle = 0;    // grows over all blocks, so an old stamp never matches
+  uint32_t version = 0;  // grows with every change
 
-  Table() { std::memset(stamp, 0, sizeof stamp); }
-  void NewCycle() { ++cycle; }
-  static uint32_t Slot(uint32_t k) { return (k * 2654435761u) >> (32 - 13); }
+  Table() { std::memset(slot, 0, sizeof slot); }
+  void NewCycle() {
+    ++cycle;
+    ++version;
+  }
+  static uint32_t Home(uint32_t k) { return (k * 2654435761u) >> (32 - 13); }
   // The child's code, or 0 when it is not in the table (codes of strings of
   // two bytes or more are at least 256).
   uint16_t Find(uint32_t k) const {
-    for (uint32_t s = Slot(k);; s = (s + 1) & (kSlots - 1)) {
-      if (stamp[s] != cycle) return 0;
-      if (key[s] == k) return code[s];
+    for (uint32_t s = Home(k);; s = (s + 1) & (kSlots - 1)) {
+      if (slot[s].stamp != cycle) return 0;
+      if (slot[s].keyAndCode >> 12 == k) return static_cast<uint16_t>(slot[s].keyAndCode & 0xFFF);
     }
   }
   void Add(uint32_t k, uint16_t c) {
-    uint32_t s = Slot(k);
-    while (stamp[s] == cycle) s = (s + 1) & (kSlots - 1);
-    stamp[s] = cycle;
-    key[s] = k;
-    code[s] = c;
+    uint32_t s = Home(k);
+    while (slot[s].stamp == cycle) s = (s + 1) & (kSlots - 1);
+    slot[s] = Slot{cycle, k << 12 | c};
+    ++version;
   }
 };
 
@@ -149,15 +156,16 @@ class Recurrence {
     for (size_t i = 0; i + 1 < size; ++i) lastPair_[Pair(i)] = static_cast<uint16_t>(i);
   }
 
-  // The longest length (0 when not even two bytes come back) of a string
-  // at p that occurs again at a later place.
+  // The longest length (0 when not even two bytes come back, at most
+  // kLongest) of a string at p that occurs again at a later place.
   uint32_t At(size_t p) {
     if (known_[p] != kNone) return known_[p];
     uint32_t best = p + 1 < size_ && lastPair_[Pair(p)] > p ? 2 : 0;
     uint16_t j = p + 2 < size_ ? next_[p] : kNone;
-    for (uint32_t n = 0; j != kNone && n < kChainLength; j = next_[j], ++n) {
+    size_t limit = std::min<size_t>(size_, p + kLongest);
+    for (uint32_t n = 0; j != kNone && n < kChainLength && best < kLongest; j = next_[j], ++n) {
       uint32_t length = 0;
-      while (j + length < size_ && data_[p + length] == data_[j + length]) ++length;
+      while (j + length < size_ && p + length < limit && data_[p + length] == data_[j + length]) ++length;
       best = std::max(best, length);
     }
     known_[p] = static_cast<uint16_t>(best);
@@ -165,7 +173,9 @@ class Recurrence {
   }
 
  private:
-  enum : uint32_t { kHashBits = 14, kHashSize = 1 << kHashBits, kChainLength = 16 };
+  // Matches longer than kLongest are rare enough that they need no
+  // weighing: their entries count as not coming back.
+  enum : uint32_t { kHashBits = 14, kHashSize = 1 << kHashBits, kChainLength = 16, kLongest = 64 };
   static constexpr uint16_t kNone = 0xFFFF;  // no place: chunks are shorter
   uint32_t Hash(size_t i) const {
     return ((uint32_t{data_[i]} << 16 | uint32_t{data_[i + 1]} << 8 | data_[i + 2]) * 2654435761u) >>
@@ -220,11 +230,14 @@ class Lookahead {
  private:
   enum { kCodesLookedAt = 3 };
 
+  // The walk that Longest last made from each place.
+  struct Walk {
+    uint32_t cycle, version;  // the table's then
+    uint16_t length, node;
+  };
   struct Memo {
-    uint16_t length[kChunk];
-    uint16_t node[kChunk];
-    uint32_t stamp[kChunk];
-    Memo() { std::memset(stamp, 0, sizeof stamp); }
+    Walk at[kChunk];
+    Memo() { std::memset(at, 0, sizeof at); }
   };
 
   // The codes of the longest match at q, by length; returns the length.
@@ -240,14 +253,20 @@ class Lookahead {
   }
 
   // The length of the longest match at q and its code in *node. Within a
-  // cycle the table only grows, so a walk resumes where it last stopped.
+  // cycle the table only grows, so a walk resumes where it last stopped,
+  // and stands while the table is unchanged.
   uint32_t Longest(size_t q, uint16_t* node) {
     static thread_local Memo memo;
     uint32_t length = 1;
     uint16_t code = data_[q];
-    if (memo.stamp[q] == table_.cycle) {
-      length = memo.length[q];
-      code = memo.node[q];
+    Walk& walk = memo.at[q];
+    if (walk.version == table_.version) {
+      *node = walk.node;
+      return walk.length;
+    }
+    if (walk.cycle == table_.cycle) {
+      length = walk.length;
+      code = walk.node;
     }
     while (q + length < size_) {
       uint16_t child = table_.Find(Key(code, data_[q + length]));
@@ -255,9 +274,7 @@ class Lookahead {
       code = child;
       ++length;
     }
-    memo.stamp[q] = table_.cycle;
-    memo.length[q] = static_cast<uint16_t>(length);
-    memo.node[q] = code;
+    walk = Walk{table_.cycle, table_.version, static_cast<uint16_t>(length), code};
     *node = code;
     return length;
   }
