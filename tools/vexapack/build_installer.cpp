@@ -16,6 +16,9 @@
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
+#include "payload/payload_format.h"
+#include "platform/host/local_time.h"
+#include "platform/upper_case.h"
 #include "screen/path_chars.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/payload_walk.h"
@@ -23,7 +26,7 @@
 namespace vexapack {
 namespace {
 
-enum { kEditFieldWidth = 46, kClusterBytes = 4096 };
+enum { kClusterBytes = 4096 };
 
 struct Input {
   std::string path;     // on the host
@@ -64,7 +67,7 @@ bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* e
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (char& c : upper) c = UpperCase(c);
     names.push_back({upper, name});
   }
   closedir(d);
@@ -176,7 +179,7 @@ bool LoadFiles(const std::vector<Input>& inputs, Packing packing, pack::LzwEffor
       return false;
     }
     file.name = in.dosName;
-    DosStamp stamp = ToDosStamp(mtime);
+    DosStamp stamp = host::ToDosStamp(mtime);
     file.time = stamp.time;
     file.date = stamp.date;
     file.effort = effort;
@@ -216,11 +219,13 @@ bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
 bool CheckBuilt(const pack::Bytes& exe, const pack::Payload& payload, const std::string& output,
                 std::string* error) {
   Walked walked = WalkInstaller(exe);
-  bool same = !walked.damaged && walked.files.size() == payload.files.size();
+  bool same = walked.Sound() && walked.announced == payload.checksums && walked.files.size() == payload.files.size();
   for (size_t i = 0; same && i < payload.files.size(); ++i)
     same = walked.files[i].contents == payload.files[i].data;
   if (same) return true;
-  std::string what = walked.damaged ? walked.damage : "a file does not read back as it went in";
+  std::string what = walked.damaged                  ? walked.damage
+                     : !walked.checksumFaults.empty() ? walked.checksumFaults.front().what
+                                                      : "a file does not read back as it went in";
   if (walked.damaged && walked.files.size() < payload.files.size() &&
       payload.files[walked.files.size()].compress)
     what += " (the LZW encoder's output; --store packs without it)";
@@ -290,7 +295,7 @@ bool CheckDefaultDir(const std::string& dir, std::string* why) {
     *why = "is not a path the installer accepts";
     return false;
   }
-  if (dir.size() > kEditFieldWidth) {
+  if (dir.size() > kDefaultDirMax) {
     *why = "is " + std::to_string(dir.size()) + " characters long; the installer's field holds 46";
     return false;
   }
@@ -307,6 +312,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
   if (!CollectInputs(options.inputs, options.output, &inputs, error)) return false;
   pack::Payload payload;
   payload.defaultDir = options.defaultDir;
+  payload.checksums = options.checksums;
   int64_t bytes;
   if (!LoadFiles(inputs, options.packing, options.effort, &payload, &bytes, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);

@@ -19,6 +19,7 @@ struct BuildOptions {
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters
   Packing packing = Packing::kSmaller;
   pack::LzwEffort effort = pack::LzwEffort::kTight;  // kFast: greedy, for quick builds
+  bool checksums = true;              // false: the plain format
   std::vector<std::string> inputs;    // files and flat folders, in order
 };
 

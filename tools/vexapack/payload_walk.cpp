@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "payload/little_endian.h"
+#include "pack/payload_writer.h"
 #include "payload/payload.h"
+#include "payload/payload_format.h"
 #include "tools/vexapack/host_decoder.h"
 
 namespace vexapack {
@@ -22,37 +23,45 @@ bool Damage(Walked* w, size_t offset, const std::string& what) {
   return false;
 }
 
-std::string Hex16(uint16_t v) {
+std::string Hex(uint32_t v, int digits) {
   static const char kDigits[] = "0123456789ABCDEF";
-  std::string s = "0x";
-  for (int shift = 12; shift >= 0; shift -= 4) s += kDigits[(v >> shift) & 15];
+  std::string s;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) s += kDigits[(v >> shift) & 15];
   return s;
 }
+
+std::string Hex16(uint16_t v) { return "0x" + Hex(v, 4); }
 
 // The MZ fields that place the payload, and the install header. limit is
 // where the payload area ends.
 bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
-  if (exe.size() < kMzHeaderSize || exe[0] != 'M' || exe[1] != 'Z')
-    return Damage(w, 0, "not an MZ program");
+  if (exe.size() < kMzHeaderSize || !IsMzSignature(exe.data())) return Damage(w, 0, "not an MZ program");
   const uint8_t* p = exe.data();
-  w->relocationCount = Le16(p + 6);
-  w->headerBytes = Le16(p + 8) * 16u;
-  w->payloadOffset = Le16(p + 24) + 4u * w->relocationCount;
+  MzLayout mz = ReadMzLayout(p);
+  w->relocationCount = mz.relocationCount;
+  w->headerBytes = mz.headerBytes;
+  w->payloadOffset = mz.payloadOffset;
   *limit = std::min<size_t>(w->headerBytes, exe.size());
   size_t at = w->payloadOffset;
-  if (at < kMzHeaderSize) return Damage(w, 24, "the relocation table lies inside the fixed MZ header");
+  if (at < kMzHeaderSize)
+    return Damage(w, kMzRelocationOffset, "the relocation table lies inside the fixed MZ header");
   if (at + kInstallHeaderSize > *limit)
-    return Damage(w, at, "the install header is cut short: the payload area ends at " + std::to_string(*limit));
-  w->magic1 = Le16(p + at);
-  w->magic2 = Le16(p + at + 2);
+    return Damage(w, at, "no installer payload: the payload area ends at " + std::to_string(*limit) +
+                             ", before an install header fits");
+  InstallHeader header;
+  ReadInstallHeader(p + at, &header);
+  w->magic1 = header.magic1;
+  w->magic2 = header.magic2;
   if (w->magic1 != kMagic1 || w->magic2 != kMagic2)
-    return Damage(w, at, "bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) +
-                             " (an installer has 0x1959 0x6431)");
-  w->requiredKb = static_cast<int32_t>(Le32(p + at + 4));
-  const uint8_t* dir = p + at + 8;
+    return Damage(w, at, "no installer payload: bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) +
+                             " (an installer has " + Hex16(kMagic1) + " " + Hex16(kMagic2) + ")");
+  w->requiredKb = header.requiredKb;
+  const uint8_t* dir = p + at + kHeaderDefaultDir;
   const uint8_t* nul = std::find(dir, dir + kDefaultDirSize, 0);
-  if (nul == dir + kDefaultDirSize) return Damage(w, at + 8, "the default directory has no NUL within its 80 bytes");
+  if (nul == dir + kDefaultDirSize)
+    return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
   w->defaultDir.assign(dir, nul);
+  w->announced = ReadAnnouncement(p + at, &w->announcedLength);
   return true;
 }
 
@@ -67,26 +76,30 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, HostDecoder* decoder,
     return -1;
   }
   const uint8_t* p = exe.data() + *at;
+  FileRecord record;
+  ReadFileRecordFields(p, &record);
   WalkedFile f;
   f.recordOffset = *at;
-  f.size = static_cast<int32_t>(Le32(p));
+  f.size = record.size;
   if (f.size == 0) {
     w->terminatorOffset = *at;
     return 0;
   }
-  f.nameField.assign(p + 4, p + 4 + kNameSize);
-  f.flag = p[17];
-  f.time = Le16(p + 18);
-  f.date = Le16(p + 20);
+  const uint8_t* name = p + kRecordName;
+  f.nameField.assign(name, name + kNameSize);
+  f.flag = record.compressed;
+  f.time = record.time;
+  f.date = record.date;
   f.dataOffset = *at + kFileRecordSize;
-  const uint8_t* nul = std::find(p + 4, p + 4 + kNameSize, 0);
-  f.name.assign(p + 4, nul);
-  if (nul == p + 4 + kNameSize) return Damage(w, *at + 4, "the name has no NUL within its 13 bytes"), -1;
-  if (!IsPlainFileName(reinterpret_cast<const char*>(f.nameField.data())))
-    return Damage(w, *at + 4, "the name \"" + f.name + "\" is not a plain file name"), -1;
+  const uint8_t* nul = std::find(name, name + kNameSize, 0);
+  f.name.assign(name, nul);
+  size_t nameAt = *at + kRecordName;
+  if (nul == name + kNameSize) return Damage(w, nameAt, "the name has no NUL within its 13 bytes"), -1;
+  if (!IsPlainFileName(record.name))
+    return Damage(w, nameAt, "the name \"" + f.name + "\" is not a plain file name"), -1;
   if (f.size < 0) return Damage(w, *at, "the size of " + f.name + " is negative"), -1;
   size_t end = 0;
-  if (f.flag == 0) {
+  if (IsStoredKind(f.flag)) {
     if (static_cast<size_t>(f.size) > limit - f.dataOffset)
       return Damage(w, f.dataOffset, "the data of " + f.name + " (" + std::to_string(f.size) +
                                          " bytes) is cut short: the payload area ends at " +
@@ -102,6 +115,84 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, HostDecoder* decoder,
   *at = end;
   w->files.push_back(std::move(f));
   return 1;
+}
+
+void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFaults.push_back({offset, what}); }
+
+std::string Stored(uint32_t stored, uint32_t computed) {
+  return "stored " + Hex(stored, 8) + ", computed " + Hex(computed, 8);
+}
+
+// The terminator and the file table where the announced length places them.
+// Fills table with the entries; false when there is no table to check.
+bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint32_t>* table) {
+  size_t p = w->payloadOffset, length = w->announcedLength;
+  if (length < kInstallHeaderSize + kFileRecordSize || length > limit - p) {
+    Fault(w, p + kHeaderAnnouncedLength, "the announced payload length " + std::to_string(length) +
+                                          (length > limit - p ? " runs past the end of the payload area at " +
+                                                                    std::to_string(limit)
+                                                              : " leaves no room for the header and a terminator"));
+    return false;
+  }
+  size_t t = p + length - kFileRecordSize;
+  bool walkedToEnd = !w->damaged;
+  if (walkedToEnd && w->terminatorOffset != t)
+    Fault(w, w->terminatorOffset, "a record of size 0 ends the files before the announced terminator at " +
+                                      std::to_string(t));
+  if (Le32(exe.data() + t) != 0) {
+    Fault(w, t, "no terminator where the announced length places it");
+    return false;
+  }
+  uint32_t payloadCrc = pack::Crc32Of(exe.data() + p, t - p);
+  if (payloadCrc != Le32(exe.data() + t + kTerminatorPayloadCrc))
+    Fault(w, t + kTerminatorPayloadCrc,
+          "the payload's CRC-32 does not match: " + Stored(Le32(exe.data() + t + kTerminatorPayloadCrc), payloadCrc));
+  w->tableCount = Le16(exe.data() + t + kTerminatorFileCount);
+  w->tableOffset = p + length;
+  size_t tableBytes = size_t{w->tableCount} * kFileTableEntrySize;
+  if (tableBytes > limit - w->tableOffset) {
+    Fault(w, w->tableOffset, "the file table of " + std::to_string(w->tableCount) +
+                                 " entries is cut short: the payload area ends at " + std::to_string(limit));
+    return false;
+  }
+  uint32_t tableCrc = pack::Crc32Of(exe.data() + w->tableOffset, tableBytes);
+  if (tableCrc != Le32(exe.data() + t + kTerminatorTableCrc))
+    Fault(w, t + kTerminatorTableCrc,
+          "the file table's CRC-32 does not match: " + Stored(Le32(exe.data() + t + kTerminatorTableCrc), tableCrc));
+  if (walkedToEnd && w->terminatorOffset == t && w->tableCount != w->files.size())
+    Fault(w, t + kTerminatorFileCount, "the terminator counts " + std::to_string(w->tableCount) +
+                                             " file records; the payload holds " + std::to_string(w->files.size()));
+  for (size_t i = 0; i < w->tableCount; ++i) table->push_back(Le32(exe.data() + w->tableOffset + 4 * i));
+  return true;
+}
+
+// Checks everything the checksum extension carries; each mismatch is one
+// fault, sorted by offset.
+void CheckChecksums(const Bytes& exe, size_t limit, Walked* w) {
+  if (!w->announced) return;
+  std::vector<uint32_t> table;
+  // Without a table no file can be checked; the fault that hid the table
+  // says so once.
+  bool haveTable = CheckTerminator(exe, limit, w, &table);
+  for (size_t i = 0; i < w->files.size(); ++i) {
+    WalkedFile& f = w->files[i];
+    f.crc = pack::Crc32Of(f.contents.data(), f.contents.size());
+    f.haveTableCrc = i < table.size();
+    if (f.haveTableCrc) f.tableCrc = table[i];
+    f.verified = f.haveTableCrc && f.crc == f.tableCrc;
+    if (!haveTable) continue;
+    if (!f.haveTableCrc)
+      Fault(w, f.recordOffset, f.name + " has no entry in the file table");
+    else if (!f.verified)
+      Fault(w, f.recordOffset, f.name + " does not match its CRC-32: " + Stored(f.tableCrc, f.crc));
+  }
+  bool reachedEnd = !w->damaged && w->terminatorOffset + kFileRecordSize == w->payloadOffset + w->announcedLength;
+  if (w->files.size() < table.size() && !reachedEnd)
+    Fault(w, w->damaged ? w->damageOffset : w->terminatorOffset,
+          std::to_string(table.size() - w->files.size()) + " of the " + std::to_string(table.size()) +
+              " files in the file table were not reached");
+  std::stable_sort(w->checksumFaults.begin(), w->checksumFaults.end(),
+                   [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
 }
 
 }  // namespace
@@ -122,13 +213,13 @@ Walked WalkInstaller(const Bytes& exe) {
   int kind;
   while ((kind = ReadRecord(exe, limit, &at, &decoder, &w)) == 1) {
   }
+  CheckChecksums(exe, limit, &w);
   if (kind < 0) return w;
   if (exe.size() < w.headerBytes) {
     Damage(&w, exe.size(), "the file ends inside the MZ header, which runs to " + std::to_string(w.headerBytes));
     return w;
   }
-  uint16_t lastPage = Le16(exe.data() + 2), pages = Le16(exe.data() + 4);
-  size_t imageEnd = pages == 0 ? 0 : (pages - 1u) * 512u + (lastPage == 0 ? 512u : lastPage);
+  size_t imageEnd = ReadMzLayout(exe.data()).imageEnd;
   if (imageEnd > exe.size())
     Damage(&w, exe.size(), "the load image is cut short: the MZ header says the program runs to " +
                                std::to_string(imageEnd));
@@ -155,6 +246,14 @@ bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error) 
 
 std::string DamageLine(const std::string& path, const Walked& walked) {
   return path + ": offset " + std::to_string(walked.damageOffset) + ": " + walked.damage;
+}
+
+std::vector<std::string> FaultLines(const std::string& path, const Walked& walked) {
+  std::vector<std::string> lines;
+  if (walked.damaged) lines.push_back(DamageLine(path, walked));
+  for (const ChecksumFault& f : walked.checksumFaults)
+    lines.push_back(path + ": offset " + std::to_string(f.offset) + ": " + f.what);
+  return lines;
 }
 
 bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err) {
