@@ -26,7 +26,6 @@ enum : uint32_t {
 
 using Codes = std::vector<uint16_t>;
 
-
 // Width of the n-th code (from 1) of a dictionary cycle, as the decoder
 // grows it one code early.
 unsigned WidthOf(uint32_t n) { return n <= 256 ? 9 : n <= 768 ? 10 : n <= 1792 ? 11 : 12; }
