@@ -196,7 +196,9 @@ bool LoadFiles(const std::vector<Input>& inputs, const BuildOptions& options, pa
     DosStamp stamp = FileStamp(options, mtime);
     file.time = stamp.time;
     file.date = stamp.date;
-    size_t packed = packing == Packing::kStore ? file.data.size() : pack::LzwEncodeFile(file.data).size();
+    file.effort = options.effort;
+    size_t packed =
+        packing == Packing::kStore ? file.data.size() : pack::LzwEncodeFile(file.data, options.effort).size();
     file.compress = packing == Packing::kCompress || (packing == Packing::kSmaller && packed < file.data.size());
     written += static_cast<int64_t>(file.compress ? packed : file.data.size());
     if (written > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
