@@ -4,14 +4,16 @@
 // followed by the first byte of the next code's string, and so it stands,
 // whole, in the output already: from where that code's string begins, one
 // byte longer. An entry is therefore kept as that place and its length, and
-// a code's string is copied from there straight into its place in dest, a
-// word at a time, rather than walked byte by byte along a chain of prefix
-// codes. Entries 0 to 255 are the single bytes and are never stored.
+// a code's string is copied from there straight into its place in dest
+// with the platform's forward copy, rather than walked byte by byte along a
+// chain of prefix codes. Entries 0 to 255 are the single bytes and are never
+// stored.
 #include "payload/lzw_decoder.h"
 
 #include "payload/copy_buffer.h"
 #include "payload/payload.h"
 #include "platform/dos_services.h"
+#include "platform/forward_copy.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ enum {
   kMaxCodeLimit = 4096,
   kRefillAt = 16384,
   kCarriedBytes = kLzwWindowSize - kRefillAt,  // the two bytes kept by a refill
-  kStep = 32,  // bytes moved by one step of a string copy
+  kNoPrevious = kFirstFreeCode - 1,  // the next free code while there is no previous code
 };
 
 // The dictionary block holds 4,096 entries of three 16-bit words. This
@@ -41,34 +43,6 @@ inline uint32_t Load32(const uint8_t* p) {
   uint32_t v;
   __builtin_memcpy(&v, p, 4);
   return v;
-}
-
-// Sixteen bytes moved as one.
-struct Sixteen {
-  uint32_t w[4];
-};
-
-// Copies n bytes from to in steps of kStep bytes, so it may write up to
-// kStep - 1 bytes behind to + n. from + n must not lie behind to: each step
-// loads before it stores, so the bytes that matter are always read before
-// they could be overwritten.
-inline void CopySteps(uint8_t* to, const uint8_t* from, uint16_t n) {
-  uint8_t* end = to + n;
-  do {
-    Sixteen a, b;
-    __builtin_memcpy(&a, from, 16);
-    __builtin_memcpy(&b, from + 16, 16);
-    __builtin_memcpy(to, &a, 16);
-    __builtin_memcpy(to + 16, &b, 16);
-    to += kStep;
-    from += kStep;
-  } while (to < end);
-}
-
-// The same copy, byte by byte, for the end of dest where steps would run
-// past it.
-inline void CopyBytes(uint8_t* to, const uint8_t* from, uint16_t n) {
-  for (uint16_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
 // The window after a refill: the two carried bytes and what the read
@@ -91,24 +65,30 @@ inline uint16_t FastEnd(uint16_t valid) {
 // Decodes the codes of one block into dest; the decoder state lives here.
 // Returns the count produced, or -1 for a malformed block. *consumed
 // receives the input bytes taken, the last partly used byte included.
+//
+// With no previous code (at the block start and after a fresh start) the
+// next free code is kNoPrevious and previous is out: the entry made then is
+// a string of one byte in slot kNoPrevious, which no code ever reads, so
+// every code makes an entry without a test for a previous code.
 int16_t DecodeCodes(int16_t ownFile, uint32_t* entries, uint8_t* dest, uint16_t count,
                     uint16_t valid, int32_t* consumed) {
-  uint16_t nextFree = kFirstFreeCode;
+  uint16_t nextFree = kNoPrevious;
   uint16_t width = kFirstWidth;
-  uint16_t limit = 1u << kFirstWidth;
-  uint32_t mask = limit - 1u;
-  // The previous code's string in dest; null when there is none.
-  uint8_t* previous = nullptr;
-  uint16_t previousLength = 0;
+  // All ones in the low width bits; the width grows when nextFree reaches it.
+  uint16_t mask = (1u << kFirstWidth) - 1u;
   uint8_t* out = dest;
+  // Where the previous code's string begins in dest; it ends at out.
+  uint8_t* previous = out;
   uint8_t* const end = dest + count;
-  uint16_t index = 0, bit = 0;
+  // Bits taken from the window; index = bitPos / 8.
+  uint32_t bitPos = 0;
   uint16_t fastEnd = FastEnd(valid);
   int32_t shifted = 0;
   while (out < end) {
-    // 1.-2. The next code-width bits; every byte they touch must have been
-    // read. The refill comes at most once per block, since a block is at
-    // most 22,912 bytes.
+    // The next code-width bits; every byte they touch must have been read.
+    // The refill comes at most once per block, since a block is at most
+    // 22,912 bytes.
+    uint16_t index = static_cast<uint16_t>(bitPos >> 3);
     uint32_t bits;
     if (index < fastEnd) {
       bits = Load32(window + index);
@@ -116,18 +96,16 @@ int16_t DecodeCodes(int16_t ownFile, uint32_t* entries, uint8_t* dest, uint16_t 
       valid = Refill(ownFile, valid);
       fastEnd = FastEnd(valid);
       shifted += kRefillAt;
-      index = static_cast<uint16_t>(index - kRefillAt);
+      bitPos -= uint32_t{kRefillAt} * 8;
       continue;
     } else {
-      if (index + ((bit + width - 1u) >> 3) >= valid) return -1;
+      if (index + (((bitPos & 7u) + width - 1u) >> 3) >= valid) return -1;
       bits = window[index] | (static_cast<uint32_t>(window[index + 1]) << 8) |
              (static_cast<uint32_t>(window[index + 2]) << 16);
     }
-    uint16_t code = static_cast<uint16_t>((bits >> bit) & mask);
-    bit = static_cast<uint16_t>(bit + width);
-    index = static_cast<uint16_t>(index + (bit >> 3));
-    bit &= 7;
-    // 3.-4. The string, into its place: a single byte, an entry's string, or
+    uint16_t code = static_cast<uint16_t>((bits >> (bitPos & 7u)) & mask);
+    bitPos += width;
+    // The string, into its place: a single byte, an entry's string, or
     // (the code equal to the next free code) the previous string and its
     // first byte once more. Nothing may reach past count.
     uint16_t length;
@@ -137,49 +115,35 @@ int16_t DecodeCodes(int16_t ownFile, uint32_t* entries, uint8_t* dest, uint16_t 
     } else if (code < nextFree) {
       uint32_t e = entries[code];
       length = static_cast<uint16_t>(e >> 16);
-      const uint8_t* from = dest + (e & 0xFFFFu);
-      if (length + (kStep - 1) <= end - out) {
-        CopySteps(out, from, length);
-      } else {
-        if (length > end - out) return -1;
-        CopyBytes(out, from, length);
-      }
+      if (length > end - out) return -1;
+      CopyForward(out, dest + (e & 0xFFFFu), length, end);
     } else {
       // Below the first free code when there is no previous code.
-      if (code != nextFree || !previous) return -1;
+      if (code != nextFree) return -1;
+      uint16_t previousLength = static_cast<uint16_t>(out - previous);
       length = static_cast<uint16_t>(previousLength + 1);
-      if (length + (kStep - 1) <= end - out) {
-        CopySteps(out, previous, previousLength);
-      } else {
-        if (length > end - out) return -1;
-        CopyBytes(out, previous, previousLength);
-      }
+      if (length > end - out) return -1;
+      CopyForward(out, previous, previousLength, end);
       out[previousLength] = *previous;
     }
-    // 5. The new entry: the previous string and the first byte just
-    // written, where the previous string begins. Then the early width
-    // growth and the fresh start, which drops the code just decoded.
-    bool keep = true;
-    if (previous) {
-      entries[nextFree] = Entry(static_cast<uint16_t>(previous - dest), static_cast<uint16_t>(previousLength + 1));
-      if (++nextFree == limit - 1) {
-        ++width;
-        limit = static_cast<uint16_t>(limit << 1);
-        if (limit > kMaxCodeLimit) {
-          nextFree = kFirstFreeCode;
-          width = kFirstWidth;
-          limit = 1u << kFirstWidth;
-          keep = false;
-        }
-        mask = limit - 1u;
+    // The new entry: the previous string and the first byte just written,
+    // where the previous string begins. Then the early width growth and the
+    // fresh start, which drops the code just decoded.
+    entries[nextFree] = Entry(static_cast<uint16_t>(previous - dest), static_cast<uint16_t>(out - previous + 1));
+    previous = out;
+    out += length;
+    if (++nextFree == mask) {
+      ++width;
+      mask = static_cast<uint16_t>(mask * 2u + 1u);
+      if (mask >= kMaxCodeLimit) {
+        nextFree = kNoPrevious;
+        width = kFirstWidth;
+        mask = (1u << kFirstWidth) - 1u;
+        previous = out;
       }
     }
-    // 6.
-    previous = keep ? out : nullptr;
-    previousLength = length;
-    out += length;
   }
-  *consumed = shifted + index + (bit != 0 ? 1 : 0);
+  *consumed = shifted + static_cast<int32_t>((bitPos + 7u) >> 3);
   return static_cast<int16_t>(out - dest);
 }
 
