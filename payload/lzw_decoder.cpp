@@ -31,14 +31,12 @@ enum {
 };
 
 // The dictionary block holds 4,096 entries of three 16-bit words. This
-// decoder keeps two of them, packed into one 32-bit word per entry: where
-// the string stands in dest (low half) and its length (high half). The
-// third word is left unused; the block keeps the size that the memory
-// budget of the DOS build counts on.
-inline uint32_t Entry(uint16_t start, uint16_t length) {
-  return static_cast<uint32_t>(start) | (static_cast<uint32_t>(length) << 16);
-}
-
+// decoder keeps one word per code of a dictionary cycle, the marks: the k-th
+// code of the cycle (from 0) puts in marks[kNoPrevious + k] where its string
+// begins in dest. Entry e, made by the code after the one that marked e - 1,
+// is then the bytes from marks[e - 1] to marks[e], both included. The rest
+// of the block is left unused; it keeps the size that the memory budget of
+// the DOS build counts on.
 inline uint32_t Load32(const uint8_t* p) {
   uint32_t v;
   __builtin_memcpy(&v, p, 4);
@@ -62,89 +60,113 @@ inline uint16_t FastEnd(uint16_t valid) {
   return end < kRefillAt ? end : static_cast<uint16_t>(kRefillAt);
 }
 
+// The output side of the decoder: the marks and where the strings go.
+//
+// Each code marks where its string begins before the string is written,
+// which completes the entry of the next free code: the previous string and
+// this string's first byte. A code equal to the next free code is that
+// entry, whose string overlaps its own place by its last byte; the forward
+// copy repeats the byte it has just written. With no previous code (at the
+// block start and after a fresh start) the next free code is kNoPrevious,
+// a mark that completes no entry.
+struct Strings {
+  uint16_t* marks;
+  uint8_t* dest;
+  uint8_t* out;
+  uint8_t* end;
+  uint32_t nextFree;
+};
+
+// Marks code's string and writes it at out. false when the code is
+// malformed: above the next free code, at it with no previous code, or a
+// string running past end.
+__attribute__((always_inline)) inline bool Put(Strings& s, uint32_t code) {
+  s.marks[s.nextFree] = static_cast<uint16_t>(s.out - s.dest);
+  if (code < kFirstFreeCode) {
+    *s.out++ = static_cast<uint8_t>(code);
+  } else {
+    if (code > s.nextFree) return false;
+    uint16_t from = s.marks[code - 1u];
+    uint16_t length = static_cast<uint16_t>(s.marks[code] - from + 1u);
+    if (length > s.end - s.out) return false;
+    s.out = CopyForward(s.out, s.dest + from, length, s.end);
+  }
+  ++s.nextFree;
+  return true;
+}
+
+// Codes of Width bits read with one 32-bit load each, until the next free
+// code reaches stop or out reaches end; every code must start below the
+// window's fast end. The width as a constant saves the loop a register and
+// two memory operands. false for a malformed code.
+template <uint32_t Width>
+bool Run(Strings& s, uint32_t* bitPos, uint32_t stop) {
+  uint32_t pos = *bitPos;
+  while (s.nextFree != stop && s.out < s.end) {
+    uint32_t code = (Load32(window + (pos >> 3)) >> (pos & 7u)) & ((1u << Width) - 1u);
+    pos += Width;
+    if (!Put(s, code)) return false;
+  }
+  *bitPos = pos;
+  return true;
+}
+
 // Decodes the codes of one block into dest; the decoder state lives here.
 // Returns the count produced, or -1 for a malformed block. *consumed
 // receives the input bytes taken, the last partly used byte included.
-//
-// With no previous code (at the block start and after a fresh start) the
-// next free code is kNoPrevious and previous is out: the entry made then is
-// a string of one byte in slot kNoPrevious, which no code ever reads, so
-// every code makes an entry without a test for a previous code.
-int16_t DecodeCodes(int16_t ownFile, uint32_t* entries, uint8_t* dest, uint16_t count,
+int16_t DecodeCodes(int16_t ownFile, uint16_t* marks, uint8_t* dest, uint16_t count,
                     uint16_t valid, int32_t* consumed) {
-  uint16_t nextFree = kNoPrevious;
-  uint16_t width = kFirstWidth;
+  Strings s = {marks, dest, dest, dest + count, kNoPrevious};
+  uint32_t width = kFirstWidth;
   // All ones in the low width bits; the width grows when nextFree reaches it.
-  uint16_t mask = (1u << kFirstWidth) - 1u;
-  uint8_t* out = dest;
-  // Where the previous code's string begins in dest; it ends at out.
-  uint8_t* previous = out;
-  uint8_t* const end = dest + count;
+  uint32_t mask = (1u << kFirstWidth) - 1u;
   // Bits taken from the window; index = bitPos / 8.
   uint32_t bitPos = 0;
   uint16_t fastEnd = FastEnd(valid);
   int32_t shifted = 0;
-  while (out < end) {
+  while (s.out < s.end) {
+    // The early width growth, and the fresh start, which drops the code
+    // just decoded.
+    if (s.nextFree == mask) {
+      ++width;
+      mask = mask * 2u + 1u;
+      if (mask >= kMaxCodeLimit) {
+        s.nextFree = kNoPrevious;
+        width = kFirstWidth;
+        mask = (1u << kFirstWidth) - 1u;
+      }
+    }
     // The next code-width bits; every byte they touch must have been read.
     // The refill comes at most once per block, since a block is at most
     // 22,912 bytes.
     uint16_t index = static_cast<uint16_t>(bitPos >> 3);
-    uint32_t bits;
     if (index < fastEnd) {
-      bits = Load32(window + index);
-    } else if (index >= kRefillAt) {
+      // The codes that start below the fast end, up to the width's last.
+      uint32_t codes = (uint32_t{fastEnd} * 8u - bitPos + width - 1u) / width;
+      uint32_t stop = mask - s.nextFree < codes ? mask : s.nextFree + codes;
+      bool sound = width == 9    ? Run<9>(s, &bitPos, stop)
+                   : width == 10 ? Run<10>(s, &bitPos, stop)
+                   : width == 11 ? Run<11>(s, &bitPos, stop)
+                                 : Run<12>(s, &bitPos, stop);
+      if (!sound) return -1;
+      continue;
+    }
+    if (index >= kRefillAt) {
       valid = Refill(ownFile, valid);
       fastEnd = FastEnd(valid);
       shifted += kRefillAt;
       bitPos -= uint32_t{kRefillAt} * 8;
       continue;
-    } else {
-      if (index + (((bitPos & 7u) + width - 1u) >> 3) >= valid) return -1;
-      bits = window[index] | (static_cast<uint32_t>(window[index + 1]) << 8) |
-             (static_cast<uint32_t>(window[index + 2]) << 16);
     }
-    uint16_t code = static_cast<uint16_t>((bits >> (bitPos & 7u)) & mask);
+    if (index + (((bitPos & 7u) + width - 1u) >> 3) >= valid) return -1;
+    uint32_t bits = window[index] | (static_cast<uint32_t>(window[index + 1]) << 8) |
+                    (static_cast<uint32_t>(window[index + 2]) << 16);
+    uint32_t code = (bits >> (bitPos & 7u)) & mask;
     bitPos += width;
-    // The string, into its place: a single byte, an entry's string, or
-    // (the code equal to the next free code) the previous string and its
-    // first byte once more. Nothing may reach past count.
-    uint16_t length;
-    if (code < kFirstFreeCode) {
-      length = 1;
-      *out = static_cast<uint8_t>(code);
-    } else if (code < nextFree) {
-      uint32_t e = entries[code];
-      length = static_cast<uint16_t>(e >> 16);
-      if (length > end - out) return -1;
-      CopyForward(out, dest + (e & 0xFFFFu), length, end);
-    } else {
-      // Below the first free code when there is no previous code.
-      if (code != nextFree) return -1;
-      uint16_t previousLength = static_cast<uint16_t>(out - previous);
-      length = static_cast<uint16_t>(previousLength + 1);
-      if (length > end - out) return -1;
-      CopyForward(out, previous, previousLength, end);
-      out[previousLength] = *previous;
-    }
-    // The new entry: the previous string and the first byte just written,
-    // where the previous string begins. Then the early width growth and the
-    // fresh start, which drops the code just decoded.
-    entries[nextFree] = Entry(static_cast<uint16_t>(previous - dest), static_cast<uint16_t>(out - previous + 1));
-    previous = out;
-    out += length;
-    if (++nextFree == mask) {
-      ++width;
-      mask = static_cast<uint16_t>(mask * 2u + 1u);
-      if (mask >= kMaxCodeLimit) {
-        nextFree = kNoPrevious;
-        width = kFirstWidth;
-        mask = (1u << kFirstWidth) - 1u;
-        previous = out;
-      }
-    }
+    if (!Put(s, code)) return -1;
   }
   *consumed = shifted + static_cast<int32_t>((bitPos + 7u) >> 3);
-  return static_cast<int16_t>(out - dest);
+  return static_cast<int16_t>(s.out - dest);
 }
 
 }  // namespace
@@ -162,7 +184,7 @@ int16_t DecodeBlock(int16_t ownFile, uint8_t* dest, uint16_t count) {
   // 3. The window, as far as the own file reaches; 4.-5. the codes.
   int16_t got = Read(ownFile, window, kLzwWindowSize);
   int32_t consumed = 0;
-  int16_t produced = DecodeCodes(ownFile, static_cast<uint32_t*>(block), dest, count,
+  int16_t produced = DecodeCodes(ownFile, static_cast<uint16_t*>(block), dest, count,
                                  static_cast<uint16_t>(got > 0 ? got : 0), &consumed);
   // 6. Free; 7. leave the own file behind the block, or at its start when
   // the block could not be decoded.

@@ -2,11 +2,12 @@
 // fastest. The definition is inline and the platform's own: the build puts
 // platform/dos/inline/ or platform/host/inline/ on the include path.
 //
-//   void CopyForward(uint8_t* to, const uint8_t* from, uint16_t n,
-//                    const uint8_t* limit);
+//   uint8_t* CopyForward(uint8_t* to, const uint8_t* from, uint16_t n,
+//                        const uint8_t* limit);
 //
-// Copies n bytes (1 or more) from from to to. from + n must not lie behind
-// to, so the source is never overwritten while it is read. to + n must not
+// Copies n bytes (1 or more) from from, which lies before to, to to, in
+// order, lowest first: where the source runs into the destination, the copy
+// repeats the bytes it has just written. Returns to + n. to + n must not
 // lie behind limit; the copy may also write any bytes in [to + n, limit)
 // and read as many behind from + n, so limit must not lie behind the end of
 // the buffer holding both.
