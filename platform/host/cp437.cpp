@@ -1,6 +1,7 @@
 #include "platform/host/cp437.h"
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <array>
 #include <cstring>
@@ -33,7 +34,16 @@ std::string Convert(iconv_t cd, const char* in, size_t inLeft) {
 struct Glyphs {
   std::array<std::string, 256> utf8;
   std::array<wchar_t, 256> wide;
+  std::array<char, 256> ascii;
 };
+
+// The ASCII look-alike of a UTF-8 glyph by the conversion's
+// transliteration, which follows the character type of the locale: a
+// UTF-8 one, whatever the program's locale is.
+char AsciiLookAlike(iconv_t cd, const std::string& utf8) {
+  std::string out = Convert(cd, utf8.data(), utf8.size());
+  return out.size() == 1 && out[0] >= 0x20 && out[0] < 0x7F ? out[0] : '?';
+}
 
 // Each byte's code point (UTF-32, in the machine's order, as wchar_t is)
 // by the system's CP437 table or the glyph table above, then its UTF-8.
@@ -41,6 +51,9 @@ Glyphs MakeGlyphs() {
   Glyphs g;
   iconv_t fromCp437 = iconv_open("WCHAR_T", "CP437");
   iconv_t toUtf8 = iconv_open("UTF-8", "WCHAR_T");
+  locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  locale_t before = utf8Locale ? uselocale(utf8Locale) : static_cast<locale_t>(0);
+  iconv_t toAscii = iconv_open("ASCII//TRANSLIT", "UTF-8");
   for (int c = 0; c < 256; ++c) {
     wchar_t wide = L'?';
     if (c < 32) {
@@ -55,8 +68,13 @@ Glyphs MakeGlyphs() {
     std::string utf8 = Convert(toUtf8, reinterpret_cast<const char*>(&wide), sizeof wide);
     g.wide[c] = utf8.empty() ? L'?' : wide;
     g.utf8[c] = utf8.empty() ? "?" : utf8;
+    g.ascii[c] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : c == 0 ? ' ' : AsciiLookAlike(toAscii, g.utf8[c]);
   }
-  for (iconv_t cd : {fromCp437, toUtf8})
+  if (utf8Locale) {
+    uselocale(before);
+    freelocale(utf8Locale);
+  }
+  for (iconv_t cd : {fromCp437, toUtf8, toAscii})
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   return g;
 }
@@ -70,5 +88,6 @@ const Glyphs& AllGlyphs() {
 
 const std::string& Cp437Glyph(uint8_t c) { return AllGlyphs().utf8[c]; }
 wchar_t Cp437Wide(uint8_t c) { return AllGlyphs().wide[c]; }
+char Cp437Ascii(uint8_t c) { return AllGlyphs().ascii[c]; }
 
 }  // namespace host

@@ -24,4 +24,13 @@ TEST(Cp437, EveryByteHasTheGlyphTextModeDraws) {
     if (c != '?') EXPECT_NE(host::Cp437Glyph(static_cast<uint8_t>(c)), "?") << c;
 }
 
+TEST(Cp437, AsciiLookAlikes) {
+  struct Case {
+    uint8_t byte;
+    char ascii;
+  } cases[] = {{0x00, ' '}, {0x41, 'A'}, {0x7E, '~'}, {0x80, 'C'}, {0x82, 'e'}, {0x81, 'u'},
+               {0xA5, 'N'}, {0x01, '?'}, {0xB1, '?'}, {0x7F, '?'}};
+  for (const Case& c : cases) EXPECT_EQ(host::Cp437Ascii(c.byte), c.ascii) << int(c.byte);
+}
+
 }  // namespace
