@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/lzw_encoder.h"
+
 namespace vexapack {
 
 enum class Packing { kSmaller, kStore, kCompress };
@@ -16,6 +18,7 @@ struct BuildOptions {
   std::string defaultDir = "C:\\VEXA";
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters
   Packing packing = Packing::kSmaller;
+  pack::LzwEffort effort = pack::LzwEffort::kTight;  // kFast: greedy, for quick builds
   bool checksums = true;              // false: the plain format
   std::vector<std::string> inputs;    // files and flat folders, in order
   std::string date;                   // YYYY-MM-DDTHH:MM:SS for every file; empty: each file's own

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   vexapack::BuildOptions build;
-  bool store = false, compress = false;
+  bool store = false, compress = false, fast = false;
   CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and flat folders");
   buildCmd->add_option("-o,--output", build.output, "The installer file to write")->required();
   buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: dos/VEXASTUB.EXE "
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
       ->check(command_line::Number(0, 2147483647));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
+  buildCmd->add_flag("--fast", fast, "LZW-compress with the longest match at every place: quicker, larger");
   buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
       ->check(CLI::Validator(
           [](std::string& text) {
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     }
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
+    if (fast) build.effort = pack::LzwEffort::kFast;
     build.checksums = !noChecksum;
     return Build(build);
   }
