@@ -29,9 +29,8 @@ struct Result {
 inline std::string Tool(const std::string& name) { return std::string(VEXA_BUILD_DIR) + "/" + name; }
 
 // Runs argv (argv[0] a path), standard output and error into files of a
-// scratch folder, with the environment and the NAME=VALUE entries of env
-// (replacing those of the same names); returns the exit code (128 + signal
-// when killed).
+// scratch folder, with the environment changed by env: NAME=VALUE sets,
+// a bare NAME removes; returns the exit code (128 + signal when killed).
 inline Result Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
   std::string dir = testing_support::ScratchDir();
   std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
@@ -43,13 +42,14 @@ inline Result Run(const std::vector<std::string>& argv, const std::vector<std::s
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) {
-    std::string name = std::string(*e).substr(0, std::string(*e).find('=') + 1);
-    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& v) { return v.rfind(name, 0) == 0; });
+    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& v) { return nameOf(v) == nameOf(*e); });
     if (!replaced) envp.push_back(*e);
   }
-  for (const std::string& v : env) envp.push_back(const_cast<char*>(v.c_str()));
+  for (const std::string& v : env)
+    if (v.find('=') != std::string::npos) envp.push_back(const_cast<char*>(v.c_str()));
   envp.push_back(nullptr);
   pid_t pid;
   Result r;
