@@ -95,7 +95,7 @@ Bytes Runs(size_t n) {
 
 // Every kind of chunk decodes with the installer's own decoder to what went
 // in, at sizes around the dictionary's width steps and its fresh start
-// (random bytes pass 3,840 codes in one chunk), and the tight block is
+// (random bytes and random letters pass 3,840 codes in one chunk), and the tight block is
 // never larger than the greedy one.
 TEST(LzwEncoderTest, EveryKindOfChunkDecodesByteForByte) {
   struct Kind {
@@ -107,6 +107,12 @@ TEST(LzwEncoderTest, EveryKindOfChunkDecodesByteForByte) {
       {"C source", CSource},
       {"runs", Runs},
       {"random", [](size_t n) { return testing_support::Pattern(n, 3); }},
+      {"eight letters at random",  // short matches, many choices, past 3,840 codes
+       [](size_t n) {
+         Bytes b = testing_support::Pattern(n, 5);
+         for (uint8_t& c : b) c = static_cast<uint8_t>('a' + c % 8);
+         return b;
+       }},
       {"two symbols",
        [](size_t n) {
          Bytes b(n);
