@@ -9,6 +9,7 @@
 #include "platform/command_tail.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
+#include "platform/host/product_block.h"
 #include "platform/host/screen_model.h"
 #include "platform/video.h"
 
@@ -63,6 +64,7 @@ bool Start(const Config& cfg, std::string* error) {
   for (char& c : base)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
   M().programPath = cfg.installerPath.empty() ? "" : "A:\\" + base;
+  LoadProductTexts(cfg.installerPath);
   if (!cfg.screensDir.empty()) mkdir(cfg.screensDir.c_str(), 0777);
   StartConsole();
   return true;
