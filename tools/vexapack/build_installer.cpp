@@ -315,7 +315,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
     return false;
   }
   pack::Bytes stub;
-  if (!LoadStub(stubPath, &stub, error)) return false;
+  if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error)) return false;
   pack::Bytes encoded = pack::EncodePayload(payload);
   pack::MzInfo info;
   pack::ReadMzHeader(stub, &info, &why);

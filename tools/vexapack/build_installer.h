@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/vexapack/product_options.h"
+
 namespace vexapack {
 
 enum class Packing { kSmaller, kStore, kCompress };
@@ -17,6 +19,7 @@ struct BuildOptions {
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters
   Packing packing = Packing::kSmaller;
   std::vector<std::string> inputs;    // files and flat folders, in order
+  ProductOptions texts;               // the stub's product texts to replace
 };
 
 // The DOS stub that vexapack uses by default: dos/VEXASTUB.EXE beside the

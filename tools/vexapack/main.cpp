@@ -48,6 +48,17 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(int64_t{0}, int64_t{2147483647}));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
+  std::string product, version, maker, notice, configProgram;
+  CLI::Option* productOpt = buildCmd->add_option("--product", product, "The product's name on every screen "
+                                                                       "(default VEXA)");
+  CLI::Option* versionOpt = buildCmd->add_option("--product-version", version, "The product's version (default 1.0)");
+  CLI::Option* makerOpt = buildCmd->add_option("--maker", maker, "The maker notice of the title bar, at most 23 "
+                                                                 "characters (default \", (C) 1994 VEXA Project\")");
+  CLI::Option* noticeOpt = buildCmd->add_option("--notice", notice, "A text file of 1 to 4 lines: the rights notice "
+                                                                    "of the welcome screen");
+  CLI::Option* configOpt = buildCmd->add_option("--config-program", configProgram,
+                                                "The program the final screen offers to start, an 8.3 name, or none "
+                                                "(default CONFIG.EXE)");
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
 
   std::string installer, dir = ".";
@@ -67,6 +78,11 @@ int main(int argc, char** argv) {
   if (*buildCmd) {
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
+    if (*productOpt) build.texts.product = product;
+    if (*versionOpt) build.texts.version = version;
+    if (*makerOpt) build.texts.maker = maker;
+    if (*noticeOpt) build.texts.noticeFile = notice;
+    if (*configOpt) build.texts.configProgram = configProgram;
     return Build(build);
   }
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr);
