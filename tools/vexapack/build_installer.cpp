@@ -18,6 +18,7 @@
 #include "pack/payload_writer.h"
 #include "screen/path_chars.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/input_tree.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -25,109 +26,9 @@ namespace {
 
 enum { kEditFieldWidth = 46, kClusterBytes = 4096 };
 
-struct Input {
-  std::string path;     // on the host
-  std::string dosName;  // in the payload
-};
-
 std::string Fault(const std::string& file, const std::string& what) { return file + ": " + what; }
 std::string SystemFault(const std::string& file, const std::string& what) {
   return Fault(file, what + ": " + std::strerror(errno));
-}
-
-std::string BaseName(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p.substr(p.rfind('/') + 1);
-}
-
-bool AddFile(const std::string& path, std::vector<Input>* files, std::string* error) {
-  Input in{path, ""};
-  std::string why;
-  if (!DosFileName(BaseName(path), &in.dosName, &why)) {
-    *error = Fault(path, why);
-    return false;
-  }
-  files->push_back(in);
-  return true;
-}
-
-// The entries of a flat folder, in the order of their DOS names.
-bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* error) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) {
-    *error = SystemFault(dir, "cannot be read");
-    return false;
-  }
-  std::vector<std::pair<std::string, std::string>> names;  // upper-cased, as on the host
-  while (struct dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    names.push_back({upper, name});
-  }
-  closedir(d);
-  if (names.empty()) {
-    *error = Fault(dir, "holds no files");
-    return false;
-  }
-  std::sort(names.begin(), names.end());
-  std::string prefix = dir.back() == '/' ? dir : dir + "/";
-  for (const auto& name : names) {
-    std::string path = prefix + name.second;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-      *error = SystemFault(path, "cannot be read");
-      return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      *error = Fault(path, "is a subfolder; an installer holds one flat folder of files");
-      return false;
-    }
-    if (!AddFile(path, files, error)) return false;
-  }
-  return true;
-}
-
-// The installer must not land among the files it packs: the next build
-// would pack the last installer.
-bool OutputAmongInputs(const std::string& output, const struct stat& st) {
-  std::string outDir = output.find('/') == std::string::npos ? "." : output.substr(0, output.rfind('/') + 1);
-  struct stat target;
-  if (S_ISDIR(st.st_mode)) return stat(outDir.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
-                                  target.st_ino == st.st_ino;
-  return stat(output.c_str(), &target) == 0 && target.st_dev == st.st_dev && target.st_ino == st.st_ino;
-}
-
-bool CollectInputs(const std::vector<std::string>& inputs, const std::string& output, std::vector<Input>* files,
-                   std::string* error) {
-  for (const std::string& path : inputs) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-      *error = SystemFault(path, "cannot be read");
-      return false;
-    }
-    if (OutputAmongInputs(output, st)) {
-      *error = Fault(output, "would be written among the files it packs (" + path + ")");
-      return false;
-    }
-    if (!(S_ISDIR(st.st_mode) ? AddFolder(path, files, error) : AddFile(path, files, error))) return false;
-  }
-  std::map<std::string, std::string> seen;
-  for (const Input& in : *files) {
-    auto it = seen.find(in.dosName);
-    if (it != seen.end()) {
-      *error = Fault(in.path, "has the same DOS name " + in.dosName + " as " + it->second);
-      return false;
-    }
-    seen[in.dosName] = in.path;
-  }
-  if (files->empty()) {
-    *error = "vexapack: no files to put into the installer";
-    return false;
-  }
-  return true;
 }
 
 bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, std::string* error) {
@@ -159,20 +60,20 @@ bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, s
   return true;
 }
 
-bool LoadFiles(const std::vector<Input>& inputs, Packing packing, pack::Payload* payload, int64_t* bytes,
+bool LoadFiles(const std::vector<TreeFile>& inputs, Packing packing, pack::Payload* payload, int64_t* bytes,
                std::string* error) {
   *bytes = 0;
-  for (const Input& in : inputs) {
+  for (const TreeFile& in : inputs) {
     pack::PayloadFile file;
     std::time_t mtime;
-    if (!ReadWhole(in.path, &file.data, &mtime, error)) return false;
+    if (!ReadWhole(in.hostPath, &file.data, &mtime, error)) return false;
     if (file.data.empty()) {
-      *error = Fault(in.path, "is empty; an installer cannot carry an empty file");
+      *error = Fault(in.hostPath, "is empty; an installer cannot carry an empty file");
       return false;
     }
     *bytes += static_cast<int64_t>(file.data.size());
     if (*bytes > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
-      *error = Fault(in.path, "makes the files larger than the 1 MB an installer can carry");
+      *error = Fault(in.hostPath, "makes the files larger than the 1 MB an installer can carry");
       return false;
     }
     file.name = in.dosName;
@@ -249,6 +150,34 @@ bool WriteAtomically(const std::string& output, const pack::Bytes& exe, std::str
   return false;
 }
 
+void WriteDryRunRow(std::FILE* out, const std::string& path, const std::string& size, const char* packing,
+                   const std::string& link) {
+  char row[512];
+  std::snprintf(row, sizeof row, "%-24s %9s  %-10s  %s", path.c_str(), size.c_str(), packing,
+                link.empty() ? "" : ("-> " + link).c_str());
+  std::string text = row;
+  std::fprintf(out, "%s\n", text.substr(0, text.find_last_not_of(' ') + 1).c_str());
+}
+
+// Every file as it would go in, in payload order, then the totals.
+void WriteDryRun(const InputTree& tree, const pack::Payload& payload, std::FILE* out) {
+  WriteDryRunRow(out, "DOS path", "Size", "Packing", "");
+  size_t next = 0;
+  int64_t bytes = 0;
+  for (const TreeFolder& folder : tree.folders) {
+    std::string prefix = folder.dosPath.empty() ? "" : DosPathText(folder.dosPath) + "\\";
+    if (!folder.dosPath.empty()) WriteDryRunRow(out, prefix, "", "folder", folder.linkTarget);
+    for (const TreeFile& file : folder.files) {
+      const pack::PayloadFile& packed = payload.files[next++];
+      WriteDryRunRow(out, prefix + file.dosName, std::to_string(packed.data.size()),
+                     packed.compress ? "compressed" : "stored", file.linkTarget);
+      bytes += static_cast<int64_t>(packed.data.size());
+    }
+  }
+  std::fprintf(out, "%zu %s, %lld bytes; required space %dK; nothing written (dry run)\n", next,
+               next == 1 ? "file" : "files", static_cast<long long>(bytes), payload.requiredKb);
+}
+
 }  // namespace
 
 std::string DefaultStubPath() {
@@ -296,18 +225,29 @@ bool CheckDefaultDir(const std::string& dir, std::string* why) {
   return true;
 }
 
-bool BuildInstaller(const BuildOptions& options, std::string* error) {
+bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report) {
   std::string why;
   if (!CheckDefaultDir(options.defaultDir, &why)) {
     *error = "--default-dir " + options.defaultDir + ": " + why;
     return false;
   }
-  std::vector<Input> inputs;
-  if (!CollectInputs(options.inputs, options.output, &inputs, error)) return false;
+  TreeOptions treeOptions;
+  treeOptions.rename = options.rename;
+  treeOptions.excludes = options.excludes;
+  treeOptions.output = options.output;
+  InputTree tree;
+  std::vector<std::string> faults;
+  if (!CollectInputTree(options.inputs, treeOptions, &tree, &faults)) {
+    error->clear();
+    for (const std::string& f : faults) *error += (error->empty() ? "" : "\n") + f;
+    return false;
+  }
+  if (report)
+    for (const Renamed& r : tree.renamed) std::fprintf(report, "%s -> %s\n", r.hostPath.c_str(), r.dosPath.c_str());
   pack::Payload payload;
   payload.defaultDir = options.defaultDir;
   int64_t bytes;
-  if (!LoadFiles(inputs, options.packing, &payload, &bytes, error)) return false;
+  if (!LoadFiles(tree.folders[0].files, options.packing, &payload, &bytes, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
   if (options.stub.empty() && access(stubPath.c_str(), F_OK) != 0) {
@@ -330,7 +270,12 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
     *error = Fault(options.output, why);
     return false;
   }
-  return CheckBuilt(exe, payload, options.output, error) && WriteAtomically(options.output, exe, error);
+  if (!CheckBuilt(exe, payload, options.output, error)) return false;
+  if (options.dryRun) {
+    if (report) WriteDryRun(tree, payload, report);
+    return true;
+  }
+  return WriteAtomically(options.output, exe, error);
 }
 
 }  // namespace vexapack

@@ -3,6 +3,7 @@
 #define VEXA_TOOLS_VEXAPACK_BUILD_INSTALLER_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct BuildOptions {
   Packing packing = Packing::kSmaller;
   std::vector<std::string> inputs;    // files and flat folders, in order
   ProductOptions texts;               // the stub's product texts to replace
+  bool rename = false;                // short DOS names for names that are not 8.3
+  std::vector<std::string> excludes;  // globs of files and folders left out
+  bool dryRun = false;                // report what would be packed, write nothing
 };
 
 // The DOS stub that vexapack uses by default: dos/VEXASTUB.EXE beside the
@@ -31,9 +35,11 @@ std::string DefaultStubPath();
 // (the smaller, unless packing says) with its modification time as its DOS
 // date and time. The finished installer is read back and checked before it
 // takes the output's place. Returns true when options.output holds the new
-// installer; false with one line "FILE: fault" in error, the output
-// untouched and no temporary file left.
-bool BuildInstaller(const BuildOptions& options, std::string* error);
+// installer; false with "FILE: fault" in error, the output untouched and
+// no temporary file left. The fault is one line, except that every name
+// without a DOS name has its own line. Renamed entries ("HOST -> DOS", one
+// a line) and the dry run's listing go to report when it is given.
+bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report = nullptr);
 
 // The check of a default directory: what the installer's destination
 // preparation accepts as a path, with a drive letter if a colon is given,

@@ -21,7 +21,7 @@ int Build(const vexapack::BuildOptions& options) {
   if (!vexapack::DosFileName(BaseName(options.output), &dosName, &why))
     std::fprintf(stderr, "vexapack: warning: %s: the installer finds its own file only under a DOS 8.3 name\n",
                  options.output.c_str());
-  if (!vexapack::BuildInstaller(options, &error)) {
+  if (!vexapack::BuildInstaller(options, &error, stdout)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kExitFailed;
   }
@@ -59,6 +59,12 @@ int main(int argc, char** argv) {
   CLI::Option* configOpt = buildCmd->add_option("--config-program", configProgram,
                                                 "The program the final screen offers to start, an 8.3 name, or none "
                                                 "(default CONFIG.EXE)");
+  buildCmd->add_flag("--rename", build.rename, "Give every name that is not 8.3 a short DOS name (NAME~1.EXT) "
+                                              "and print the map");
+  buildCmd->add_option("--exclude", build.excludes, "Leave out files and folders whose name or path matches GLOB "
+                                                    "(repeatable)")
+      ->allow_extra_args(false);
+  buildCmd->add_flag("--dry-run", build.dryRun, "Print what would be packed and the required space; write nothing");
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
 
   std::string installer, dir = ".";
