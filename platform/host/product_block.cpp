@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "payload/payload_format.h"
+
 namespace host {
 namespace {
 
@@ -21,8 +23,8 @@ ProductTexts DefaultProductTexts() {
 
 std::vector<size_t> FindProductBlocks(const std::vector<uint8_t>& exe) {
   std::vector<size_t> found;
-  if (exe.size() < 28 || exe[0] != 'M' || exe[1] != 'Z') return found;
-  size_t image = (static_cast<size_t>(exe[8]) | static_cast<size_t>(exe[9]) << 8) * 16;
+  if (exe.size() < kMzHeaderSize || !IsMzSignature(exe.data())) return found;
+  size_t image = ReadMzLayout(exe.data()).headerBytes;
   for (size_t at = image; at + kProductTextsSize <= exe.size(); ++at)
     if (std::memcmp(&exe[at], kSignature, kProductSignatureSize) == 0) found.push_back(at);
   return found;

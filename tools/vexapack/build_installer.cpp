@@ -16,6 +16,9 @@
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
+#include "payload/payload_format.h"
+#include "platform/host/local_time.h"
+#include "platform/upper_case.h"
 #include "screen/path_chars.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/input_tree.h"
@@ -24,7 +27,7 @@
 namespace vexapack {
 namespace {
 
-enum { kEditFieldWidth = 46, kClusterBytes = 4096 };
+enum { kClusterBytes = 4096 };
 
 std::string Fault(const std::string& file, const std::string& what) { return file + ": " + what; }
 std::string SystemFault(const std::string& file, const std::string& what) {
@@ -77,7 +80,7 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, Packing packing, pack::Paylo
       return false;
     }
     file.name = in.dosName;
-    DosStamp stamp = ToDosStamp(mtime);
+    DosStamp stamp = host::ToDosStamp(mtime);
     file.time = stamp.time;
     file.date = stamp.date;
     if (packing == Packing::kSmaller)
@@ -218,7 +221,7 @@ bool CheckDefaultDir(const std::string& dir, std::string* why) {
     *why = "is not a path the installer accepts";
     return false;
   }
-  if (dir.size() > kEditFieldWidth) {
+  if (dir.size() > kDefaultDirMax) {
     *why = "is " + std::to_string(dir.size()) + " characters long; the installer's field holds 46";
     return false;
   }

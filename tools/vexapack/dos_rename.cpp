@@ -4,18 +4,16 @@
 #include <map>
 #include <numeric>
 
+#include "platform/dos_name.h"
 #include "tools/vexapack/dos_name.h"
 
 namespace vexapack {
 namespace {
 
 std::string ValidChars(const std::string& text) {
-  std::string out, dosName, why;
-  for (char c : text) {
-    char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    // A character is valid when it makes a valid one-character name.
-    if (u != '.' && DosFileName(std::string(1, u), &dosName, &why)) out += u;
-  }
+  std::string out;
+  for (char c : text)
+    if (IsPortableDosNameChar(static_cast<uint8_t>(c))) out += UpperCase(c);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/upper_case.h"
 #include "tools/vexapack/dos_rename.h"
 
 namespace vexapack {
@@ -23,7 +24,7 @@ struct Node {
 };
 
 std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (char& c : s) c = UpperCase(c);
   return s;
 }
 
