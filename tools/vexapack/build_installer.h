@@ -19,6 +19,7 @@ struct BuildOptions {
   std::string defaultDir = "C:\\VEXA";
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters
   Packing packing = Packing::kSmaller;
+  bool checksums = true;              // false: the plain format
   std::vector<std::string> inputs;    // files and flat folders, in order
   ProductOptions texts;               // the stub's product texts to replace
   bool rename = false;                // short DOS names for names that are not 8.3
