@@ -2,7 +2,6 @@
 
 #include "installer/destination.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,12 +19,16 @@
 #include "platform/host/local_time.h"
 #include "platform/upper_case.h"
 #include "screen/path_chars.h"
+#include "tools/common/data_files.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/input_tree.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
 namespace {
+
+
+const char kStubName[] = "VEXASTUB.EXE";
 
 enum { kClusterBytes = 4096 };
 
@@ -63,8 +66,18 @@ bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, s
   return true;
 }
 
-bool LoadFiles(const std::vector<TreeFile>& inputs, Packing packing, pack::Payload* payload, int64_t* bytes,
-               std::string* error) {
+// The DOS date and time of a file modified at mtime.
+DosStamp FileStamp(const BuildOptions& options, std::time_t mtime) {
+  DosStamp stamp;
+  std::string why;
+  if (!options.date.empty() && host::ParseDosStamp(options.date, &stamp, &why)) return stamp;
+  if (options.sourceDateEpoch < 0) return host::ToDosStamp(mtime);
+  return host::ToDosStampUtc(std::min<std::time_t>(mtime, static_cast<std::time_t>(options.sourceDateEpoch)));
+}
+
+bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, pack::Payload* payload,
+               int64_t* bytes, std::string* error) {
+  Packing packing = options.packing;
   *bytes = 0;
   for (const TreeFile& in : inputs) {
     pack::PayloadFile file;
@@ -80,7 +93,7 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, Packing packing, pack::Paylo
       return false;
     }
     file.name = in.dosName;
-    DosStamp stamp = host::ToDosStamp(mtime);
+    DosStamp stamp = FileStamp(options, mtime);
     file.time = stamp.time;
     file.date = stamp.date;
     if (packing == Packing::kSmaller)
@@ -185,17 +198,7 @@ void WriteDryRun(const InputTree& tree, const pack::Payload& payload, std::FILE*
 
 }  // namespace
 
-std::string DefaultStubPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    self[n] = '\0';
-    std::string path = self;
-    dir = path.substr(0, path.rfind('/'));
-  }
-  return dir + "/dos/VEXASTUB.EXE";
-}
+std::string DefaultStubPath() { return data_files::Find(kStubName); }
 
 bool CheckDefaultDir(const std::string& dir, std::string* why) {
   // The installer's own validation decides; the rules are spelled out first
@@ -253,11 +256,12 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   payload.defaultDir = options.defaultDir;
   payload.checksums = options.checksums;
   int64_t bytes;
-  if (!LoadFiles(tree.folders[0].files, options.packing, &payload, &bytes, error)) return false;
+  if (!LoadFiles(tree.folders[0].files, options, &payload, &bytes, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
-  if (options.stub.empty() && access(stubPath.c_str(), F_OK) != 0) {
-    *error = Fault(stubPath, "the DOS stub is not built; name an MZ program with --stub");
+  if (stubPath.empty()) {
+    *error = Fault(kStubName, "the DOS stub is in neither " + data_files::Places() +
+                                  " (not built or not installed); name an MZ program with --stub");
     return false;
   }
   pack::Bytes stub;

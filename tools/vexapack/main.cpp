@@ -1,7 +1,10 @@
 // vexapack: builds installer files and lists, verifies and extracts them.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/host/local_time.h"
 #include "tools/common/command_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"
@@ -79,6 +82,14 @@ int main(int argc, char** argv) {
                                                     "(repeatable)")
       ->allow_extra_args(false);
   buildCmd->add_flag("--dry-run", build.dryRun, "Print what would be packed and the required space; write nothing");
+  buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            DosStamp stamp;
+            std::string why;
+            return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
+          },
+          "DATE"));
   bool noChecksum = false;
   buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
@@ -114,6 +125,14 @@ int main(int argc, char** argv) {
   int parsed = command_line::Parse(&app, argc, argv);
   if (parsed >= 0) return parsed;
   if (*buildCmd) {
+    // Reproducible builds: no file dated after SOURCE_DATE_EPOCH, and UTC.
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+      std::string why;
+      if (!command_line::ParseNumber(epoch, 0, INT64_MAX, &build.sourceDateEpoch, &why)) {
+        std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
+        return command_line::kExitUsage;
+      }
+    }
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
     if (*productOpt) build.texts.product = product;
