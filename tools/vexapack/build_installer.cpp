@@ -96,8 +96,9 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
     DosStamp stamp = FileStamp(options, mtime);
     file.time = stamp.time;
     file.date = stamp.date;
+    file.effort = options.effort;
     if (packing == Packing::kSmaller)
-      file.compress = pack::LzwEncodeFile(file.data).size() < file.data.size();
+      file.compress = pack::LzwEncodeFile(file.data, options.effort).size() < file.data.size();
     else
       file.compress = packing == Packing::kCompress;
     payload->files.push_back(std::move(file));

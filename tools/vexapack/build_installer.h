@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/vexapack/product_options.h"
+#include "pack/lzw_encoder.h"
 
 namespace vexapack {
 
@@ -19,6 +20,7 @@ struct BuildOptions {
   std::string defaultDir = "C:\\VEXA";
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters
   Packing packing = Packing::kSmaller;
+  pack::LzwEffort effort = pack::LzwEffort::kTight;  // kFast: greedy, for quick builds
   bool checksums = true;              // false: the plain format
   std::vector<std::string> inputs;    // files and flat folders, in order
   ProductOptions texts;               // the stub's product texts to replace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "payload/little_endian.h"
 #include "tests/test_machine.h"
@@ -127,6 +128,32 @@ TEST_F(BuildTest, OptionsSetTheHeaderAndThePacking) {
   list = Vexapack({"list", out + "/C.EXE"});
   EXPECT_NE(list.out.find("RANDOM.DAT       20000  compressed"), std::string::npos) << list.out << list.err;
   EXPECT_EQ(Vexapack({"verify", out + "/C.EXE"}).code, 0);
+}
+
+// --fast packs with the longest match at every place; the default looks
+// ahead and comes out smaller on text; both read back.
+TEST_F(BuildTest, FastPacksGreedilyAndTheDefaultTighter) {
+  std::string product = Folder("product");
+  Bytes text = testing_support::Text(40000, 1);
+  testing_support::WriteFile(product + "/TEXT.TXT", text);
+  struct Case {
+    std::vector<std::string> option;
+    pack::LzwEffort effort;
+  } cases[] = {{{}, pack::LzwEffort::kTight}, {{"--fast"}, pack::LzwEffort::kFast}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"build", "-o", out + "/I.EXE", "--stub", stub};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    args.push_back(product);
+    Result r = Vexapack(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    char row[64];
+    std::snprintf(row, sizeof row, "TEXT.TXT         40000  compressed  %9zu",
+                  pack::LzwEncodeFile(text, c.effort).size());
+    Result list = Vexapack({"list", out + "/I.EXE"});
+    EXPECT_NE(list.out.find(row), std::string::npos) << row << "\n" << list.out;
+    EXPECT_EQ(Vexapack({"verify", out + "/I.EXE"}).code, 0);
+  }
+  EXPECT_LT(pack::LzwEncodeFile(text).size(), pack::LzwEncodeFile(text, pack::LzwEffort::kFast).size());
 }
 
 TEST_F(BuildTest, IdenticalInputsGiveAByteIdenticalInstaller) {

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   vexapack::BuildOptions build;
-  bool store = false, compress = false;
+  bool store = false, compress = false, fast = false;
   CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and flat folders");
   buildCmd->add_option("-o,--output", build.output, "The installer file to write")->required();
   buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: dos/VEXASTUB.EXE "
@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
                                                     "(repeatable)")
       ->allow_extra_args(false);
   buildCmd->add_flag("--dry-run", build.dryRun, "Print what would be packed and the required space; write nothing");
+  buildCmd->add_flag("--fast", fast, "LZW-compress with the longest match at every place: quicker, larger");
   buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
       ->check(CLI::Validator(
           [](std::string& text) {
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     if (*makerOpt) build.texts.maker = maker;
     if (*noticeOpt) build.texts.noticeFile = notice;
     if (*configOpt) build.texts.configProgram = configProgram;
+    if (fast) build.effort = pack::LzwEffort::kFast;
     build.checksums = !noChecksum;
     return Build(build);
   }
