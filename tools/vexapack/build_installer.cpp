@@ -21,6 +21,7 @@
 #include "platform/upper_case.h"
 #include "screen/path_chars.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/installer_file.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -254,17 +255,7 @@ bool WriteAtomically(const std::string& output, const pack::Bytes& exe, std::str
 
 }  // namespace
 
-std::string DefaultStubPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    self[n] = '\0';
-    std::string path = self;
-    dir = path.substr(0, path.rfind('/'));
-  }
-  return dir + "/dos/VEXASTUB.EXE";
-}
+std::string DefaultStubPath() { return ProgramFolder() + "/dos/VEXASTUB.EXE"; }
 
 bool CheckDefaultDir(const std::string& dir, std::string* why) {
   // The installer's own validation decides; the rules are spelled out first

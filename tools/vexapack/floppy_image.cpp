@@ -11,10 +11,10 @@
 #include <fstream>
 #include <map>
 
-#include "pack/mz_header.h"
 #include "payload/little_endian.h"
 #include "tools/vexapack/child_process.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/installer_file.h"
 
 namespace vexapack {
 namespace {
@@ -92,23 +92,9 @@ bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string*
   return true;
 }
 
-bool CheckInstaller(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  if (!ReadBytes(path, bytes)) {
-    *error = Fault(path, std::string("cannot be read: ") + std::strerror(errno));
-    return false;
-  }
-  pack::MzInfo info;
-  std::string why;
-  if (!pack::ReadMzHeader(*bytes, &info, &why) || !pack::CarriesPayload(*bytes, info)) {
-    *error = Fault(path, "is not an installer (an MZ program carrying a payload)");
-    return false;
-  }
-  return true;
-}
-
 bool CollectEntries(const ImageOptions& options, std::vector<Entry>* entries, std::vector<uint8_t>* installer,
                     std::string* error) {
-  if (!CheckInstaller(options.installer, installer, error)) return false;
+  if (!ReadFinishedInstaller(options.installer, installer, error)) return false;
   if (!AddEntry(options.installer, entries, error)) return false;
   struct stat out;
   bool outputExists = stat(options.output.c_str(), &out) == 0;
