@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/lzw_encoder.h"
 #include "payload/payload_format.h"
 
 namespace pack {
@@ -27,6 +28,7 @@ struct PayloadFile {
   bool haveFlag = false;
   uint8_t flag = 0;
   const Bytes* rawData = nullptr;
+  LzwEffort effort = LzwEffort::kTight;  // of the LZW encoder, when compress
 };
 
 struct Payload {
@@ -36,6 +38,10 @@ struct Payload {
   const Bytes* rawDefaultDir = nullptr; // exactly 80 bytes when set
   std::vector<PayloadFile> files;
   bool terminator = true;
+  // The checksum extension: the announcement in defaultDir's last 8 bytes
+  // (written only when the path ends before byte 72), the CRC fields of the
+  // terminator and the file table behind it.
+  bool checksums = false;
 };
 
 // The 22-byte record of a file.
@@ -45,7 +51,11 @@ Bytes NameField(const std::string& name);
 // The bytes of a file as they follow its record: the data stored, or its
 // LZW blocks.
 Bytes FileData(const PayloadFile& file);
-// The whole payload: header, records with data, terminator.
+// The CRC-32 of size bytes at data, of any length.
+uint32_t Crc32Of(const uint8_t* data, size_t size);
+
+// The whole payload: header, records with data, terminator, and with
+// checksums the file table.
 Bytes EncodePayload(const Payload& payload);
 
 // Offsets within an encoded payload, for tests and reports.
@@ -53,6 +63,8 @@ struct Layout {
   std::vector<size_t> recordOffsets;  // each file's record
   std::vector<size_t> dataOffsets;    // each file's data
   size_t terminatorOffset = 0;
+  bool announced = false;             // the header announces checksums
+  size_t tableOffset = 0;             // the file table, when announced
 };
 Bytes EncodePayload(const Payload& payload, Layout* layout);
 

@@ -1,7 +1,5 @@
 #include "tools/vexapack/installer_file.h"
 
-#include <unistd.h>
-
 #include "pack/mz_header.h"
 #include "tools/vexapack/payload_walk.h"
 
@@ -16,15 +14,6 @@ bool ReadFinishedInstaller(const std::string& path, std::vector<uint8_t>* bytes,
     return false;
   }
   return true;
-}
-
-std::string ProgramFolder() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  self[n] = '\0';
-  std::string path = self;
-  return path.substr(0, path.rfind('/'));
 }
 
 }  // namespace vexapack

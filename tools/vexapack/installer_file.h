@@ -13,10 +13,6 @@ namespace vexapack {
 // install payload. False with one line in error naming the file otherwise.
 bool ReadFinishedInstaller(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
 
-// The folder of the running program, where the build puts what the tools
-// use beside them (dos/, web/).
-std::string ProgramFolder();
-
 }  // namespace vexapack
 
 #endif

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "tools/common/data_files.h"
 #include "tools/vexapack/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/installer_file.h"
@@ -103,15 +104,20 @@ std::string PackageVersion(const std::string& packageJson) {
   return close == std::string::npos ? "" : text.substr(open + 1, close - open - 1);
 }
 
-bool CheckEmulator(const std::string& dir, std::string* version, std::string* error) {
+// The emulator's files, a data file folder of the tools (emulators/ in
+// the build's dos/, or in the installed data folder).
+bool FindEmulator(std::string* dir, std::string* version, std::string* error) {
+  std::string wasm = data_files::Find("emulators/wdosbox.wasm");
+  *dir = wasm.substr(0, wasm.rfind('/'));
   for (const char* name : {"emulators.js", "wdosbox.js", "wdosbox.wasm", "LICENSE", "package.json"})
-    if (!fs::is_regular_file(dir + "/" + name)) {
-      *error = dir + "/" + name + ": DOSBox for the page is not built (npm ci, then build again)";
+    if (wasm.empty() || !fs::is_regular_file(*dir + "/" + name)) {
+      *error = "vexapack web: DOSBox for the page is not built: neither " + data_files::Places() +
+               " holds emulators/" + name + " (npm ci, then build again)";
       return false;
     }
-  *version = PackageVersion(dir + "/package.json");
+  *version = PackageVersion(*dir + "/package.json");
   if (version->empty()) {
-    *error = dir + "/package.json: names no version";
+    *error = *dir + "/package.json: names no version";
     return false;
   }
   return true;
@@ -135,7 +141,7 @@ bool CheckOutput(const std::string& output, std::string* error) {
 // capture of a run that types Esc at the first prompt, on scratch drives.
 bool WelcomePicture(const std::string& installer, const std::string& dosName, const std::string& picture,
                     std::string* error) {
-  std::string vexarun = ProgramFolder() + "/vexarun";
+  std::string vexarun = data_files::OwnFolder() + "/vexarun";
   char templ[] = "/tmp/vexapack-web-XXXXXX";
   if (!mkdtemp(templ)) {
     *error = picture + ": no scratch folder in /tmp for the welcome screen";
@@ -213,8 +219,8 @@ bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) 
     *error = options.installer + ": " + why;
     return false;
   }
-  std::string emulator = ProgramFolder() + "/web/emulators", version;
-  if (!CheckEmulator(emulator, &version, error) || !CheckOutput(options.output, error)) return false;
+  std::string emulator, version;
+  if (!FindEmulator(&emulator, &version, error) || !CheckOutput(options.output, error)) return false;
   std::string output = fs::path(options.output).lexically_normal().string();
   while (output.size() > 1 && output.back() == '/') output.pop_back();
   std::string temp = output + ".partXXXXXX";

@@ -17,7 +17,7 @@ struct WebOptions {
 // Writes the folder: index.html and vexa-page.js (the page), the installer
 // under its DOS name, screen.png (its welcome screen, shown until DOSBox
 // starts, made by vexarun beside vexapack), emulators/ (emulators.js,
-// wdosbox.js, wdosbox.wasm from web/emulators/ beside vexapack) and
+// wdosbox.js, wdosbox.wasm from the tools' data folder) and
 // licenses/ (the emulator's licence and what it covers). The page loads
 // nothing from outside the folder. An earlier page in output is replaced;
 // any other non-empty folder is refused. Says on out how to serve the

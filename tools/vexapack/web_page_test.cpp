@@ -32,7 +32,7 @@ std::vector<std::string> Files(const std::string& dir) {
 
 struct WebTest : ::testing::Test {
   std::string dir = testing_support::ScratchDir();
-  std::string emulator = tool_process::Tool("web/emulators");
+  std::string emulator = tool_process::Tool("dos/emulators");
   std::string installer = dir + "/INSTALL.EXE";
   Bytes installerBytes;
 

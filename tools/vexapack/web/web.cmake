@@ -1,7 +1,8 @@
 # The page of vexapack web: its own files (index.html, vexa-page.js) built
 # into vexapack, and DOSBox as WebAssembly from the npm package emulators
-# (installed by npm ci at the top of the tree) copied to web/emulators/
-# beside vexapack, where vexapack web takes it from.
+# (installed by npm ci at the top of the tree) copied to emulators/ in the
+# tools' data folder (dos/ in the build tree), where vexapack web takes it
+# from.
 set(VEXA_WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VEXA_WEB_ASSETS ${CMAKE_CURRENT_BINARY_DIR}/generated/web_assets.h)
 add_custom_command(OUTPUT ${VEXA_WEB_ASSETS}
@@ -16,12 +17,13 @@ if(EXISTS ${VEXA_EMULATORS}/package.json)
   set(copies)
   foreach(file dist/emulators.js dist/wdosbox.js dist/wdosbox.wasm LICENSE package.json)
     get_filename_component(name ${file} NAME)
-    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/web/emulators/${name}
-      COMMAND ${CMAKE_COMMAND} -E copy ${VEXA_EMULATORS}/${file} ${CMAKE_BINARY_DIR}/web/emulators/${name}
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/dos/emulators/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy ${VEXA_EMULATORS}/${file} ${CMAKE_BINARY_DIR}/dos/emulators/${name}
       DEPENDS ${VEXA_EMULATORS}/${file})
-    list(APPEND copies ${CMAKE_BINARY_DIR}/web/emulators/${name})
+    list(APPEND copies ${CMAKE_BINARY_DIR}/dos/emulators/${name})
   endforeach()
   add_custom_target(web_emulators ALL DEPENDS ${copies})
+  install(FILES ${copies} DESTINATION ${CMAKE_INSTALL_DATADIR}/vexa/emulators)
 else()
   message(STATUS "node_modules/emulators is not installed (npm ci): vexapack web will have no DOSBox to carry")
 endif()
