@@ -14,6 +14,7 @@
 #include "payload/little_endian.h"
 #include "tools/vexapack/child_process.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
 
 namespace vexapack {
@@ -36,15 +37,6 @@ struct Geometry {
 };
 
 std::string Fault(const std::string& file, const std::string& what) { return file + ": " + what; }
-
-std::string Grouped(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 // A volume label: 1 to 11 printable ASCII characters, none of those DOS
 // keeps out of labels; upper-cased.

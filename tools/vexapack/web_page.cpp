@@ -12,6 +12,7 @@
 #include "tools/common/data_files.h"
 #include "tools/vexapack/child_process.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
 #include "web_assets.h"
 
@@ -24,15 +25,6 @@ namespace fs = std::filesystem;
 // mark (a folder holding it is an earlier page, replaced without asking).
 const char* const kEmulatorFiles[] = {"emulators.js", "wdosbox.js", "wdosbox.wasm"};
 const char kPageScriptName[] = "vexa-page.js";
-
-std::string Grouped(uintmax_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
