@@ -47,6 +47,7 @@ struct Hooks {
   std::function<void()> screenChanged;   // before a wait or a pause
   std::function<void()> beforeProgram;   // just before RunProgram starts one
   std::function<void(uint16_t ms)> onPause;
+  std::function<void()> onSound;         // a tone starts or the bell rings
 };
 
 // Resets the whole machine to cfg: screen, console, drives, open files,
@@ -94,8 +95,15 @@ int OpenHandles();
 struct SeekRecord {
   int32_t lastTell;
   int32_t target;
+  int32_t from;  // the position before the move
 };
 const std::vector<SeekRecord>& ReadOnlySeeks();
+// What Read delivered from files opened for reading: bytes and calls.
+struct ReadCount {
+  int64_t bytes = 0;
+  int calls = 0;
+};
+const ReadCount& ReadOnlyReads();
 
 }  // namespace host
 
