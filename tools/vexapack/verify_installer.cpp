@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "payload/payload_format.h"
-#include "tools/vexapack/dosbox_limit.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -23,7 +23,7 @@ int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(path, ec);
   if (!ec && size > kDosBoxMaxFileBytes)
-    std::fprintf(err, "vexapack: warning: %s: %s\n", path.c_str(), DosboxLimitFault(static_cast<size_t>(size)).c_str());
+    std::fprintf(err, "vexapack: warning: %s: %s\n", path.c_str(), dosbox_limit::Fault(static_cast<size_t>(size)).c_str());
   return 0;
 }
 
