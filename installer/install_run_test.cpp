@@ -195,6 +195,10 @@ TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
       {"ENTER\nENTER\nENTER ESC\n", 1},
       // Other keys are taken and dropped.
       {"poll 1: \"abc\" LEFT F1\npoll 3: ENTER\n", 5},
+      // At most 32 keys are taken between two files: an Esc behind 31
+      // others is taken after the first file, one behind 32 after the next.
+      {"poll 1: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" ESC\n", 1},
+      {"poll 1: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" ESC\n", 2},
   };
   for (const Case& c : cases) {
     std::string keys = c.keys;
@@ -211,6 +215,22 @@ TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
           << c.keys << " file " << i;
     ExpectTornDown();
   }
+}
+
+TEST(InstallRunKeys, InputThatAlwaysHasAKeyWaitingDoesNotHoldUpTheCopy) {
+  // Keys from a file at its end: a key is always waiting, and each one read
+  // is an Enter. Should the drain never end, an Esc after many keys
+  // abandons the copy instead of hanging the test.
+  Machine m = MakeMachine(Installer(Files(3)), "");
+  m.config.scripted = false;
+  long read = 0;
+  host::CurrentHooks().keyWaiting = [] { return true; };
+  host::CurrentHooks().readKey = [&read] { return ++read > 10000 ? 27 : 13; };
+  EXPECT_EQ(RunMachine(&m), 0);
+  host::CurrentHooks() = host::Hooks();
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Exists(Installed(m, "FILE" + std::to_string(i) + ".DAT"))) << i;
+  // Three answers at the prompts, 32 keys after each file, the last prompt.
+  EXPECT_EQ(read, 3 + 3 * 32 + 1);
 }
 
 TEST(InstallRunFrame, BarsAndShadeStayWhileTheDialogueRuns) {

@@ -26,12 +26,8 @@ extern "C" void DosInterrupt(Registers* regs);
 extern "C" void VideoInterrupt(Registers* regs);
 
 // A record for the call ax: every other register 0, ES the data segment.
-inline Registers CallRegisters(uint16_t ax) {
-  uint16_t ds;
-  asm("movw %%ds, %0" : "=r"(ds));
-  Registers r = {ax, 0, 0, 0, 0, 0, ds, 0};
-  return r;
-}
+// Out of line: filled in at each of the many call sites it costs more code.
+Registers CallRegisters(uint16_t ax);
 
 inline bool Carry(const Registers& r) { return (r.flags & kCarryFlag) != 0; }
 

@@ -305,3 +305,40 @@ TEST_F(DosboxRun, StartsOnlyWithTheMemoryItNeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes HarnessProgram(const std::string& name) {
+  return testing_support::ReadFile(std::string(VEXA_BUILD_DIR) + "/dos/" + name);
+}
+
+// Emulated seconds between the BIOS tick counts read just before and just
+// after the installer runs in DOSBox; before is run ahead of the first
+// reading.
+double InstallerSeconds(Scene scene, const std::vector<std::string>& before = {}) {
+  scene.driveC["TICKS.COM"] = HarnessProgram("TICKS.COM");
+  scene.driveC["PITMODE2.COM"] = HarnessProgram("PITMODE2.COM");
+  vexarun::DosboxExtras extras;
+  extras.before = before;
+  extras.before.push_back("C:\\TICKS.COM @:\\TICKS.BIN");
+  extras.after = {"C:\\TICKS.COM @:\\TICKS.BIN"};
+  Bytes ticks;
+  extras.inspect = [&ticks](const std::string& folder) { ticks = testing_support::ReadFile(folder + "/TICKS.BIN"); };
+  RunDosbox(scene, extras);
+  if (ticks.size() != 8) return -1;
+  auto at = [&ticks](size_t i) {
+    return ticks[i] | ticks[i + 1] << 8 | ticks[i + 2] << 16 | static_cast<uint32_t>(ticks[i + 3]) << 24;
+  };
+  return (at(4) - at(0)) * 65536.0 / 1193182.0;
+}
+
+TEST_F(DosboxRun, PausesTakeTheirTimeWhateverModeTheTimerRunsIn) {
+  // Esc at the welcome: the two wipes, 2.08 s of pauses, and little else.
+  Scene scene = SceneOf(InstallerOf(Product()), "ESC\n");
+  double mode3 = InstallerSeconds(scene);
+  double mode2 = InstallerSeconds(scene, {"C:\\PITMODE2.COM"});
+  EXPECT_NEAR(mode3, 2.08, 0.25);
+  EXPECT_NEAR(mode2, mode3, 0.12);
+}
+
+}  // namespace
