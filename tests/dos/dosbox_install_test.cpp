@@ -342,3 +342,19 @@ TEST_F(DosboxRun, PausesTakeTheirTimeWhateverModeTheTimerRunsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DosboxRun, KeysFromARedirectedFileDoNotHoldUpTheCopy) {
+  // SETUP.EXE < KEYS.BIN with three carriage returns: the welcome, the
+  // directory, the confirmation; then the file has ended.
+  pack::Payload product = Product();
+  vexarun::DosboxExtras extras;
+  extras.input = "\r\r\r";
+  Outcome dos = RunDosbox(SceneOf(InstallerOf(product), ""), extras);
+  auto tree = Tree(dos.c);
+  for (const auto& f : product.files) EXPECT_TRUE(tree.count("VEXA/" + f.name)) << f.name;
+  EXPECT_EQ(dos.code, 0);
+}
+
+}  // namespace
