@@ -8,19 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "payload/payload_format.h"
+
 namespace pack {
 
-struct MzInfo {
-  uint16_t relocationCount = 0;
-  uint16_t relocationOffset = 0;   // R
-  uint16_t headerParagraphs = 0;
-  uint32_t payloadOffset = 0;      // P = R + 4 x relocation count
-  uint32_t headerBytes = 0;        // header paragraphs x 16
-  uint32_t imageEnd = 0;           // end of the load image by the page counts
-};
+// The fields that matter, as the format module reads them.
+using MzInfo = ::MzLayout;
 
 // The largest header an MZ file can have: 65,535 paragraphs.
-constexpr uint32_t kMaxHeaderBytes = 0xFFFFu * 16;
+constexpr uint32_t kMaxHeaderBytes = kMaxHeaderEnd;
 
 // Reads and checks the MZ header of exe. False with a reason in error when
 // it is not an MZ program or its fields point outside the file.

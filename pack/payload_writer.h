@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "payload/payload_format.h"
+
 namespace pack {
 
 using Bytes = std::vector<uint8_t>;
@@ -28,7 +30,7 @@ struct PayloadFile {
 };
 
 struct Payload {
-  uint16_t magic1 = 0x1959, magic2 = 0x6431;
+  uint16_t magic1 = kMagic1, magic2 = kMagic2;
   int32_t requiredKb = 0;
   std::string defaultDir = "C:\\VEXA";  // cut to the 80-byte field
   const Bytes* rawDefaultDir = nullptr; // exactly 80 bytes when set

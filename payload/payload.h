@@ -1,39 +1,12 @@
-// The install payload inside the installer's own MZ header, and reading it.
-//
-// Layout of the own file: the 28-byte fixed MZ header; at P = relocation
-// table offset + 4 x relocation count the 88-byte InstallHeader; then one
-// 22-byte FileRecord per file, each directly followed by the file's data
-// (exactly size bytes when stored, LZW blocks when compressed); then a
-// record whose size is 0. The own file is read strictly forward.
+// The install payload inside the installer's own MZ header, and reading it
+// (the layout is in payload_format.h). The own file is read strictly
+// forward.
 #ifndef VEXA_PAYLOAD_PAYLOAD_H
 #define VEXA_PAYLOAD_PAYLOAD_H
 
 #include <stdint.h>
 
-enum {
-  kMzHeaderSize = 28,
-  kInstallHeaderSize = 88,
-  kFileRecordSize = 22,
-  kMagic1 = 0x1959,
-  kMagic2 = 0x6431,
-  kDefaultDirSize = 80,
-  kNameSize = 13,
-};
-
-struct InstallHeader {
-  uint16_t magic1;
-  uint16_t magic2;
-  int32_t requiredKb;                 // compared and shown as signed
-  char defaultDir[kDefaultDirSize];   // always NUL-terminated after reading
-};
-
-struct FileRecord {
-  int32_t size;           // decoded length; 0 marks the terminator
-  char name[kNameSize];   // 8.3 name, NUL-padded (may lack a NUL)
-  uint8_t compressed;     // 0 stored, any other value LZW blocks
-  uint16_t time;          // DOS packed time
-  uint16_t date;          // DOS packed date
-};
+#include "payload/payload_format.h"
 
 // Opens the own file at path read-only and reads its InstallHeader. Returns
 // 1 when both magic words match (position then at P + 88), else 0. *ownFile

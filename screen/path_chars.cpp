@@ -7,7 +7,3 @@ bool IsForbiddenPathChar(uint8_t c) {
     if (static_cast<uint8_t>(*p) == c) return true;
   return false;
 }
-
-uint8_t UpperCase(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c;
-}

@@ -6,13 +6,13 @@
 
 #include <stdint.h>
 
+#include "platform/upper_case.h"
+
 // The ten characters no destination path may contain.
 extern const char kForbiddenPathChars[];
 
 // True when c is one of kForbiddenPathChars (NUL is not).
 bool IsForbiddenPathChar(uint8_t c);
 
-// a to z become A to Z; every other byte value stays unchanged.
-uint8_t UpperCase(uint8_t c);
 
 #endif

@@ -1,5 +1,6 @@
 // The program path, starting a program in the installer's place, and the
 // end of the process.
+#include "payload/payload_format.h"
 #include "platform/dos/interrupt.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos_services.h"
@@ -89,27 +90,24 @@ uint8_t DosChildExitCode() {
   __builtin_unreachable();
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // Paragraphs the program needs to load (PSP, image and its minimum
 // allocation, its environment), or 0 when name is no file DOS can load.
 // Looks at the file only: nothing is changed yet.
 uint32_t ParagraphsToLoad(const char* name) {
   int16_t file = OpenRead(name);
   if (file < 0) return 0;
-  uint8_t head[28];
+  uint8_t head[kMzHeaderSize];
   int16_t got = Read(file, head, sizeof head);
   int32_t size = Seek(file, 0, kSeekEnd);
   Close(file);
   if (got < 0 || size < 0) return 0;
   uint32_t image = static_cast<uint32_t>(size);
   uint32_t extra = 0;
-  if (got == sizeof head && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
-    uint32_t pages = Le16(head + 4), lastPage = Le16(head + 2), header = Le16(head + 8) * 16u;
-    uint32_t end = pages * 512u - (lastPage != 0 ? 512u - lastPage : 0u);
-    if (pages == 0 || end < header || end > image + 512u) return 0;
-    image = end - header;
-    extra = Le16(head + 10);
+  if (got == sizeof head && IsMzSignature(head, true)) {
+    MzLayout mz = ReadMzLayout(head);
+    if (mz.imageEnd == 0 || mz.imageEnd < mz.headerBytes || mz.imageEnd > image + kMzPageSize) return 0;
+    image = mz.imageEnd - mz.headerBytes;
+    extra = mz.minAlloc;
   } else if (image > kComLimit) {
     return 0;
   } else {

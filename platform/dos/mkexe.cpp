@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pack/mz_header.h"
+#include "payload/payload_format.h"
 
 namespace {
 
@@ -28,12 +29,9 @@ using Bytes = std::vector<uint8_t>;
 
 enum { kHeaderBytes = 32, kTableAt = 4 };
 
-uint16_t Get16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint16_t Get16(const Bytes& b, size_t at) { return Le16(b.data() + at); }
 
-void Put16(Bytes* b, size_t at, uint32_t v) {
-  (*b)[at] = static_cast<uint8_t>(v);
-  (*b)[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void Put16(Bytes* b, size_t at, uint32_t v) { PutLe16(b->data() + at, static_cast<uint16_t>(v)); }
 
 int Fail(const std::string& file, const std::string& why) {
   std::fprintf(stderr, "mkexe: %s: %s\n", file.c_str(), why.c_str());
@@ -72,20 +70,18 @@ int main(int argc, char** argv) {
 
   Bytes exe(kHeaderBytes + image.size(), 0);
   std::copy(image.begin(), image.end(), exe.begin() + kHeaderBytes);
-  exe[0] = 'M';
-  exe[1] = 'Z';
-  uint32_t total = static_cast<uint32_t>(exe.size());
-  Put16(&exe, 2, total % 512);
-  Put16(&exe, 4, (total + 511) / 512);
-  Put16(&exe, 6, 0);                 // relocations
-  Put16(&exe, 8, kHeaderBytes / 16);
-  Put16(&exe, 10, minAlloc);
-  Put16(&exe, 12, 0xFFFF);           // maximum allocation
-  Put16(&exe, 14, dataParagraph);    // SS
-  Put16(&exe, 16, sp);               // SP
-  Put16(&exe, 20, entry);            // IP
-  Put16(&exe, 22, 0);                // CS
-  Put16(&exe, 24, 0x1C);             // relocation table offset
+  exe[kMzSignature] = 'M';
+  exe[kMzSignature + 1] = 'Z';
+  PutMzFileEnd(exe.data(), static_cast<uint32_t>(exe.size()));
+  Put16(&exe, kMzRelocationCount, 0);
+  Put16(&exe, kMzHeaderParagraphs, kHeaderBytes / kParagraphSize);
+  Put16(&exe, kMzMinAlloc, minAlloc);
+  Put16(&exe, kMzMaxAlloc, 0xFFFF);
+  Put16(&exe, kMzInitialSs, dataParagraph);
+  Put16(&exe, kMzInitialSp, sp);
+  Put16(&exe, kMzInitialIp, entry);
+  Put16(&exe, kMzInitialCs, 0);
+  Put16(&exe, kMzRelocationOffset, kMzHeaderSize);
 
   pack::MzInfo info;
   std::string error;

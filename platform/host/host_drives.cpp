@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-#include <cctype>
 #include <map>
 
+#include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
@@ -27,26 +27,12 @@ bool IsDir(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The DOS form of one name: upper case, at most 8 + 3 characters (longer
-// parts are cut, as DOS does); false when it cannot be a DOS name.
+// The DOS form of one name (upper case, longer parts cut to 8.3, as DOS
+// does); false when it cannot be a DOS name.
 bool DosName(const std::string& raw, std::string* out) {
-  static const std::string kInvalid = "\"*+,/:;<=>?[\\]|";
-  std::string base, ext;
-  bool dot = false;
-  for (char ch : raw) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || kInvalid.find(ch) != std::string::npos) return false;
-    if (ch == '.') {
-      if (dot) return false;
-      dot = true;
-      continue;
-    }
-    char up = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    (dot ? ext : base) += up;
-  }
-  if (base.empty()) return false;
-  *out = base.substr(0, 8);
-  if (!ext.empty()) *out += "." + ext.substr(0, 3);
+  char name[kDosNameMax + 1];
+  if (raw.size() > 0xFFFF || CutDosName(raw.data(), static_cast<uint16_t>(raw.size()), name) < 0) return false;
+  *out = name;
   return true;
 }
 
@@ -58,7 +44,7 @@ bool ParseDos(const std::string& path, char* drive, std::vector<std::string>* pa
   *drive = drives.current;
   size_t i = 0;
   if (p.size() >= 2 && p[1] == ':') {
-    *drive = static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])));
+    *drive = UpperCase(p[0]);
     if (!drives.roots.count(*drive)) return false;
     i = 2;
   }

@@ -11,6 +11,7 @@
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
+#include "platform/host/local_time.h"
 
 namespace host {
 namespace {
@@ -47,18 +48,7 @@ int16_t Adopt(int fd, const std::string& path) {
 }
 
 // A DOS time and date in local time as host seconds.
-time_t DosToHostTime(uint16_t time, uint16_t date) {
-  struct tm tm;
-  std::memset(&tm, 0, sizeof tm);
-  tm.tm_year = 80 + (date >> 9);
-  tm.tm_mon = ((date >> 5) & 0x0F) - 1;
-  tm.tm_mday = date & 0x1F;
-  tm.tm_hour = time >> 11;
-  tm.tm_min = (time >> 5) & 0x3F;
-  tm.tm_sec = (time & 0x1F) * 2;
-  tm.tm_isdst = -1;
-  return mktime(&tm);
-}
+time_t DosToHostTime(uint16_t time, uint16_t date) { return FromDosStamp(DosStamp{time, date}); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
 #include "platform/host/screen_model.h"
+#include "platform/upper_case.h"
 #include "platform/video.h"
 
 namespace host {
@@ -60,8 +61,7 @@ bool Start(const Config& cfg, std::string* error) {
     return false;
   }
   std::string base = cfg.installerPath.substr(cfg.installerPath.rfind('/') + 1);
-  for (char& c : base)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  for (char& c : base) c = UpperCase(c);
   M().programPath = cfg.installerPath.empty() ? "" : "A:\\" + base;
   if (!cfg.screensDir.empty()) mkdir(cfg.screensDir.c_str(), 0777);
   StartConsole();

@@ -21,6 +21,7 @@
 
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
+#include "payload/little_endian.h"
 #include "platform/host/key_script.h"
 #include "tests/file_bytes.h"
 #include "tools/vexarun/dosbox_run.h"
@@ -44,9 +45,7 @@ std::string CopyName(const std::string& name, int k) {
   return base + digits + ext;
 }
 
-uint32_t Le32(const Bytes& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
+uint32_t Le32(const Bytes& b, size_t at) { return ::Le32(b.data() + at); }
 
 struct Measure {
   int code = -1;
@@ -108,7 +107,7 @@ int main(int argc, char** argv) {
   }
   // The layout table behind the header: the data segment's place and size.
   size_t table = info.headerBytes + 4;
-  uint32_t needed = 256 + 16u * ((stub[table + 4] | stub[table + 5] << 8) + (stub[table + 12] | stub[table + 13] << 8));
+  uint32_t needed = 256 + 16u * (::Le16(stub.data() + table + 4) + ::Le16(stub.data() + table + 12));
   std::printf("stub: %zu bytes; needs %u bytes (%.1f KB) of free conventional memory\n", stub.size(),
               needed, needed / 1024.0);
 

@@ -16,6 +16,9 @@
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
+#include "payload/payload_format.h"
+#include "platform/host/local_time.h"
+#include "platform/upper_case.h"
 #include "screen/path_chars.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/payload_walk.h"
@@ -23,7 +26,7 @@
 namespace vexapack {
 namespace {
 
-enum { kEditFieldWidth = 46, kClusterBytes = 4096 };
+enum { kClusterBytes = 4096 };
 
 struct Input {
   std::string path;     // on the host
@@ -64,7 +67,7 @@ bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* e
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (char& c : upper) c = UpperCase(c);
     names.push_back({upper, name});
   }
   closedir(d);
@@ -176,7 +179,7 @@ bool LoadFiles(const std::vector<Input>& inputs, Packing packing, pack::Payload*
       return false;
     }
     file.name = in.dosName;
-    DosStamp stamp = ToDosStamp(mtime);
+    DosStamp stamp = host::ToDosStamp(mtime);
     file.time = stamp.time;
     file.date = stamp.date;
     if (packing == Packing::kSmaller)
@@ -289,7 +292,7 @@ bool CheckDefaultDir(const std::string& dir, std::string* why) {
     *why = "is not a path the installer accepts";
     return false;
   }
-  if (dir.size() > kEditFieldWidth) {
+  if (dir.size() > kDefaultDirMax) {
     *why = "is " + std::to_string(dir.size()) + " characters long; the installer's field holds 46";
     return false;
   }

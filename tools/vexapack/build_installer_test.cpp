@@ -295,20 +295,32 @@ TEST(VexapackCommandLine, HelpVersionAndErrorsThatNameTheOption) {
   }
   Result r = Vexapack({"--version"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_NE(r.out.find("vexapack 1.0.0"), std::string::npos);
-  r = Vexapack({"build", "--store", "--compress", "-o", "X.EXE", "A.TXT"});
+  EXPECT_EQ(r.out, "vexapack 1.0.0\n");
+  r = Vexapack({});
   EXPECT_EQ(r.code, 64);
-  EXPECT_NE(r.err.find("--compress"), std::string::npos) << r.err;
-  r = Vexapack({"build", "A.TXT"});
-  EXPECT_EQ(r.code, 64);
-  EXPECT_NE(r.err.find("--output"), std::string::npos) << r.err;
-  r = Vexapack({"build", "-o", "X.EXE", "--required-kb", "-3", "A.TXT"});
-  EXPECT_EQ(r.code, 64);
-  EXPECT_NE(r.err.find("--required-kb"), std::string::npos) << r.err;
-  r = Vexapack({"list", "--bogus", "X.EXE"});
-  EXPECT_EQ(r.code, 64);
-  EXPECT_NE(r.err.find("--bogus"), std::string::npos) << r.err;
-  EXPECT_EQ(Vexapack({}).code, 64);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("Usage: vexapack"), std::string::npos) << r.err;
+  // Each error is one line that names the option and the word at fault.
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"frob", "X.EXE"}, "vexapack: 'frob' is not a command"},
+      {{"build", "--store", "--compress", "-o", "X.EXE", "A.TXT"}, "--compress"},
+      {{"build", "A.TXT"}, "--output is required"},
+      {{"build", "-o", "X.EXE", "--required-kb", "abc", "A.TXT"}, "vexapack: --required-kb: 'abc' is not a number"},
+      {{"build", "-o", "X.EXE", "--required-kb", "12k", "A.TXT"}, "--required-kb: '12k' is not a number"},
+      {{"build", "-o", "X.EXE", "--required-kb", "-3", "A.TXT"}, "--required-kb: '-3' is out of range"},
+      {{"build", "-o", "X.EXE", "--required-kb", "2147483648", "A.TXT"}, "--required-kb: '2147483648' is out of"},
+      {{"list", "--bogus", "X.EXE"}, "--bogus"},
+  };
+  for (const Case& c : cases) {
+    r = Vexapack(c.args);
+    EXPECT_EQ(r.code, 64) << c.err;
+    EXPECT_EQ(r.err.rfind("vexapack: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
-// DOS names and DOS dates for files going into an installer.
+// DOS names for files going into an installer.
 #ifndef VEXA_TOOLS_VEXAPACK_DOS_NAME_H
 #define VEXA_TOOLS_VEXAPACK_DOS_NAME_H
 
-#include <cstdint>
-#include <ctime>
 #include <string>
 
 namespace vexapack {
@@ -14,20 +12,6 @@ namespace vexapack {
 // and not a device name such as CON or LPT1). Never shortens: false with
 // the reason in why when the name does not fit.
 bool DosFileName(const std::string& hostName, std::string* dosName, std::string* why);
-
-// A DOS packed time and date.
-struct DosStamp {
-  uint16_t time = 0, date = 0;
-};
-
-// The local time t in DOS form, seconds rounded down to 2-second steps;
-// times before 1980 become 1 January 1980 00:00:00, times after 2107 the
-// last moment of 2107.
-DosStamp ToDosStamp(std::time_t t);
-// The local time that a DOS stamp stands for.
-std::time_t FromDosStamp(DosStamp stamp);
-// "YYYY-MM-DD HH:MM:SS" as the stamp's fields say, unchecked.
-std::string FormatDosStamp(DosStamp stamp);
 
 }  // namespace vexapack
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tools/vexapack/dos_name.h"
+#include "platform/host/local_time.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -31,7 +31,7 @@ bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error)
     if (ok) at += static_cast<size_t>(n);
   }
   struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = FromDosStamp(DosStamp{f.time, f.date});
+  times[0].tv_sec = times[1].tv_sec = host::FromDosStamp(DosStamp{f.time, f.date});
   times[0].tv_nsec = times[1].tv_nsec = 0;
   if (ok) ok = futimens(fd, times) == 0;
   if (fd >= 0 && close(fd) != 0) ok = false;

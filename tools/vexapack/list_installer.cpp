@@ -1,19 +1,24 @@
 #include "tools/vexapack/list_installer.h"
 
-#include "tools/vexapack/dos_name.h"
+#include "payload/payload_format.h"
+#include "platform/host/local_time.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
 namespace {
 
-// Payload bytes as a share of the file's size, in whole percent.
+// The space packing saves, in whole percent of the file's size (negative
+// when the packed data is larger), rounded to nearest; 0 for an empty file.
 int Ratio(size_t packed, int32_t size) {
-  return size > 0 ? static_cast<int>((packed * 100 + static_cast<size_t>(size) / 2) / static_cast<size_t>(size)) : 0;
+  if (size <= 0) return 0;
+  int64_t saved = (static_cast<int64_t>(size) - static_cast<int64_t>(packed)) * 100;
+  int64_t half = saved < 0 ? -size / 2 : size / 2;
+  return static_cast<int>((saved + half) / size);
 }
 
 void WriteHeader(const Walked& w, std::FILE* out) {
-  std::fprintf(out, "Payload at offset %u, MZ header to %u (%u relocations)\n", w.payloadOffset, w.headerBytes,
-               w.relocationCount);
+  std::fprintf(out, "Payload at offset %u, MZ header to %u (%u relocation%s)\n", w.payloadOffset, w.headerBytes,
+               w.relocationCount, w.relocationCount == 1 ? "" : "s");
   std::fprintf(out, "Magic words:       0x%04X 0x%04X\n", w.magic1, w.magic2);
   std::fprintf(out, "Required space:    %dK\n", w.requiredKb);
   std::fprintf(out, "Default directory: %s\n", w.defaultDir.c_str());
@@ -24,7 +29,7 @@ void WriteHeader(const Walked& w, std::FILE* out) {
 int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   Walked w;
   if (!WalkInstallerFile(path, &w, err)) return 1;
-  bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + 88;
+  bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + kInstallHeaderSize;
   if (headerRead) {
     WriteHeader(w, out);
     std::fprintf(out, "\n%-12s %9s  %-10s  %9s  %5s  %-10s  %s\n", "Name", "Size", "Packing", "Payload",
@@ -34,7 +39,7 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   for (const WalkedFile& f : w.files) {
     std::fprintf(out, "%-12s %9d  %-10s  %9zu  %4d%%  %s\n", f.name.c_str(), f.size,
                  f.flag ? "compressed" : "stored", f.dataBytes, Ratio(f.dataBytes, f.size),
-                 FormatDosStamp(DosStamp{f.time, f.date}).c_str());
+                 host::FormatDosStamp(DosStamp{f.time, f.date}).c_str());
     size += f.size;
     packed += static_cast<int64_t>(f.dataBytes);
   }
@@ -42,8 +47,8 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "%s\n", DamageLine(path, w).c_str());
     return 1;
   }
-  std::fprintf(out, "%zu files, %lld bytes, %lld bytes in the payload\n", w.files.size(),
-               static_cast<long long>(size), static_cast<long long>(packed));
+  std::fprintf(out, "%zu file%s, %lld bytes, %lld bytes in the payload\n", w.files.size(),
+               w.files.size() == 1 ? "" : "s", static_cast<long long>(size), static_cast<long long>(packed));
   return 0;
 }
 

@@ -33,16 +33,17 @@ TEST(ListInstaller, ShowsTheHeaderAndOneRowPerFile) {
   size_t packed = layout.terminatorOffset - layout.dataOffsets[1];
   ASSERT_LT(packed, 20000u);
   char row[128];
+  // The ratio is the space saved, as archivers show it.
   std::snprintf(row, sizeof row, "MANUAL.TXT       40000  compressed  %9zu  %4zu%%  1980-01-01 00:00:00\n", packed,
-                (packed * 100 + 20000) / 40000);
+                ((40000 - packed) * 100 + 20000) / 40000);
   std::string expected = "Payload at offset 66, MZ header to " + std::to_string(exe.size() - 32) +
-                         " (1 relocations)\n"
+                         " (1 relocation)\n"
                          "Magic words:       0x1959 0x6431\n"
                          "Required space:    640K\n"
                          "Default directory: C:\\VEXA\n"
                          "\n"
                          "Name              Size  Packing       Payload  Ratio  Date        Time\n"
-                         "README.TXT        1000  stored           1000   100%  1994-08-23 10:51:14\n" +
+                         "README.TXT        1000  stored           1000     0%  1994-08-23 10:51:14\n" +
                          std::string(row) + "2 files, 41000 bytes, " + std::to_string(1000 + packed) +
                          " bytes in the payload\n";
   tool_process::Result r = tool_process::Vexapack({"list", path});
@@ -69,6 +70,51 @@ TEST(ListInstaller, ADamagedInstallerListsWhatCameBeforeTheDamage) {
   EXPECT_EQ(r.out.find("B.TXT"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find(path + ": offset "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("the data of B.TXT (90000 bytes) is cut short"), std::string::npos) << r.err;
+}
+
+TEST(ListInstaller, OneFileIsOneFileAndALargerPackedFileSavesLessThanNothing) {
+  pack::Payload p;
+  pack::PayloadFile f;
+  f.name = "NOISE.BIN";
+  f.data = testing_support::Pattern(3000, 5);
+  f.compress = true;
+  p.files.push_back(f);
+  pack::Layout layout;
+  pack::Bytes exe;
+  std::string error;
+  ASSERT_TRUE(pack::WidenMzHeader(testing_support::StubExe(), pack::EncodePayload(p, &layout), &exe, &error));
+  std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
+  testing_support::WriteFile(path, exe);
+  size_t packed = layout.terminatorOffset - layout.dataOffsets[0];
+  tool_process::Result r = tool_process::Vexapack({"list", path});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\n1 file, 3000 bytes, "), std::string::npos) << r.out;
+  ASSERT_GT(packed, 3000u);  // noise grows under LZW
+  long saved = -static_cast<long>(((packed - 3000) * 100 + 1500) / 3000);
+  EXPECT_NE(r.out.find(" " + std::to_string(saved) + "%  "), std::string::npos) << r.out;
+}
+
+TEST(ListInstaller, AProgramWithoutPayloadIsNamedSo) {
+  std::string dir = testing_support::ScratchDir();
+  // A plain program, and one whose header has room but other words.
+  pack::Bytes roomy = testing_support::StubExe(0, 28);
+  roomy.insert(roomy.begin() + 32, 480, 0);
+  roomy[8] = 32;  // header paragraphs
+  roomy[2] = static_cast<uint8_t>(roomy.size() % 512);
+  roomy[4] = static_cast<uint8_t>((roomy.size() + 511) / 512);
+  testing_support::WriteFile(dir + "/PLAIN.EXE", testing_support::StubExe());
+  testing_support::WriteFile(dir + "/ROOMY.EXE", roomy);
+  for (const char* name : {"PLAIN.EXE", "ROOMY.EXE"})
+    for (const char* command : {"list", "verify", "extract"}) {
+      std::string path = dir + "/" + name;
+      std::vector<std::string> args = {command, path};
+      if (std::string(command) == "extract") args.insert(args.end(), {"-C", dir});
+      tool_process::Result r = tool_process::Vexapack(args);
+      EXPECT_EQ(r.code, 1) << command << " " << name;
+      EXPECT_EQ(r.err.rfind(path + ": offset ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find("no installer payload"), std::string::npos) << command << " " << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 }  // namespace

@@ -1,16 +1,18 @@
 // vexapack: builds installer files and lists, verifies and extracts them.
-#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstring>
 
+#include "tools/common/command_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/extract_installer.h"
+#include "tools/vexapack/floppy_image.h"
 #include "tools/vexapack/list_installer.h"
 #include "tools/vexapack/verify_installer.h"
 
 namespace {
 
-enum { kExitFailed = 1, kExitUsage = 64 };
+enum { kExitFailed = 1 };
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
@@ -28,11 +30,23 @@ int Build(const vexapack::BuildOptions& options) {
   return 0;
 }
 
+// One line on stderr and exit code 1 for a refused command.
+int Report(bool ok, const std::string& error) {
+  if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+  return ok ? 0 : kExitFailed;
+}
+
+bool IsCommand(CLI::App& app, const std::string& word) {
+  for (const CLI::App* sub : app.get_subcommands({}))
+    if (sub->get_name() == word) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Builds VEXA installer files, and lists, verifies and extracts them.", "vexapack"};
-  app.set_version_flag("--version", "vexapack 1.0.0");
+  command_line::Conventions(&app);
   app.require_subcommand(1);
 
   vexapack::BuildOptions build;
@@ -45,7 +59,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   buildCmd->add_option("--required-kb", build.requiredKb, "Disk space the installer asks for, in KB "
                                                           "(default: the files in whole 4 KB clusters)")
-      ->check(CLI::Range(int64_t{0}, int64_t{2147483647}));
+      ->check(command_line::Number(0, 2147483647));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
@@ -59,16 +73,30 @@ int main(int argc, char** argv) {
   extractCmd->add_option("installer", installer, "The installer file")->required();
   extractCmd->add_option("-C,--directory", dir, "The folder to write into")->capture_default_str();
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : kExitUsage;
+  vexapack::ImageOptions image;
+  CLI::App* imageCmd = app.add_subcommand("image", "Make a floppy disk image holding an installer and more files");
+  imageCmd->add_option("-o,--output", image.output, "The disk image to write")->required();
+  imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880")
+      ->check(CLI::IsMember(vexapack::FloppyFormats()))->capture_default_str();
+  imageCmd->add_option("--label", image.label, "Volume label (up to 11 characters)");
+  imageCmd->add_option("installer", image.installer, "The installer file")->required();
+  imageCmd->add_option("files", image.files, "More files for the disk (a README, a licence)");
+
+  if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
+    std::fprintf(stderr, "vexapack: '%s' is not a command (build, list, verify, extract, image; see vexapack "
+                         "--help)\n",
+                 argv[1]);
+    return command_line::kExitUsage;
   }
+  int parsed = command_line::Parse(&app, argc, argv);
+  if (parsed >= 0) return parsed;
   if (*buildCmd) {
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
     return Build(build);
   }
+  std::string error;
+  if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr);
   if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr);
   return vexapack::ExtractInstaller(installer, dir, stdout, stderr);

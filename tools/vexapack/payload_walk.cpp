@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "payload/little_endian.h"
 #include "payload/payload.h"
+#include "payload/payload_format.h"
 #include "tools/vexapack/host_decoder.h"
 
 namespace vexapack {
@@ -32,26 +32,31 @@ std::string Hex16(uint16_t v) {
 // The MZ fields that place the payload, and the install header. limit is
 // where the payload area ends.
 bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
-  if (exe.size() < kMzHeaderSize || exe[0] != 'M' || exe[1] != 'Z')
-    return Damage(w, 0, "not an MZ program");
+  if (exe.size() < kMzHeaderSize || !IsMzSignature(exe.data())) return Damage(w, 0, "not an MZ program");
   const uint8_t* p = exe.data();
-  w->relocationCount = Le16(p + 6);
-  w->headerBytes = Le16(p + 8) * 16u;
-  w->payloadOffset = Le16(p + 24) + 4u * w->relocationCount;
+  MzLayout mz = ReadMzLayout(p);
+  w->relocationCount = mz.relocationCount;
+  w->headerBytes = mz.headerBytes;
+  w->payloadOffset = mz.payloadOffset;
   *limit = std::min<size_t>(w->headerBytes, exe.size());
   size_t at = w->payloadOffset;
-  if (at < kMzHeaderSize) return Damage(w, 24, "the relocation table lies inside the fixed MZ header");
+  if (at < kMzHeaderSize)
+    return Damage(w, kMzRelocationOffset, "the relocation table lies inside the fixed MZ header");
   if (at + kInstallHeaderSize > *limit)
-    return Damage(w, at, "the install header is cut short: the payload area ends at " + std::to_string(*limit));
-  w->magic1 = Le16(p + at);
-  w->magic2 = Le16(p + at + 2);
+    return Damage(w, at, "no installer payload: the payload area ends at " + std::to_string(*limit) +
+                             ", before an install header fits");
+  InstallHeader header;
+  ReadInstallHeader(p + at, &header);
+  w->magic1 = header.magic1;
+  w->magic2 = header.magic2;
   if (w->magic1 != kMagic1 || w->magic2 != kMagic2)
-    return Damage(w, at, "bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) +
-                             " (an installer has 0x1959 0x6431)");
-  w->requiredKb = static_cast<int32_t>(Le32(p + at + 4));
-  const uint8_t* dir = p + at + 8;
+    return Damage(w, at, "no installer payload: bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) +
+                             " (an installer has " + Hex16(kMagic1) + " " + Hex16(kMagic2) + ")");
+  w->requiredKb = header.requiredKb;
+  const uint8_t* dir = p + at + kHeaderDefaultDir;
   const uint8_t* nul = std::find(dir, dir + kDefaultDirSize, 0);
-  if (nul == dir + kDefaultDirSize) return Damage(w, at + 8, "the default directory has no NUL within its 80 bytes");
+  if (nul == dir + kDefaultDirSize)
+    return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
   w->defaultDir.assign(dir, nul);
   return true;
 }
@@ -67,26 +72,30 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, HostDecoder* decoder,
     return -1;
   }
   const uint8_t* p = exe.data() + *at;
+  FileRecord record;
+  ReadFileRecordFields(p, &record);
   WalkedFile f;
   f.recordOffset = *at;
-  f.size = static_cast<int32_t>(Le32(p));
+  f.size = record.size;
   if (f.size == 0) {
     w->terminatorOffset = *at;
     return 0;
   }
-  f.nameField.assign(p + 4, p + 4 + kNameSize);
-  f.flag = p[17];
-  f.time = Le16(p + 18);
-  f.date = Le16(p + 20);
+  const uint8_t* name = p + kRecordName;
+  f.nameField.assign(name, name + kNameSize);
+  f.flag = record.compressed;
+  f.time = record.time;
+  f.date = record.date;
   f.dataOffset = *at + kFileRecordSize;
-  const uint8_t* nul = std::find(p + 4, p + 4 + kNameSize, 0);
-  f.name.assign(p + 4, nul);
-  if (nul == p + 4 + kNameSize) return Damage(w, *at + 4, "the name has no NUL within its 13 bytes"), -1;
-  if (!IsPlainFileName(reinterpret_cast<const char*>(f.nameField.data())))
-    return Damage(w, *at + 4, "the name \"" + f.name + "\" is not a plain file name"), -1;
+  const uint8_t* nul = std::find(name, name + kNameSize, 0);
+  f.name.assign(name, nul);
+  size_t nameAt = *at + kRecordName;
+  if (nul == name + kNameSize) return Damage(w, nameAt, "the name has no NUL within its 13 bytes"), -1;
+  if (!IsPlainFileName(record.name))
+    return Damage(w, nameAt, "the name \"" + f.name + "\" is not a plain file name"), -1;
   if (f.size < 0) return Damage(w, *at, "the size of " + f.name + " is negative"), -1;
   size_t end = 0;
-  if (f.flag == 0) {
+  if (IsStoredKind(f.flag)) {
     if (static_cast<size_t>(f.size) > limit - f.dataOffset)
       return Damage(w, f.dataOffset, "the data of " + f.name + " (" + std::to_string(f.size) +
                                          " bytes) is cut short: the payload area ends at " +
@@ -127,8 +136,7 @@ Walked WalkInstaller(const Bytes& exe) {
     Damage(&w, exe.size(), "the file ends inside the MZ header, which runs to " + std::to_string(w.headerBytes));
     return w;
   }
-  uint16_t lastPage = Le16(exe.data() + 2), pages = Le16(exe.data() + 4);
-  size_t imageEnd = pages == 0 ? 0 : (pages - 1u) * 512u + (lastPage == 0 ? 512u : lastPage);
+  size_t imageEnd = ReadMzLayout(exe.data()).imageEnd;
   if (imageEnd > exe.size())
     Damage(&w, exe.size(), "the load image is cut short: the MZ header says the program runs to " +
                                std::to_string(imageEnd));

@@ -9,14 +9,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "tools/common/command_line.h"
+#include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/terminal.h"
@@ -78,18 +80,10 @@ std::string FindDosbox() {
 // The file name as DOS shows it: upper case 8.3, or empty when the host
 // name is no DOS name (DOSBox would show it under a made-up short name).
 std::string DosFileName(const std::string& name) {
-  size_t dot = name.find('.');
-  std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos)
-    return "";
-  std::string out;
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7F || std::string("\"*+,/:;<=>?[\\]|").find(c) != std::string::npos)
-      return "";
-    out += static_cast<char>(std::toupper(u));
-  }
-  return out;
+  char dos[kDosNameMax + 1];
+  if (name.size() > kDosNameMax) return "";
+  bool ok = CheckDosName(name.data(), static_cast<uint16_t>(name.size()), dos, true) == kDosNameOk;
+  return ok ? dos : "";
 }
 
 // "mount X "folder" -size ..." with the free space the host engine would
@@ -174,8 +168,10 @@ bool RunDosbox(const std::string& dosbox, const std::string& stage, bool headles
 
 int Timeout() {
   const char* given = getenv("VEXA_DOSBOX_TIMEOUT");
-  int t = given ? std::atoi(given) : 0;
-  return t > 0 ? t : kDefaultTimeoutSeconds;
+  int64_t t;
+  std::string why;
+  return given && command_line::ParseNumber(given, 1, 86400, &t, &why) ? static_cast<int>(t)
+                                                                      : kDefaultTimeoutSeconds;
 }
 
 struct Stage {
@@ -201,12 +197,16 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   // 1. The same checks as the host engine, whose drive state also answers
   //    the free-space questions below.
   std::string error;
-  if (!host::Start(cfg, &error)) return Fail(kExitUsage, error);
+  if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
+  std::map<char, std::string> images = ImageDrives(cfg);
+  char imageDrive = 0;
+  std::string dosName;
+  bool onImage = InstallerOnImage(options.installer, images, &imageDrive, &dosName);
   struct stat st;
-  if (stat(options.installer.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (!onImage && (stat(options.installer.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
     return Fail(kExitUsage, options.installer + ": no such file");
   fs::path installer = fs::absolute(options.installer);
-  std::string dosName = DosFileName(installer.filename().string());
+  if (!onImage) dosName = DosFileName(installer.filename().string());
   if (dosName.empty())
     return Fail(kExitUsage, options.installer + ": DOSBox needs a DOS 8.3 file name");
   std::string args;
@@ -224,12 +224,13 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
 
   // 2. Drive letters: the mapped folders, the installer's folder (A:
   //    unless A is mapped elsewhere) and the helper's folder.
+  //    An installer on an image runs from the image's drive.
   std::map<char, std::string> drives = cfg.drives;
   std::string installerDir = installer.parent_path().string();
-  char runDrive = 'A';
-  if (!drives.count('A')) drives['A'] = installerDir;
+  char runDrive = onImage ? imageDrive : 'A';
+  if (!drives.count('A') && !onImage) drives['A'] = installerDir;
   std::error_code ec;
-  if (!fs::equivalent(drives['A'], installerDir, ec)) {
+  if (!onImage && !fs::equivalent(drives['A'], installerDir, ec)) {
     runDrive = 0;
     for (auto& [letter, folder] : drives)
       if (fs::equivalent(folder, installerDir, ec)) runDrive = letter;
@@ -262,12 +263,14 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   //    as the host engine starts), the installer, its exit code.
   std::string h = std::string(1, helperDrive) + ":\\";
   std::vector<std::string> autoexec = {"@echo off"};
-  for (auto& [letter, folder] : drives) autoexec.push_back(MountLine(letter, fs::absolute(folder).string()));
+  for (auto& [letter, folder] : drives)
+    autoexec.push_back(images.count(letter) ? ImageMountLine(letter, folder)
+                                            : MountLine(letter, fs::absolute(folder).string()));
   if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir));
   for (const std::string& line : extras.before) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back(h + kHelper + " " + h + "KEYS.BIN " + h + "CAPTURE.BIN " + h + "RANOUT.FLG");
   std::string start = cfg.start;
-  char startDrive = start.size() >= 2 && start[1] == ':' ? static_cast<char>(std::toupper(start[0])) : 'A';
+  char startDrive = start.size() >= 2 && start[1] == ':' ? UpperCase(start[0]) : 'A';
   std::string startDir = start.size() >= 2 && start[1] == ':' ? start.substr(2) : start;
   autoexec.push_back(std::string(1, startDrive) + ":");
   autoexec.push_back("cd " + (startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));
@@ -299,7 +302,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
     return Fail(kExitDosboxFailed, "the helper's captures are cut short");
   std::string code = ReadAll(stage.dir + "/EXIT.TXT");
-  if (code.empty() || !std::isdigit(static_cast<unsigned char>(code[0]))) {
+  while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.pop_back();
+  int64_t exitCode;
+  if (!command_line::ParseNumber(code, 0, 255, &exitCode, &why)) {
     // DOSBox's last words, for a DOSBox that could not start at all.
     std::string log = ReadAll(stage.dir + "/dosbox.log");
     while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) log.pop_back();
@@ -309,7 +314,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   }
   if (access((stage.dir + "/RANOUT.FLG").c_str(), F_OK) == 0)
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
-  return std::atoi(code.c_str());
+  return static_cast<int>(exitCode);
 }
 
 }  // namespace vexarun

@@ -1,11 +1,12 @@
 #include "tools/vexarun/options.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "platform/host/key_script.h"
+#include "platform/upper_case.h"
+#include "tools/common/command_line.h"
+#include "tools/vexarun/disk_image_drive.h"
 
 namespace vexarun {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 bool DriveLetter(const std::string& mapping, char* letter) {
   if (mapping.size() < 2 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0])))
     return false;
-  *letter = static_cast<char>(std::toupper(static_cast<unsigned char>(mapping[0])));
+  *letter = UpperCase(mapping[0]);
   return true;
 }
 
@@ -22,9 +23,9 @@ bool Counts(const std::string& text, uint16_t out[4]) {
   std::string item;
   int n = 0;
   while (std::getline(in, item, ',')) {
-    char* end = nullptr;
-    long v = std::strtol(item.c_str(), &end, 10);
-    if (n >= 4 || item.empty() || *end || v < 0 || v > 0xFFFF) return false;
+    int64_t v;
+    std::string why;
+    if (n >= 4 || !command_line::ParseNumber(item, 0, 0xFFFF, &v, &why)) return false;
     out[n++] = static_cast<uint16_t>(v);
   }
   return n == 4;
@@ -44,6 +45,10 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
       return false;
     }
     cfg->drives[letter] = mapping.substr(2);
+    if (!options.dosbox && ImageDrives(*cfg).count(letter)) {
+      *error = "--drive " + mapping + ": a disk image is a drive only with --dosbox";
+      return false;
+    }
   }
   for (const std::string& mapping : options.diskFree) {
     char letter;

@@ -102,4 +102,28 @@ TEST(Vexarun, ExitCodes) {
   EXPECT_NE(r.err.find("line 1: unknown key 'ENTR'"), std::string::npos) << r.err;
 }
 
+TEST(Vexarun, UsageHelpVersion) {
+  tool_process::Result r = Vexarun({});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("Usage: vexarun"), std::string::npos) << r.err;
+  r = Vexarun({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Usage: vexarun"), std::string::npos) << r.out;
+  r = Vexarun({"--version"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "vexarun 1.0.0\n");
+}
+
+TEST(Vexarun, AProgramWithoutPayloadEndsWithZeroAndSaysSo) {
+  RunFolder s = Prepare("ESC\n");
+  std::string plain = s.dir + "/PLAIN.EXE";
+  WriteFile(plain, StubExe());
+  tool_process::Result r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, plain});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "vexarun: " + plain + ": no installer payload found; the installer ends with exit code 0\n");
+  // An installer says nothing of the kind.
+  r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, s.installer});
+  EXPECT_EQ(r.err.find("no installer payload"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -1,0 +1,178 @@
+// The layout of an installer file, in one place for the installer, the
+// writer in pack/, the tools and the DOS layer.
+//
+// The file is an MZ program. Its fixed 28-byte header places the payload at
+// P = relocation table offset + 4 x relocation count, behind the relocation
+// table and inside the header (which ends at header paragraphs x 16). At P
+// stands the 88-byte install header; then one 22-byte record per file, each
+// directly followed by the file's data (exactly size bytes when stored, one
+// LZW block per 16,384-byte chunk otherwise); then the terminator, a record
+// whose size is 0. Every field is little-endian.
+#ifndef VEXA_PAYLOAD_PAYLOAD_FORMAT_H
+#define VEXA_PAYLOAD_PAYLOAD_FORMAT_H
+
+#include <stdint.h>
+
+#include "payload/little_endian.h"
+
+// The fields of the fixed MZ header (byte offsets), as far as the format,
+// the stub's maker and the DOS program loader use them.
+enum {
+  kMzSignature = 0,         // "MZ"
+  kMzLastPageBytes = 2,     // bytes used in the last 512-byte page; 0: all
+  kMzPages = 4,             // 512-byte pages of header and load image
+  kMzRelocationCount = 6,
+  kMzHeaderParagraphs = 8,
+  kMzMinAlloc = 10,         // paragraphs needed beyond the load image
+  kMzMaxAlloc = 12,
+  kMzInitialSs = 14,
+  kMzInitialSp = 16,
+  kMzInitialIp = 20,
+  kMzInitialCs = 22,
+  kMzRelocationOffset = 24,
+  kMzHeaderSize = 28,
+  kMzPageSize = 512,
+  kParagraphSize = 16,
+};
+
+// The fixed MZ header's fields that place the payload and the load image.
+struct MzLayout {
+  uint16_t relocationCount;
+  uint16_t relocationOffset;
+  uint16_t headerParagraphs;
+  uint16_t minAlloc;
+  uint32_t payloadOffset;  // P = relocation offset + 4 x relocation count
+  uint32_t headerBytes;    // header paragraphs x 16: where the payload area ends
+  uint32_t imageEnd;       // end of the load image by the page counts; 0 with no pages
+};
+
+// True when the first two bytes are "MZ" (DOS also loads "ZM").
+inline bool IsMzSignature(const uint8_t* fixed, bool orZm = false) {
+  return (fixed[0] == 'M' && fixed[1] == 'Z') || (orZm && fixed[0] == 'Z' && fixed[1] == 'M');
+}
+
+// The layout that the 28 bytes at fixed describe, unchecked.
+inline MzLayout ReadMzLayout(const uint8_t* fixed) {
+  MzLayout m;
+  m.relocationCount = Le16(fixed + kMzRelocationCount);
+  m.relocationOffset = Le16(fixed + kMzRelocationOffset);
+  m.headerParagraphs = Le16(fixed + kMzHeaderParagraphs);
+  m.minAlloc = Le16(fixed + kMzMinAlloc);
+  m.payloadOffset = m.relocationOffset + 4ul * m.relocationCount;
+  m.headerBytes = static_cast<uint32_t>(m.headerParagraphs) * kParagraphSize;
+  uint32_t pages = Le16(fixed + kMzPages), lastPage = Le16(fixed + kMzLastPageBytes);
+  m.imageEnd = pages == 0 ? 0 : (pages - 1ul) * kMzPageSize + (lastPage == 0 ? uint32_t{kMzPageSize} : lastPage);
+  return m;
+}
+
+// Sets the page counts for a file whose header and load image end at end.
+inline void PutMzFileEnd(uint8_t* fixed, uint32_t end) {
+  PutLe16(fixed + kMzLastPageBytes, static_cast<uint16_t>(end % kMzPageSize));
+  PutLe16(fixed + kMzPages, static_cast<uint16_t>((end + kMzPageSize - 1) / kMzPageSize));
+}
+
+// The install header at P.
+enum {
+  kInstallHeaderSize = 88,
+  kHeaderMagic1 = 0,
+  kHeaderMagic2 = 2,
+  kHeaderRequiredKb = 4,    // signed
+  kHeaderDefaultDir = 8,    // 80 bytes, NUL-terminated text
+  kDefaultDirSize = 80,
+  kMagic1 = 0x1959,
+  kMagic2 = 0x6431,
+};
+// The checksum announcement, when the format carries one, takes the last 8
+// bytes of the default directory field (which the 46-character limit below
+// leaves free); its offsets belong here.
+
+struct InstallHeader {
+  uint16_t magic1;
+  uint16_t magic2;
+  int32_t requiredKb;                 // compared and shown as signed
+  char defaultDir[kDefaultDirSize];   // always NUL-terminated after reading
+};
+
+// The header at p (kInstallHeaderSize bytes); a defaultDir without NUL is
+// cut at 79 characters.
+inline void ReadInstallHeader(const uint8_t* p, InstallHeader* header) {
+  header->magic1 = Le16(p + kHeaderMagic1);
+  header->magic2 = Le16(p + kHeaderMagic2);
+  header->requiredKb = static_cast<int32_t>(Le32(p + kHeaderRequiredKb));
+  for (int16_t i = 0; i < kDefaultDirSize; ++i) header->defaultDir[i] = static_cast<char>(p[kHeaderDefaultDir + i]);
+  header->defaultDir[kDefaultDirSize - 1] = '\0';
+}
+
+// Writes header's kInstallHeaderSize bytes at p, the default directory as
+// its 80 bytes stand.
+inline void PutInstallHeader(uint8_t* p, const InstallHeader& header) {
+  PutLe16(p + kHeaderMagic1, header.magic1);
+  PutLe16(p + kHeaderMagic2, header.magic2);
+  PutLe32(p + kHeaderRequiredKb, static_cast<uint32_t>(header.requiredKb));
+  for (int16_t i = 0; i < kDefaultDirSize; ++i) p[kHeaderDefaultDir + i] = static_cast<uint8_t>(header.defaultDir[i]);
+}
+
+inline bool HasPayloadMagic(const uint8_t* header) {
+  return Le16(header + kHeaderMagic1) == kMagic1 && Le16(header + kHeaderMagic2) == kMagic2;
+}
+
+// A record: one per file, and the terminator.
+enum {
+  kFileRecordSize = 22,
+  kRecordSizeField = 0,     // signed 32-bit decoded length; 0: the terminator
+  kRecordName = 4,          // 13 bytes, 8.3 name NUL-padded
+  kRecordKind = 17,         // the "compressed" byte, see the kinds below
+  kRecordTime = 18,         // DOS packed time
+  kRecordDate = 20,         // DOS packed date
+  kNameSize = 13,
+};
+
+// Record kinds by the kind byte. Every value but the stored one reads as
+// LZW blocks, as the format's first version defined it; a new kind (such
+// as 2 for a folder record) takes one of those values and is added here.
+enum {
+  kKindStored = 0,
+  kKindLzw = 1,  // what the writer puts for compressed data
+};
+inline bool IsStoredKind(uint8_t kind) { return kind == kKindStored; }
+
+struct FileRecord {
+  int32_t size;           // decoded length; 0 marks the terminator
+  char name[kNameSize];   // 8.3 name, NUL-padded (may lack a NUL)
+  uint8_t compressed;     // the kind byte: kKindStored or LZW
+  uint16_t time;          // DOS packed time
+  uint16_t date;          // DOS packed date
+};
+
+inline void ReadFileRecordFields(const uint8_t* p, FileRecord* record) {
+  record->size = static_cast<int32_t>(Le32(p + kRecordSizeField));
+  for (int16_t i = 0; i < kNameSize; ++i) record->name[i] = static_cast<char>(p[kRecordName + i]);
+  record->compressed = p[kRecordKind];
+  record->time = Le16(p + kRecordTime);
+  record->date = Le16(p + kRecordDate);
+}
+
+inline void PutFileRecord(uint8_t* p, const FileRecord& record) {
+  PutLe32(p + kRecordSizeField, static_cast<uint32_t>(record.size));
+  for (int16_t i = 0; i < kNameSize; ++i) p[kRecordName + i] = static_cast<uint8_t>(record.name[i]);
+  p[kRecordKind] = record.compressed;
+  PutLe16(p + kRecordTime, record.time);
+  PutLe16(p + kRecordDate, record.date);
+}
+
+// The terminator: a record of kFileRecordSize zero bytes (the installer
+// stops at a size of 0 and reads nothing else of it).
+inline bool IsTerminator(const uint8_t* record) { return Le32(record + kRecordSizeField) == 0; }
+
+// Limits.
+// The largest header an MZ file can have: 65,535 paragraphs. The payload
+// ends at or before this byte.
+const uint32_t kMaxHeaderEnd = 0xFFFFul * kParagraphSize;  // 1,048,560
+// DOSBox keeps only the low 11 bits of the page count: a program of more
+// than 2,047 pages (1,048,064 bytes) does not load there as it does in DOS.
+const uint16_t kDosBoxMaxPages = 2047;
+// The installer's edit field holds 46 characters: a longer default
+// directory could not be shown or edited.
+enum { kDefaultDirMax = 46 };
+
+#endif

@@ -1,0 +1,98 @@
+// The layout's fields at their offsets, written and read back, and the MZ
+// fields that place the payload and the load image.
+#include "payload/payload_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(PayloadFormat, InstallHeaderFieldsStandAtTheirOffsets) {
+  InstallHeader h = {kMagic1, kMagic2, -5, {}};
+  std::strcpy(h.defaultDir, "C:\\VEXA");
+  Bytes b(kInstallHeaderSize, 0xEE);
+  PutInstallHeader(b.data(), h);
+  Bytes expected = {0x59, 0x19, 0x31, 0x64, 0xFB, 0xFF, 0xFF, 0xFF, 'C', ':', '\\', 'V', 'E', 'X', 'A', 0};
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 16), expected);
+  EXPECT_EQ(b.back(), 0);
+  EXPECT_TRUE(HasPayloadMagic(b.data()));
+  InstallHeader back;
+  std::memset(b.data() + kHeaderDefaultDir, 'X', kDefaultDirSize);
+  ReadInstallHeader(b.data(), &back);
+  EXPECT_EQ(back.requiredKb, -5);
+  EXPECT_EQ(std::string(back.defaultDir), std::string(79, 'X'));
+  b[kHeaderMagic2] ^= 1;
+  EXPECT_FALSE(HasPayloadMagic(b.data()));
+}
+
+TEST(PayloadFormat, RecordFieldsStandAtTheirOffsets) {
+  FileRecord r = {65536, "README.TXT", kKindLzw, 0x5667, 0x1D17};
+  Bytes b(kFileRecordSize, 0xEE);
+  PutFileRecord(b.data(), r);
+  Bytes expected = {0x00, 0x00, 0x01, 0x00, 'R', 'E', 'A', 'D', 'M', 'E', '.', 'T', 'X',
+                    'T',  0,    0,    0,    1,   0x67, 0x56, 0x17, 0x1D};
+  EXPECT_EQ(b, expected);
+  EXPECT_FALSE(IsTerminator(b.data()));
+  FileRecord back;
+  ReadFileRecordFields(b.data(), &back);
+  EXPECT_EQ(back.size, 65536);
+  EXPECT_STREQ(back.name, "README.TXT");
+  EXPECT_EQ(back.time, 0x5667);
+  EXPECT_EQ(back.date, 0x1D17);
+  EXPECT_TRUE(IsTerminator(Bytes(kFileRecordSize, 0).data()));
+  // Every kind byte but 0 reads as LZW blocks.
+  EXPECT_TRUE(IsStoredKind(0));
+  for (int kind : {1, 2, 0x80, 0xFF}) EXPECT_FALSE(IsStoredKind(static_cast<uint8_t>(kind))) << kind;
+}
+
+TEST(PayloadFormat, MzLayoutFromTheFixedHeader) {
+  struct Case {
+    uint16_t lastPage, pages, relocations, paragraphs, relocationOffset;
+    uint32_t payloadOffset, headerBytes, imageEnd;
+  } cases[] = {
+      {0x10, 3, 1, 4, 62, 66, 64, 1040},
+      {0, 3, 0, 2, 0x1C, 28, 32, 1536},  // a last page of 0 is a whole page
+      {100, 0, 0, 2, 0x1C, 28, 32, 0},   // no pages, no image
+      {0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFu + 4u * 0xFFFF, kMaxHeaderEnd, 0xFFFFu * 512},
+  };
+  for (const Case& c : cases) {
+    Bytes fixed(kMzHeaderSize, 0);
+    fixed[0] = 'M';
+    fixed[1] = 'Z';
+    PutLe16(&fixed[kMzLastPageBytes], c.lastPage);
+    PutLe16(&fixed[kMzPages], c.pages);
+    PutLe16(&fixed[kMzRelocationCount], c.relocations);
+    PutLe16(&fixed[kMzHeaderParagraphs], c.paragraphs);
+    PutLe16(&fixed[kMzMinAlloc], 7);
+    PutLe16(&fixed[kMzRelocationOffset], c.relocationOffset);
+    MzLayout m = ReadMzLayout(fixed.data());
+    EXPECT_EQ(m.payloadOffset, c.payloadOffset);
+    EXPECT_EQ(m.headerBytes, c.headerBytes);
+    EXPECT_EQ(m.imageEnd, c.imageEnd);
+    EXPECT_EQ(m.minAlloc, 7);
+    EXPECT_TRUE(IsMzSignature(fixed.data()));
+  }
+  Bytes zm = {'Z', 'M'};
+  EXPECT_FALSE(IsMzSignature(zm.data()));
+  EXPECT_TRUE(IsMzSignature(zm.data(), true));
+}
+
+TEST(PayloadFormat, FileEndAsPageCounts) {
+  struct Case {
+    uint32_t end;
+    uint16_t lastPage, pages;
+  } cases[] = {{1, 1, 1}, {511, 511, 1}, {512, 0, 1}, {513, 1, 2}, {1048560, 496, 2048}};
+  for (const Case& c : cases) {
+    Bytes fixed(kMzHeaderSize, 0);
+    PutMzFileEnd(fixed.data(), c.end);
+    EXPECT_EQ(Le16(&fixed[kMzLastPageBytes]), c.lastPage) << c.end;
+    EXPECT_EQ(Le16(&fixed[kMzPages]), c.pages) << c.end;
+    EXPECT_EQ(ReadMzLayout(fixed.data()).imageEnd, c.end);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "platform/dos_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The form DOS gives a name it is handed: cut to 8.3 and upper-cased.
+TEST(DosName, CutAsDosCutsIt) {
+  struct Case {
+    const char* name;
+    const char* cut;  // null: no DOS name
+  } cases[] = {
+      {"readme.txt", "README.TXT"},        {"LongFileName.html", "LONGFILE.HTM"},
+      {"a", "A"},                          {"a.", "A"},
+      {"my file.t x", "MY FILE.T X"},      {"\x81" "B.C", "\x81" "B.C"},
+      {".profile", nullptr},               {"a.b.c", nullptr},
+      {"", nullptr},                       {"a*b", nullptr},
+      {"a\x1f", nullptr},                  {"x|y", nullptr},
+  };
+  for (const Case& c : cases) {
+    char out[kDosNameMax + 1];
+    std::string name = c.name;
+    int16_t n = CutDosName(name.data(), static_cast<uint16_t>(name.size()), out);
+    if (!c.cut) {
+      EXPECT_EQ(n, -1) << name;
+    } else {
+      EXPECT_EQ(n, static_cast<int16_t>(std::string(c.cut).size())) << name;
+      EXPECT_STREQ(out, c.cut) << name;
+    }
+  }
+}
+
+// A name that must already be 8.3: never cut, the first fault named.
+TEST(DosName, CheckedAsItStands) {
+  struct Case {
+    const char* name;
+    bool emptyExtension;
+    int16_t fault;
+    const char* upper;
+  } cases[] = {
+      {"setup.exe", false, kDosNameOk, "SETUP.EXE"},
+      {"A1!#$%&'", false, kDosNameOk, "A1!#$%&'"},
+      {"()-@^_`{.}~", false, kDosNameOk, "()-@^_`{.}~"},
+      {"NAME", false, kDosNameOk, "NAME"},
+      {"NAME.", false, kDosNameNotShaped, nullptr},
+      {"NAME.", true, kDosNameOk, "NAME."},
+      {"NINECHARS", false, kDosNameNotShaped, nullptr},
+      {"A.TEXT", false, kDosNameNotShaped, nullptr},
+      {"A*.B.C", false, kDosNameNotShaped, nullptr},
+      {".A", false, kDosNameNotShaped, nullptr},
+      {"", false, kDosNameNotShaped, nullptr},
+      {"MY FILE", false, kDosNameBadChar, nullptr},
+      {"A+B", false, kDosNameBadChar, nullptr},
+      {"\xe9t\xe9", false, kDosNameBadChar, nullptr},
+      {"con", false, kDosNameDevice, nullptr},
+      {"Lpt1.txt", false, kDosNameDevice, nullptr},
+      {"clock$", false, kDosNameDevice, nullptr},
+      {"COM5", false, kDosNameOk, "COM5"},
+      {"CONS", false, kDosNameOk, "CONS"},
+  };
+  for (const Case& c : cases) {
+    char out[kDosNameMax + 1];
+    std::string name = c.name;
+    EXPECT_EQ(CheckDosName(name.data(), static_cast<uint16_t>(name.size()), out, c.emptyExtension), c.fault)
+        << name;
+    if (c.upper) EXPECT_STREQ(out, c.upper) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// DOS stamps and the host's time: a file's modification time as the stamp
+// DOS would give it, and back, in the host's local time zone as DOS keeps
+// local time.
+#ifndef VEXA_PLATFORM_HOST_LOCAL_TIME_H
+#define VEXA_PLATFORM_HOST_LOCAL_TIME_H
+
+#include <ctime>
+#include <string>
+
+#include "platform/dos_date.h"
+
+namespace host {
+
+// The local time t in DOS form, clamped to 1980..2107 as PackDosStamp does.
+DosStamp ToDosStamp(std::time_t t);
+// The local time that a DOS stamp stands for.
+std::time_t FromDosStamp(DosStamp stamp);
+// "YYYY-MM-DD HH:MM:SS" as the stamp's fields say, unchecked.
+std::string FormatDosStamp(DosStamp stamp);
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,73 @@
+// The demo's installer on a floppy image made by vexapack image, mounted in
+// DOSBox as A: with imgmount through vexarun --drive A=DISK.IMG: it
+// installs into C: what the host engine installs, with the same captures
+// and exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/dos/dos_engines.h"
+#include "tools/vexapack/child_process.h"
+#include "tools/vexapack/tool_process_test.h"
+
+namespace {
+
+using namespace dos_engines;
+using tool_process::Result;
+using tool_process::Tool;
+
+struct FloppyRun : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  std::string installer = dir + "/INSTALL.EXE", image = dir + "/DISK.IMG";
+
+  void SetUp() override {
+    if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+    if (!vexapack::OnPath("mformat")) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
+    std::string demo = std::string(VEXA_SOURCE_DIR) + "/examples/demo";
+    Result built = tool_process::Vexapack({"build", "-o", installer, demo});
+    ASSERT_EQ(built.code, 0) << built.err;
+    Result imaged = tool_process::Vexapack({"image", "-o", image, "--label", "VEXA DEMO", installer,
+                                            demo + "/README.TXT"});
+    ASSERT_EQ(imaged.code, 0) << imaged.err;
+  }
+};
+
+TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
+  const std::string keys = "ENTER\nENTER\nENTER\nESC\n";
+  Scene scene;
+  scene.installer = testing_support::ReadFile(installer);
+  scene.keys = keys;
+  Outcome host = RunHost(scene);
+  ASSERT_EQ(host.code, 0);
+
+  std::string c = dir + "/c", screens = dir + "/screens", keyFile = dir + "/keys.txt";
+  std::filesystem::create_directories(c);
+  testing_support::WriteFile(keyFile, testing_support::Bytes(keys.begin(), keys.end()));
+  Result dos = tool_process::Run({Tool("vexarun"), "--dosbox", "--keys", keyFile, "--screens", screens,
+                                  "--drive", "A=" + image, "--drive", "C=" + c, "--start", "C:\\",
+                                  "A:\\INSTALL.EXE"});
+  EXPECT_EQ(dos.code, 0) << dos.err;
+  std::map<std::string, std::string> tree = Tree(c);
+  EXPECT_EQ(tree, Tree(host.c));
+  EXPECT_EQ(tree.size(), 1 + std::distance(std::filesystem::directory_iterator(std::string(VEXA_SOURCE_DIR) +
+                                                                               "/examples/demo"),
+                                           std::filesystem::directory_iterator()));
+  ASSERT_EQ(tool_process::Names(screens).size(), 2 * host.screens.size());
+  for (size_t i = 0; i < host.screens.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%04zu.scr", i + 1);
+    testing_support::Bytes shot = testing_support::ReadFile(screens + name);
+    EXPECT_EQ(std::string(shot.begin(), shot.end()), host.screens[i]) << "capture " << i + 1;
+  }
+}
+
+TEST(FloppyDrive, ImageDriveNeedsDosbox) {
+  std::string dir = testing_support::ScratchDir();
+  testing_support::WriteFile(dir + "/DISK.IMG", testing_support::Bytes(1024, 0));
+  Result r = tool_process::Run({Tool("vexarun"), "--keys", "/dev/null", "--drive", "A=" + dir + "/DISK.IMG",
+                                "A:\\INSTALL.EXE"});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_EQ(r.err, "vexarun: --drive A=" + dir + "/DISK.IMG: a disk image is a drive only with --dosbox\n");
+}
+
+}  // namespace

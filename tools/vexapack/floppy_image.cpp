@@ -1,0 +1,267 @@
+#include "tools/vexapack/floppy_image.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "pack/mz_header.h"
+#include "payload/little_endian.h"
+#include "tools/vexapack/child_process.h"
+#include "tools/vexapack/dos_name.h"
+
+namespace vexapack {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string path;     // absolute, so that mtools never reads it as a drive
+  std::string dosName;
+  uint64_t size = 0;
+  std::time_t mtime = 0;
+};
+
+// What a formatted floppy offers, from its boot sector.
+struct Geometry {
+  uint32_t clusterBytes = 0;
+  uint64_t dataBytes = 0;
+  uint32_t rootEntries = 0;
+};
+
+std::string Fault(const std::string& file, const std::string& what) { return file + ": " + what; }
+
+std::string Grouped(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// A volume label: 1 to 11 printable ASCII characters, none of those DOS
+// keeps out of labels; upper-cased.
+bool VolumeLabel(const std::string& text, std::string* label) {
+  if (text.empty() || text.size() > 11) return false;
+  label->clear();
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || std::strchr("*?/\\|.,;:+=<>[]\"", c)) return false;
+    *label += static_cast<char>(u >= 'a' && u <= 'z' ? u - 32 : u);
+  }
+  return true;
+}
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>* data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string* error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    *error = Fault(path, std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = Fault(path, S_ISDIR(st.st_mode) ? "is a folder; a floppy image takes files"
+                                             : "is not a regular file");
+    return false;
+  }
+  Entry e{fs::absolute(path).string(), "", static_cast<uint64_t>(st.st_size), st.st_mtime};
+  std::string why;
+  if (!DosFileName(fs::path(path).filename().string(), &e.dosName, &why)) {
+    *error = Fault(path, why);
+    return false;
+  }
+  for (const Entry& other : *entries)
+    if (other.dosName == e.dosName) {
+      *error = Fault(path, "has the same DOS name " + e.dosName + " as " + other.path);
+      return false;
+    }
+  entries->push_back(e);
+  return true;
+}
+
+bool CheckInstaller(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
+  if (!ReadBytes(path, bytes)) {
+    *error = Fault(path, std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  pack::MzInfo info;
+  std::string why;
+  if (!pack::ReadMzHeader(*bytes, &info, &why) || !pack::CarriesPayload(*bytes, info)) {
+    *error = Fault(path, "is not an installer (an MZ program carrying a payload)");
+    return false;
+  }
+  return true;
+}
+
+bool CollectEntries(const ImageOptions& options, std::vector<Entry>* entries, std::vector<uint8_t>* installer,
+                    std::string* error) {
+  if (!CheckInstaller(options.installer, installer, error)) return false;
+  if (!AddEntry(options.installer, entries, error)) return false;
+  struct stat out;
+  bool outputExists = stat(options.output.c_str(), &out) == 0;
+  for (const std::string& file : options.files) {
+    if (!AddEntry(file, entries, error)) return false;
+    struct stat st;
+    if (outputExists && stat(file.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino) {
+      *error = Fault(options.output, "would be written over a file it holds (" + file + ")");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The volume serial number: a hash of what goes on the disk, so that the
+// same inputs give the same image and different disks differ.
+uint32_t SerialOf(const std::vector<uint8_t>& installer, const std::vector<Entry>& entries) {
+  uint32_t h = 2166136261u;
+  auto mix = [&h](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(p)[i]) * 16777619u;
+  };
+  mix(installer.data(), installer.size());
+  for (const Entry& e : entries) {
+    mix(e.dosName.data(), e.dosName.size());
+    mix(&e.size, sizeof e.size);
+  }
+  return h;
+}
+
+// mtools' settings for every call: short names only, and the newest input's
+// time for what mtools would otherwise date with the current time.
+std::vector<std::string> MtoolsEnvironment(const std::vector<Entry>& entries) {
+  std::time_t newest = 315532800;  // 1 January 1980, where DOS dates begin
+  for (const Entry& e : entries) newest = std::max(newest, e.mtime);
+  return {"MTOOLS_NO_VFAT=1", "SOURCE_DATE_EPOCH=" + std::to_string(newest)};
+}
+
+bool Mtools(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& output, std::string* error) {
+  ChildResult r = RunChild(argv, env);
+  if (r.started && r.code == 0) return true;
+  std::string said = r.err;
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  said = said.substr(said.find('\n') == std::string::npos ? 0 : said.rfind('\n') + 1);
+  *error = Fault(output, argv[0] + (r.started ? " failed" + (said.empty() ? "" : ": " + said)
+                                              : std::string(" cannot be started")));
+  return false;
+}
+
+// The FAT geometry in the boot sector mformat wrote.
+bool ReadGeometry(const std::string& image, Geometry* g) {
+  std::vector<uint8_t> disk;
+  if (!ReadBytes(image, &disk) || disk.size() < 512) return false;
+  const uint8_t* b = disk.data();
+  uint32_t bytesPerSector = Le16(b + 11), perCluster = b[13], reserved = Le16(b + 14), fats = b[16];
+  uint32_t roots = Le16(b + 17), total = Le16(b + 19), perFat = Le16(b + 22);
+  if (total == 0) total = Le32(b + 32);
+  uint32_t rootSectors = bytesPerSector ? (roots * 32 + bytesPerSector - 1) / bytesPerSector : 0;
+  uint32_t used = reserved + fats * perFat + rootSectors;
+  if (bytesPerSector == 0 || perCluster == 0 || used > total) return false;
+  g->clusterBytes = bytesPerSector * perCluster;
+  g->dataBytes = static_cast<uint64_t>((total - used) / perCluster) * g->clusterBytes;
+  g->rootEntries = roots;
+  return true;
+}
+
+bool CheckFit(const ImageOptions& options, const std::vector<Entry>& entries, const Geometry& g,
+              std::string* error) {
+  uint64_t needed = 0;
+  for (const Entry& e : entries) needed += (e.size + g.clusterBytes - 1) / g.clusterBytes * g.clusterBytes;
+  std::string floppy = "a " + std::to_string(options.formatKb) + " KB floppy";
+  if (needed > g.dataBytes) {
+    *error = Fault(options.output, "the files do not fit " + floppy + " by " + Grouped(needed - g.dataBytes) +
+                                       " bytes (they take " + Grouped(needed) + " bytes in " +
+                                       Grouped(g.clusterBytes) + "-byte clusters; it holds " +
+                                       Grouped(g.dataBytes) + ")");
+    return false;
+  }
+  size_t slots = entries.size() + (options.label.empty() ? 0 : 1);
+  if (slots > g.rootEntries) {
+    *error = Fault(options.output, std::to_string(entries.size()) + " files do not fit the root directory of " +
+                                       floppy + " (" + std::to_string(g.rootEntries) + " entries" +
+                                       (options.label.empty() ? "" : ", one of them the label") + ")");
+    return false;
+  }
+  return true;
+}
+
+bool Fill(const ImageOptions& options, const std::string& label, const std::vector<Entry>& entries,
+          uint32_t serial, const std::string& temp, std::string* error) {
+  std::vector<std::string> env = MtoolsEnvironment(entries);
+  char serialText[16];
+  std::snprintf(serialText, sizeof serialText, "%08X", serial);
+  std::vector<std::string> format = {"mformat", "-C", "-i", temp, "-f", std::to_string(options.formatKb),
+                                     "-N", serialText};
+  if (!label.empty()) format.insert(format.end(), {"-v", label});
+  format.push_back("::");
+  if (!Mtools(format, env, options.output, error)) return false;
+  Geometry g;
+  if (!ReadGeometry(temp, &g)) {
+    *error = Fault(options.output, "mformat wrote no FAT boot sector that can be read");
+    return false;
+  }
+  if (!CheckFit(options, entries, g, error)) return false;
+  for (const Entry& e : entries)
+    if (!Mtools({"mcopy", "-m", "-i", temp, e.path, "::" + e.dosName}, env, options.output, error)) return false;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<int>& FloppyFormats() {
+  static const std::vector<int> formats = {360, 720, 1200, 1440, 2880};
+  return formats;
+}
+
+bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
+  const std::vector<int>& formats = FloppyFormats();
+  if (std::find(formats.begin(), formats.end(), options.formatKb) == formats.end()) {
+    *error = "--format " + std::to_string(options.formatKb) + ": expected 360, 720, 1200, 1440 or 2880";
+    return false;
+  }
+  std::string label;
+  if (!options.label.empty() && !VolumeLabel(options.label, &label)) {
+    *error = "--label " + options.label + ": a volume label is 1 to 11 characters, none of *?/\\|.,;:+=<>[]\"";
+    return false;
+  }
+  std::vector<Entry> entries;
+  std::vector<uint8_t> installer;
+  if (!CollectEntries(options, &entries, &installer, error)) return false;
+  for (const char* tool : {"mformat", "mcopy"})
+    if (!OnPath(tool)) {
+      *error = Fault(options.output, std::string("needs mtools' ") + tool + " (apt-get install mtools)");
+      return false;
+    }
+  std::string temp = options.output + ".XXXXXX";
+  int fd = mkstemp(&temp[0]);
+  if (fd < 0) {
+    *error = Fault(options.output, std::string("cannot be written: ") + std::strerror(errno));
+    return false;
+  }
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  close(fd);
+  if (!ok) *error = Fault(options.output, std::string("cannot be written: ") + std::strerror(errno));
+  ok = ok && Fill(options, label, entries, SerialOf(installer, entries), temp, error);
+  if (ok && rename(temp.c_str(), options.output.c_str()) != 0) {
+    *error = Fault(options.output, std::string("cannot be written: ") + std::strerror(errno));
+    ok = false;
+  }
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace vexapack

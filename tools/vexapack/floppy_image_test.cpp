@@ -1,0 +1,143 @@
+// vexapack image, run as a user runs it, and the image read back with
+// mtools: every format, names, dates, the label, same bytes from the same
+// inputs, and every refusal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "tests/test_machine.h"
+#include "tools/vexapack/child_process.h"
+#include "tools/vexapack/tool_process_test.h"
+
+namespace {
+
+using testing_support::Bytes;
+using tool_process::Result;
+using tool_process::Vexapack;
+using tool_process::WriteDated;
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+struct ImageTest : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  std::string installer = dir + "/INSTALL.EXE";
+  std::string image = dir + "/out/DISK.IMG";
+  Bytes installerBytes;
+
+  void SetUp() override {
+    if (!vexapack::OnPath("mformat") || !vexapack::OnPath("mcopy") || !vexapack::OnPath("mdir"))
+      GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
+    pack::Payload p;
+    p.files = {testing_support::DatedFile("README.TXT", testing_support::Text(5000, 1))};
+    installerBytes = testing_support::Installer(p);
+    WriteDated(installer, installerBytes, 1994, 8, 23, 10, 51, 14);
+    std::filesystem::create_directories(dir + "/out");
+  }
+
+  // mdir's bare listing of the image's root: "::/NAME" lines in
+  // directory order.
+  std::string Listing() { return vexapack::RunChild({"mdir", "-b", "-i", image, "::"}).out; }
+  // A file of the image, copied out with its date.
+  std::string CopiedOut(const std::string& name, time_t* mtime) {
+    std::string out = dir + "/copied-" + name;
+    vexapack::RunChild({"mcopy", "-n", "-m", "-i", image, "::" + name, out});
+    *mtime = tool_process::MTime(out);
+    return Text(testing_support::ReadFile(out));
+  }
+};
+
+TEST_F(ImageTest, EveryFormatHoldsTheFilesWithTheirNamesAndDates) {
+  std::string readme = dir + "/read_me.txt", licence = dir + "/LICENCE";
+  WriteDated(readme, testing_support::Text(3000, 2), 2001, 2, 3, 4, 5, 7);
+  WriteDated(licence, Bytes(), 1999, 12, 31, 23, 59, 58);
+  for (int kb : {360, 720, 1200, 1440, 2880}) {
+    SCOPED_TRACE(kb);
+    Result r = Vexapack({"image", "-o", image, "--format", std::to_string(kb), installer, readme, licence});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    struct stat st;
+    ASSERT_EQ(stat(image.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, kb * 1024);
+    EXPECT_EQ(Listing(), "::/INSTALL.EXE\n::/READ_ME.TXT\n::/LICENCE\n");
+    time_t t;
+    EXPECT_EQ(CopiedOut("INSTALL.EXE", &t), Text(installerBytes));
+    EXPECT_EQ(t, tool_process::MTime(installer));
+    EXPECT_EQ(CopiedOut("READ_ME.TXT", &t), Text(testing_support::ReadFile(readme)));
+    EXPECT_EQ(t, tool_process::MTime(readme) - 1) << "DOS times go in 2-second steps";
+    EXPECT_EQ(CopiedOut("LICENCE", &t), "");
+    EXPECT_EQ(t, tool_process::MTime(licence));
+  }
+}
+
+TEST_F(ImageTest, DefaultIs1440WithTheLabelAndTheSameBytesEachTime) {
+  ASSERT_EQ(Vexapack({"image", "-o", image, "--label", "Vexa Demo", installer}).code, 0);
+  Bytes first = testing_support::ReadFile(image);
+  EXPECT_EQ(first.size(), 1474560u);
+  std::string mdir = vexapack::RunChild({"mdir", "-i", image, "::"}).out;
+  EXPECT_NE(mdir.find("Volume in drive : is VEXA DEMO"), std::string::npos) << mdir;
+  sleep(1);
+  ASSERT_EQ(Vexapack({"image", "-o", image, "--label", "Vexa Demo", installer}).code, 0);
+  EXPECT_TRUE(testing_support::ReadFile(image) == first) << "a second run gave other bytes";
+  EXPECT_EQ(tool_process::Names(dir + "/out"), std::vector<std::string>{"DISK.IMG"});
+}
+
+TEST_F(ImageTest, RefusalsNameTheFileAndWriteNothing) {
+  std::string sub = dir + "/sub";
+  std::filesystem::create_directories(sub);
+  testing_support::WriteFile(dir + "/README.TXT", Bytes(10, 'a'));
+  testing_support::WriteFile(sub + "/readme.txt", Bytes(10, 'b'));
+  testing_support::WriteFile(dir + "/LONGNAME1.TXT", Bytes(10, 'c'));
+  testing_support::WriteFile(dir + "/PLAIN.EXE", testing_support::StubExe());
+  // 360 KB: 354 clusters of 1,024 bytes. The installer takes whole clusters.
+  uint64_t installerClusters = (installerBytes.size() + 1023) / 1024;
+  testing_support::WriteFile(dir + "/BIG.DAT", Bytes((354 - installerClusters) * 1024 + 1, 'x'));
+  std::vector<std::string> many;
+  for (int i = 0; i < 112; ++i) {
+    many.push_back(dir + "/many/F" + std::to_string(i) + ".TXT");
+    std::filesystem::create_directories(dir + "/many");
+    testing_support::WriteFile(many.back(), Bytes(1, 'm'));
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string fault;
+  };
+  std::vector<Case> cases = {
+      {{installer, dir + "/LONGNAME1.TXT"}, dir + "/LONGNAME1.TXT: "},
+      {{installer, dir + "/README.TXT", sub + "/readme.txt"},
+       sub + "/readme.txt: has the same DOS name README.TXT as "},
+      {{installer, sub}, sub + ": is a folder"},
+      {{installer, dir + "/MISSING.TXT"}, dir + "/MISSING.TXT: cannot be read"},
+      {{dir + "/PLAIN.EXE"}, dir + "/PLAIN.EXE: is not an installer"},
+      {{dir + "/README.TXT"}, dir + "/README.TXT: is not an installer"},
+      {{"--label", "A.B", installer}, "--label A.B: "},
+      {{"--label", "TWELVE CHARS", installer}, "--label TWELVE CHARS: "},
+      {{"--format", "360", installer, dir + "/BIG.DAT"}, image + ": the files do not fit a 360 KB floppy by 1,024 bytes"},
+      {{"--format", "1440", installer, dir + "/BIG.DAT", dir + "/BIG.DAT"}, dir + "/BIG.DAT: has the same DOS name"},
+  };
+  Case tooMany = {{"--format", "720", installer},
+                  image + ": 113 files do not fit the root directory of a 720 KB floppy (112 entries)\n"};
+  tooMany.args.insert(tooMany.args.end(), many.begin(), many.end());
+  cases.push_back(tooMany);
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"image", "-o", image};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Vexapack(args);
+    SCOPED_TRACE(c.fault);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.substr(0, c.fault.size()), c.fault) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(tool_process::Names(dir + "/out").empty());
+  }
+  EXPECT_EQ(Vexapack({"image", "-o", image, "--format", "1000", installer}).code, 64);
+}
+
+TEST_F(ImageTest, RefusedImageLeavesAnOlderOneAsItWas) {
+  ASSERT_EQ(Vexapack({"image", "-o", image, installer}).code, 0);
+  Bytes before = testing_support::ReadFile(image);
+  EXPECT_EQ(Vexapack({"image", "-o", image, installer, dir + "/MISSING.TXT"}).code, 1);
+  EXPECT_TRUE(testing_support::ReadFile(image) == before);
+  EXPECT_EQ(tool_process::Names(dir + "/out"), std::vector<std::string>{"DISK.IMG"});
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#include "tools/vexarun/disk_image_drive.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+
+namespace vexarun {
+
+std::map<char, std::string> ImageDrives(const host::Config& cfg) {
+  std::map<char, std::string> images;
+  for (const auto& [letter, path] : cfg.drives) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) images[letter] = path;
+  }
+  return images;
+}
+
+host::Config WithoutImages(const host::Config& cfg) {
+  host::Config folders = cfg;
+  for (const auto& image : ImageDrives(cfg)) folders.drives.erase(image.first);
+  return folders;
+}
+
+bool InstallerOnImage(const std::string& installer, const std::map<char, std::string>& images, char* drive,
+                      std::string* dosName) {
+  if (installer.size() < 4 || installer[1] != ':' || installer[2] != '\\') return false;
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(installer[0])));
+  if (!images.count(letter)) return false;
+  *drive = letter;
+  dosName->clear();
+  for (char c : installer.substr(3)) *dosName += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return true;
+}
+
+std::string ImageMountLine(char letter, const std::string& image) {
+  return std::string("imgmount ") + letter + " \"" + std::filesystem::absolute(image).string() + "\" -t floppy";
+}
+
+}  // namespace vexarun

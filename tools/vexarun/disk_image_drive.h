@@ -1,0 +1,29 @@
+// Disk images as DOS drives for the DOSBox engine: a --drive X=FILE whose
+// FILE is a floppy image is mounted with DOSBox's imgmount instead of as a
+// folder, and the installer may be named by its DOS path on it.
+#ifndef VEXA_TOOLS_VEXARUN_DISK_IMAGE_DRIVE_H
+#define VEXA_TOOLS_VEXARUN_DISK_IMAGE_DRIVE_H
+
+#include <map>
+#include <string>
+
+#include "platform/host/host_control.h"
+
+namespace vexarun {
+
+// The drives of cfg that are disk images (regular files), by letter.
+std::map<char, std::string> ImageDrives(const host::Config& cfg);
+// cfg without its image drives: what the host engine can check.
+host::Config WithoutImages(const host::Config& cfg);
+
+// True when installer is a DOS path "X:\NAME.EXT" on one of the image
+// drives; then drive is X and dosName the path after "X:\", upper-cased.
+bool InstallerOnImage(const std::string& installer, const std::map<char, std::string>& images, char* drive,
+                      std::string* dosName);
+
+// The DOSBox command that mounts the image as drive letter.
+std::string ImageMountLine(char letter, const std::string& image);
+
+}  // namespace vexarun
+
+#endif
