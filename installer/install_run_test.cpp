@@ -303,6 +303,19 @@ std::vector<Damage> Damages() {
        {"  A.DAT [ok]", "  .. [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
       {"no NUL", [](pack::Payload* p, Machine*) { p->files[1].rawName = &kNoNul; },
        {"  A.DAT [ok]", "  NNNNNNNNNNNN [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
+      // DOS sends a device's data to the device, whatever the extension.
+      {"device", name(1, "CON"), {"  A.DAT [ok]", "  CON [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"},
+       {"CON"}},
+      {"device with an extension", name(1, "nul.txt"), {"  A.DAT [ok]", "  nul.txt [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {"NUL.TXT"}},
+      {"numbered device", name(1, "COM9.DAT"), {"  A.DAT [ok]", "  COM9.DAT [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {"COM9.DAT"}},
+      {"loaded driver",
+       [](pack::Payload* p, Machine* m) {
+         p->files[1].name = "EMMXXXX0.SYS";
+         m->config.drivers = {"EMMXXXX0"};
+       },
+       {"  A.DAT [ok]", "  EMMXXXX0.SYS [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {"EMMXXXX0.SYS"}},
       {"ends inside the terminator", [](pack::Payload*, Machine*) {},
        {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [ok]"}, {"A.DAT", "B.DAT", "C.DAT"}, {}, 10},
       {"ends inside stored data", [](pack::Payload*, Machine*) {},
@@ -349,7 +362,7 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   EXPECT_EQ(host::LastEnd(), host::EndKind::kExit) << d.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InstallRunDamage, ::testing::Range(0, 12));
+INSTANTIATE_TEST_SUITE_P(Table, InstallRunDamage, ::testing::Range(0, static_cast<int>(Damages().size())));
 
 TEST(InstallRunWarning, ShowsTheIncompleteWarningInsteadOfTheFinalScreen) {
   pack::Payload p = Files(2);
