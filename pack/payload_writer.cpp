@@ -1,9 +1,38 @@
 #include "pack/payload_writer.h"
 
 #include "pack/lzw_encoder.h"
+#include "payload/crc32.h"
 #include "payload/payload_format.h"
 
 namespace pack {
+namespace {
+
+// Writes the announcement, the terminator's fields and the file table into
+// out, which holds the payload up to and including the terminator.
+void AddChecksums(const Payload& payload, Bytes* out, Layout* layout) {
+  size_t t = layout->terminatorOffset;
+  PutAnnouncement(out->data(), static_cast<uint32_t>(t + kFileRecordSize));
+  layout->announced = true;
+  if (!payload.terminator) return;
+  Bytes table(payload.files.size() * kFileTableEntrySize);
+  for (size_t i = 0; i < payload.files.size(); ++i)
+    PutLe32(&table[i * kFileTableEntrySize], Crc32Of(payload.files[i].data.data(), payload.files[i].data.size()));
+  PutLe32(&(*out)[t + kTerminatorPayloadCrc], Crc32Of(out->data(), t));
+  PutLe32(&(*out)[t + kTerminatorTableCrc], Crc32Of(table.data(), table.size()));
+  PutLe16(&(*out)[t + kTerminatorFileCount], static_cast<uint16_t>(payload.files.size()));
+  layout->tableOffset = out->size();
+  out->insert(out->end(), table.begin(), table.end());
+}
+
+}  // namespace
+
+uint32_t Crc32Of(const uint8_t* data, size_t size) {
+  MakeCrc32Table();
+  uint32_t crc = 0;
+  for (size_t at = 0; at < size; at += 0x8000)
+    crc = Crc32(crc, data + at, static_cast<uint16_t>(size - at < 0x8000 ? size - at : 0x8000));
+  return crc;
+}
 
 Bytes NameField(const std::string& name) {
   Bytes field(kNameSize, 0);
@@ -25,6 +54,8 @@ Bytes FileData(const PayloadFile& file) {
 }
 
 Bytes EncodePayload(const Payload& payload, Layout* layout) {
+  Layout local;
+  if (!layout) layout = &local;
   InstallHeader header = {payload.magic1, payload.magic2, payload.requiredKb, {}};
   if (payload.rawDefaultDir) {
     for (size_t i = 0; i < kDefaultDirSize && i < payload.rawDefaultDir->size(); ++i)
@@ -39,15 +70,16 @@ Bytes EncodePayload(const Payload& payload, Layout* layout) {
     Bytes name = file.rawName ? *file.rawName : NameField(file.name);
     int32_t size = file.haveSize ? file.size : static_cast<int32_t>(file.data.size());
     uint8_t flag = file.haveFlag ? file.flag : (file.compress ? uint8_t{kKindLzw} : uint8_t{kKindStored});
-    if (layout) layout->recordOffsets.push_back(out.size());
+    layout->recordOffsets.push_back(out.size());
     Bytes record = EncodeRecord(size, name, flag, file.time, file.date);
     out.insert(out.end(), record.begin(), record.end());
-    if (layout) layout->dataOffsets.push_back(out.size());
+    layout->dataOffsets.push_back(out.size());
     Bytes data = FileData(file);
     out.insert(out.end(), data.begin(), data.end());
   }
-  if (layout) layout->terminatorOffset = out.size();
+  layout->terminatorOffset = out.size();
   if (payload.terminator) out.resize(out.size() + kFileRecordSize, 0);
+  if (payload.checksums && PathLeavesAnnouncement(out.data())) AddChecksums(payload, &out, layout);
   return out;
 }
 

@@ -36,6 +36,10 @@ struct Payload {
   const Bytes* rawDefaultDir = nullptr; // exactly 80 bytes when set
   std::vector<PayloadFile> files;
   bool terminator = true;
+  // The checksum extension: the announcement in defaultDir's last 8 bytes
+  // (written only when the path ends before byte 72), the CRC fields of the
+  // terminator and the file table behind it.
+  bool checksums = false;
 };
 
 // The 22-byte record of a file.
@@ -45,7 +49,11 @@ Bytes NameField(const std::string& name);
 // The bytes of a file as they follow its record: the data stored, or its
 // LZW blocks.
 Bytes FileData(const PayloadFile& file);
-// The whole payload: header, records with data, terminator.
+// The CRC-32 of size bytes at data, of any length.
+uint32_t Crc32Of(const uint8_t* data, size_t size);
+
+// The whole payload: header, records with data, terminator, and with
+// checksums the file table.
 Bytes EncodePayload(const Payload& payload);
 
 // Offsets within an encoded payload, for tests and reports.
@@ -53,6 +61,8 @@ struct Layout {
   std::vector<size_t> recordOffsets;  // each file's record
   std::vector<size_t> dataOffsets;    // each file's data
   size_t terminatorOffset = 0;
+  bool announced = false;             // the header announces checksums
+  size_t tableOffset = 0;             // the file table, when announced
 };
 Bytes EncodePayload(const Payload& payload, Layout* layout);
 

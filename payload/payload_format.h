@@ -82,9 +82,43 @@ enum {
   kMagic1 = 0x1959,
   kMagic2 = 0x6431,
 };
-// The checksum announcement, when the format carries one, takes the last 8
-// bytes of the default directory field (which the 46-character limit below
-// leaves free); its offsets belong here.
+// The checksum announcement: the last 8 bytes of defaultDir (header bytes
+// 80-87, NUL padding in the plain format) hold "VXC1" and a 32-bit length
+// L, the payload bytes from the header's first byte up to and including the
+// terminator. It counts only when the path's NUL lies before defaultDir
+// byte 72, which the 46-character limit below guarantees for our writer.
+enum {
+  kHeaderAnnouncement = 80,
+  kHeaderAnnouncedLength = 84,
+  kAnnouncedPathLimit = 72,
+};
+const uint8_t kAnnouncementTag[4] = {'V', 'X', 'C', '1'};
+
+// True when the path in the install header at header ends before
+// defaultDir byte 72, leaving the announcement's bytes to it.
+inline bool PathLeavesAnnouncement(const uint8_t* header) {
+  const uint8_t* dir = header + kHeaderDefaultDir;
+  for (int16_t i = 0; i < kAnnouncedPathLimit; ++i)
+    if (dir[i] == 0) return true;
+  return false;
+}
+
+// True when the install header at header announces checksums; *length is
+// then L.
+inline bool ReadAnnouncement(const uint8_t* header, uint32_t* length) {
+  if (!PathLeavesAnnouncement(header)) return false;
+  for (int16_t i = 0; i < 4; ++i)
+    if (header[kHeaderAnnouncement + i] != kAnnouncementTag[i]) return false;
+  *length = Le32(header + kHeaderAnnouncedLength);
+  return true;
+}
+
+// Writes the announcement of length into the install header at header,
+// whose path must end before defaultDir byte 72.
+inline void PutAnnouncement(uint8_t* header, uint32_t length) {
+  for (int16_t i = 0; i < 4; ++i) header[kHeaderAnnouncement + i] = kAnnouncementTag[i];
+  PutLe32(header + kHeaderAnnouncedLength, length);
+}
 
 struct InstallHeader {
   uint16_t magic1;
@@ -161,8 +195,20 @@ inline void PutFileRecord(uint8_t* p, const FileRecord& record) {
 }
 
 // The terminator: a record of kFileRecordSize zero bytes (the installer
-// stops at a size of 0 and reads nothing else of it).
+// stops at a size of 0; the plain format reads nothing else of it).
 inline bool IsTerminator(const uint8_t* record) { return Le32(record + kRecordSizeField) == 0; }
+
+// With checksums announced, the terminator carries after its zero size the
+// CRC-32 of every payload byte before it (header included), the CRC-32 of
+// the file table and the count of file records; its other bytes stay 0.
+// The file table follows it directly: one 32-bit CRC-32 per file record, in
+// record order, of the file's decoded content.
+enum {
+  kTerminatorPayloadCrc = 4,
+  kTerminatorTableCrc = 8,
+  kTerminatorFileCount = 12,  // 16-bit
+  kFileTableEntrySize = 4,
+};
 
 // Limits.
 // The largest header an MZ file can have: 65,535 paragraphs. The payload

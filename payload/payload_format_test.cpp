@@ -29,6 +29,35 @@ TEST(PayloadFormat, InstallHeaderFieldsStandAtTheirOffsets) {
   EXPECT_FALSE(HasPayloadMagic(b.data()));
 }
 
+// The announcement counts only with its tag and a path that ends before
+// defaultDir byte 72.
+TEST(PayloadFormat, AnnouncementHonouredOnlyWithTheTagAndAShortPath) {
+  struct Case {
+    const char* what;
+    size_t pathLength;
+    bool tagged;
+    bool honoured;
+  };
+  const Case kCases[] = {
+      {"short path", 7, true, true},
+      {"NUL at byte 71", 71, true, true},
+      {"NUL at byte 72", 72, true, false},
+      {"no tag", 7, false, false},
+  };
+  for (const Case& c : kCases) {
+    Bytes b(kInstallHeaderSize, 0);
+    std::memset(b.data() + kHeaderDefaultDir, 'D', c.pathLength);
+    if (c.tagged) PutAnnouncement(b.data(), 0x01020304);
+    else std::memcpy(b.data() + kHeaderAnnouncement, "VXC0", 4);
+    uint32_t length = 0;
+    EXPECT_EQ(ReadAnnouncement(b.data(), &length), c.honoured) << c.what;
+    if (c.honoured) EXPECT_EQ(length, 0x01020304u) << c.what;
+  }
+  Bytes b(kInstallHeaderSize, 0);
+  PutAnnouncement(b.data(), 300);
+  EXPECT_EQ(Bytes(b.begin() + 80, b.end()), (Bytes{'V', 'X', 'C', '1', 0x2C, 0x01, 0, 0}));
+}
+
 TEST(PayloadFormat, RecordFieldsStandAtTheirOffsets) {
   FileRecord r = {65536, "README.TXT", kKindLzw, 0x5667, 0x1D17};
   Bytes b(kFileRecordSize, 0xEE);

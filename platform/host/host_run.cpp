@@ -33,6 +33,7 @@ const std::vector<Event>& Events() { return M().events; }
 int PollCount() { return static_cast<int>(M().polls); }
 EndKind LastEnd() { return M().end; }
 std::string StartedProgram() { return M().startedProgram; }
+std::string RefusedProgram() { return M().refusedProgram; }
 
 void TakeCapture() {
   SyncCursor();

@@ -1,7 +1,8 @@
 // vexapack verify and list on arbitrary installer files. What must hold:
 // both answer 0 or 1 and agree; a damage is named at an offset inside the
-// file; a sound installer's files come out whole, in order, before its
-// terminator.
+// file, and so is every checksum fault; a sound installer's files come out
+// whole, in order, before its terminator, and with checksums each matches
+// its CRC-32 and the file table lies behind the terminator.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,22 +26,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(verified == 0 || verified == 1, "verify answers 0 or 1");
   fuzz::Check(listed == verified, "list and verify agree");
   vexapack::Walked walked = vexapack::WalkInstaller(vexapack::Bytes(data, data + size));
-  fuzz::Check(walked.damaged == (verified == 1), "the walk and verify agree");
-  if (walked.damaged) {
+  fuzz::Check(!walked.Sound() == (verified == 1), "the walk and verify agree");
+  for (const vexapack::ChecksumFault& fault : walked.checksumFaults) {
+    fuzz::Check(walked.announced, "checksum faults only with checksums");
+    fuzz::Check(fault.offset <= size && !fault.what.empty(), "checksum fault named inside the file");
+  }
+  if (!walked.Sound()) {
     // A payload offset past the end is itself the damage, named where the
     // header should have been.
     fuzz::Check(walked.damageOffset <= size || walked.damageOffset == walked.payloadOffset,
                 "damage named inside the file or at the payload offset");
-    fuzz::Check(!walked.damage.empty(), "damage named");
+    fuzz::Check(!walked.damaged || !walked.damage.empty(), "damage named");
     return 0;
   }
   size_t previous = 0;
   for (const vexapack::WalkedFile& file : walked.files) {
     fuzz::Check(file.recordOffset >= previous, "files in order");
     fuzz::Check(file.contents.size() == static_cast<size_t>(file.size), "files whole");
+    fuzz::Check(!walked.announced || file.verified, "files match their CRC-32");
     previous = file.dataOffset + file.dataBytes;
   }
   fuzz::Check(walked.terminatorOffset >= previous && walked.terminatorOffset + 22 <= size,
               "terminator behind the files");
+  if (walked.announced)
+    fuzz::Check(walked.tableOffset == walked.terminatorOffset + 22 &&
+                    walked.tableOffset + 4 * walked.files.size() <= size,
+                "file table behind the terminator");
   return 0;
 }

@@ -218,11 +218,13 @@ bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
 bool CheckBuilt(const pack::Bytes& exe, const pack::Payload& payload, const std::string& output,
                 std::string* error) {
   Walked walked = WalkInstaller(exe);
-  bool same = !walked.damaged && walked.files.size() == payload.files.size();
+  bool same = walked.Sound() && walked.announced == payload.checksums && walked.files.size() == payload.files.size();
   for (size_t i = 0; same && i < payload.files.size(); ++i)
     same = walked.files[i].contents == payload.files[i].data;
   if (same) return true;
-  std::string what = walked.damaged ? walked.damage : "a file does not read back as it went in";
+  std::string what = walked.damaged                  ? walked.damage
+                     : !walked.checksumFaults.empty() ? walked.checksumFaults.front().what
+                                                      : "a file does not read back as it went in";
   if (walked.damaged && walked.files.size() < payload.files.size() &&
       payload.files[walked.files.size()].compress)
     what += " (the LZW encoder's output; --store packs without it)";
@@ -309,6 +311,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
   if (!CollectInputs(options.inputs, options.output, &inputs, error)) return false;
   pack::Payload payload;
   payload.defaultDir = options.defaultDir;
+  payload.checksums = options.checksums;
   int64_t bytes;
   if (!LoadFiles(inputs, options.packing, &payload, &bytes, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);

@@ -16,6 +16,7 @@ struct BuildOptions {
   std::string defaultDir = "C:\\VEXA";
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters
   Packing packing = Packing::kSmaller;
+  bool checksums = true;              // false: the plain format
   std::vector<std::string> inputs;    // files and flat folders, in order
 };
 

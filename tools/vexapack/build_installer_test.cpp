@@ -220,10 +220,11 @@ const Refusal kRefusals[] = {
        testing_support::WriteFile(d + "/OLD.EXE", testing_support::Installer(payload));
        return std::vector<std::string>{"--stub", d + "/OLD.EXE", Make(d + "/A.TXT", 9)}; },
      "OLD.EXE", "already carries an install payload"},
-    // 66 + 88 + 22 + 1,048,400 + 22 bytes end 38 bytes behind byte 1,048,560.
+    // 66 + 88 + 22 + 1,048,400 + 22 bytes and a file table of 4 end 42
+    // bytes behind byte 1,048,560.
     {"payload too large", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--store", Make(d + "/BIG.DAT", 1048400)}; },
-     "out/I.EXE", "the payload is 38 bytes too large for the MZ header"},
+     "out/I.EXE", "the payload is 42 bytes too large for the MZ header"},
     {"files over 1 MB", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, Make(d + "/A.DAT", 600000), Make(d + "/B.DAT", 600000)}; },
      "B.DAT", "larger than the 1 MB"},
@@ -321,6 +322,34 @@ TEST(VexapackCommandLine, HelpVersionAndErrorsThatNameTheOption) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The default carries checksums; --no-checksum writes the same installer in
+// the plain format: no announcement, a terminator of zeros, no file table.
+TEST_F(BuildTest, ChecksumsByDefaultAndThePlainFormatOnRequest) {
+  WriteDated(dir + "/a.txt", testing_support::Text(5000, 1), 1994, 8, 23, 10, 51, 14);
+  Result with = Vexapack({"build", "-o", out + "/WITH.EXE", "--stub", stub, dir + "/a.txt"});
+  Result plain = Vexapack({"build", "-o", out + "/PLAIN.EXE", "--stub", stub, "--no-checksum", dir + "/a.txt"});
+  ASSERT_EQ(with.code, 0) << with.err;
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  Bytes w = testing_support::ReadFile(out + "/WITH.EXE"), p = testing_support::ReadFile(out + "/PLAIN.EXE");
+  pack::MzInfo info;
+  std::string error;
+  ASSERT_TRUE(pack::ReadMzHeader(p, &info, &error)) << error;
+  size_t at = info.payloadOffset, length = Le32(&w[at + 84]);
+  size_t terminator = at + length - 22;
+  EXPECT_EQ(Bytes(w.begin() + at + 80, w.begin() + at + 84), (Bytes{'V', 'X', 'C', '1'}));
+  EXPECT_EQ(Bytes(p.begin() + at + 80, p.begin() + at + 88), Bytes(8, 0));
+  EXPECT_EQ(Bytes(w.begin() + at + 88, w.begin() + terminator), Bytes(p.begin() + at + 88, p.begin() + terminator));
+  EXPECT_EQ(Bytes(p.begin() + terminator, p.begin() + terminator + 26), Bytes(26, 0));
+  EXPECT_EQ(Le16(&w[terminator + 12]), 1);
+  EXPECT_NE(Le32(&w[terminator + 22]), 0u);  // the file's CRC-32
+  EXPECT_NE(Vexapack({"verify", out + "/PLAIN.EXE"}).out.find("only the structure could be checked"),
+            std::string::npos);
 }
 
 }  // namespace

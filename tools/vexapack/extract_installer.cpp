@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/host/local_time.h"
 #include "tools/vexapack/payload_walk.h"
@@ -42,30 +43,63 @@ bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error)
   return false;
 }
 
+// The files to write: with checksums those that match their CRC-32, each
+// other one named on err; without, every file read whole.
+std::vector<const WalkedFile*> Chosen(const std::string& path, const Walked& w, std::FILE* err) {
+  std::vector<const WalkedFile*> chosen;
+  for (const WalkedFile& f : w.files) {
+    if (!w.announced || f.verified)
+      chosen.push_back(&f);
+    else
+      std::fprintf(err, "%s: %s: not extracted: %s\n", path.c_str(), f.name.c_str(),
+                   f.haveTableCrc ? "it does not match its CRC-32" : "there is no CRC-32 to check it against");
+  }
+  return chosen;
+}
+
+// The first file of chosen that already exists in dir, or null.
+const WalkedFile* Existing(const std::string& dir, const std::vector<const WalkedFile*>& chosen) {
+  for (const WalkedFile* f : chosen) {
+    struct stat st;
+    if (lstat((dir + "/" + f->name).c_str(), &st) == 0) return f;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-int ExtractInstaller(const std::string& path, const std::string& dir, std::FILE* out, std::FILE* err) {
+int ExtractInstaller(const std::string& path, const std::string& dir, const ExtractOptions& options,
+                     std::FILE* out, std::FILE* err) {
   Walked w;
   if (!WalkInstallerFile(path, &w, err)) return 1;
-  if (w.damaged) {
-    std::fprintf(err, "%s; nothing extracted\n", DamageLine(path, w).c_str());
-    return 1;
+  bool sound = w.Sound();
+  if (!sound) {
+    std::vector<std::string> lines = FaultLines(path, w);
+    for (size_t i = 0; i < lines.size(); ++i)
+      std::fprintf(err, "%s%s\n", lines[i].c_str(), i + 1 == lines.size() && !options.keepGoing ? "; nothing extracted" : "");
+    if (!options.keepGoing) return 1;
   }
+  std::vector<const WalkedFile*> chosen = Chosen(path, w, err);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
     std::fprintf(err, "%s: cannot be made: %s\n", dir.c_str(), ec.message().c_str());
     return 1;
   }
+  const WalkedFile* existing = options.force ? nullptr : Existing(dir, chosen);
+  if (existing) {
+    std::fprintf(err, "%s/%s: exists; nothing extracted (--force overwrites)\n", dir.c_str(), existing->name.c_str());
+    return 1;
+  }
   std::string error;
-  for (const WalkedFile& f : w.files) {
-    if (!WriteDated(dir, f, &error)) {
+  for (const WalkedFile* f : chosen) {
+    if (!WriteDated(dir, *f, &error)) {
       std::fprintf(err, "%s\n", error.c_str());
       return 1;
     }
-    std::fprintf(out, "%s\n", f.name.c_str());
+    std::fprintf(out, "%s\n", f->name.c_str());
   }
-  return 0;
+  return sound ? 0 : 1;
 }
 
 }  // namespace vexapack

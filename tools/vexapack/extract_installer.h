@@ -7,13 +7,24 @@
 
 namespace vexapack {
 
-// Checks the whole installer first, then writes every file into dir (made
-// when missing) with its DOS date and time as the modification time. A
-// damaged installer, or one whose names are not plain file names, gets one
-// line on err, exit code 1, and nothing written. Each file is written under
-// a temporary name and renamed, so that none is left half-written. Returns
-// 0 when every file was written; one line per file goes to out.
-int ExtractInstaller(const std::string& path, const std::string& dir, std::FILE* out, std::FILE* err);
+struct ExtractOptions {
+  bool force = false;      // overwrite files that exist in the folder
+  bool keepGoing = false;  // write what verifies from a damaged installer
+};
+
+// Checks the whole installer first, then writes its files into dir (made
+// when missing) with their DOS dates and times as modification times. With
+// checksums only files that match their CRC-32 are written. A damaged
+// installer gets one line "INSTALLER: offset N: fault" on err per fault and
+// nothing written, or with keepGoing every file read whole that verifies
+// (any file read whole when there are no checksums), each file left out
+// named on err, and exit code 1. When a file to be written exists already
+// and force is not set, one line names it and nothing is written. Each file
+// is written under a temporary name and renamed, so that none is left
+// half-written. Returns 0 when the installer is sound and every file was
+// written; one line per written file goes to out.
+int ExtractInstaller(const std::string& path, const std::string& dir, const ExtractOptions& options,
+                     std::FILE* out, std::FILE* err);
 
 }  // namespace vexapack
 

@@ -116,3 +116,22 @@ TEST(ExtractInstaller, WritesNothingFromADamagedInstaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// An existing file stops the whole extract unless --force is given.
+TEST_F(RoundTrip, ExtractOverwritesOnlyWithForce) {
+  std::string out = dir + "/out";
+  std::filesystem::create_directories(out);
+  testing_support::WriteFile(out + "/ONE.TXT", Bytes{'o', 'l', 'd'});
+  Result r = Vexapack({"extract", dir + "/INSTALL.EXE", "-C", out});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, out + "/ONE.TXT: exists; nothing extracted (--force overwrites)\n");
+  EXPECT_EQ(tool_process::Names(out), std::vector<std::string>{"ONE.TXT"});
+  EXPECT_EQ(testing_support::ReadFile(out + "/ONE.TXT"), (Bytes{'o', 'l', 'd'}));
+  r = Vexapack({"extract", "--force", dir + "/INSTALL.EXE", "-C", out});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ExpectSame(out);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "tools/vexapack/list_installer.h"
 
+#include <cstdio>
+
 #include "payload/payload_format.h"
 #include "platform/host/local_time.h"
 #include "tools/vexapack/payload_walk.h"
@@ -24,6 +26,15 @@ void WriteHeader(const Walked& w, std::FILE* out) {
   std::fprintf(out, "Default directory: %s\n", w.defaultDir.c_str());
 }
 
+// The file's CRC-32 as the file table holds it, when there is a table.
+std::string CrcColumn(const Walked& w, const WalkedFile& f) {
+  if (!w.announced) return "";
+  if (!f.haveTableCrc) return "  --------";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "  %08X", f.tableCrc);
+  return hex;
+}
+
 }  // namespace
 
 int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
@@ -33,22 +44,23 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   if (headerRead) {
     WriteHeader(w, out);
     std::fprintf(out, "\n%-12s %9s  %-10s  %9s  %5s  %-10s  %s\n", "Name", "Size", "Packing", "Payload",
-                 "Ratio", "Date", "Time");
+                 "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
   }
   int64_t size = 0, packed = 0;
   for (const WalkedFile& f : w.files) {
-    std::fprintf(out, "%-12s %9d  %-10s  %9zu  %4d%%  %s\n", f.name.c_str(), f.size,
+    std::fprintf(out, "%-12s %9d  %-10s  %9zu  %4d%%  %s%s\n", f.name.c_str(), f.size,
                  f.flag ? "compressed" : "stored", f.dataBytes, Ratio(f.dataBytes, f.size),
-                 host::FormatDosStamp(DosStamp{f.time, f.date}).c_str());
+                 host::FormatDosStamp(DosStamp{f.time, f.date}).c_str(), CrcColumn(w, f).c_str());
     size += f.size;
     packed += static_cast<int64_t>(f.dataBytes);
   }
-  if (w.damaged) {
-    std::fprintf(err, "%s\n", DamageLine(path, w).c_str());
+  if (!w.Sound()) {
+    for (const std::string& line : FaultLines(path, w)) std::fprintf(err, "%s\n", line.c_str());
     return 1;
   }
-  std::fprintf(out, "%zu file%s, %lld bytes, %lld bytes in the payload\n", w.files.size(),
-               w.files.size() == 1 ? "" : "s", static_cast<long long>(size), static_cast<long long>(packed));
+  std::fprintf(out, "%zu file%s, %lld bytes, %lld bytes in the payload, %s\n", w.files.size(),
+               w.files.size() == 1 ? "" : "s", static_cast<long long>(size), static_cast<long long>(packed),
+               w.announced ? "a CRC-32 for each file" : "no checksums");
   return 0;
 }
 

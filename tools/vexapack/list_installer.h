@@ -8,9 +8,12 @@
 namespace vexapack {
 
 // Writes the install header's fields to out, then one row per file: name,
-// size, stored or compressed, bytes in the payload, ratio, date and time.
-// Returns 0; or 1 after one line "INSTALLER: ..." on err when the file
-// cannot be read or is damaged (the rows read before the damage written).
+// size, stored or compressed, bytes in the payload, ratio, date and time,
+// and the CRC-32 of the file table when the installer carries checksums;
+// then a line of totals that says whether there are checksums. Returns 0;
+// or 1 when the file cannot be read ("INSTALLER: ..." on err) or is damaged
+// (the rows read before the damage written, one line "INSTALLER: offset N:
+// fault" on err for each fault found).
 int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err);
 
 }  // namespace vexapack

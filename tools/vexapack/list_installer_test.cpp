@@ -45,11 +45,31 @@ TEST(ListInstaller, ShowsTheHeaderAndOneRowPerFile) {
                          "Name              Size  Packing       Payload  Ratio  Date        Time\n"
                          "README.TXT        1000  stored           1000     0%  1994-08-23 10:51:14\n" +
                          std::string(row) + "2 files, 41000 bytes, " + std::to_string(1000 + packed) +
-                         " bytes in the payload\n";
+                         " bytes in the payload, no checksums\n";
   tool_process::Result r = tool_process::Vexapack({"list", path});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
+}
+
+TEST(ListInstaller, ShowsEachFilesCrcWhenTheInstallerCarriesChecksums) {
+  pack::Payload p;
+  pack::PayloadFile f;
+  f.name = "CHECK.TXT";
+  f.data = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  f.time = 0x5667;
+  f.date = 0x1D17;
+  p.files.push_back(f);
+  p.checksums = true;
+  std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
+  testing_support::WriteFile(path, testing_support::Installer(p));
+  tool_process::Result r = tool_process::Vexapack({"list", path});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Name              Size  Packing       Payload  Ratio  Date        Time      CRC-32\n"
+                       "CHECK.TXT            9  stored              9     0%  1994-08-23 10:51:14  CBF43926\n"
+                       "1 file, 9 bytes, 9 bytes in the payload, a CRC-32 for each file\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(ListInstaller, ADamagedInstallerListsWhatCameBeforeTheDamage) {

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
       ->check(command_line::Number(0, 2147483647));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
+  bool noChecksum = false;
+  buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
 
   std::string installer, dir = ".";
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
   CLI::App* extractCmd = app.add_subcommand("extract", "Write an installer's files with their dates");
   extractCmd->add_option("installer", installer, "The installer file")->required();
   extractCmd->add_option("-C,--directory", dir, "The folder to write into")->capture_default_str();
+  vexapack::ExtractOptions extract;
+  extractCmd->add_flag("--force", extract.force, "Overwrite files that exist in the folder");
+  extractCmd->add_flag("--keep-going", extract.keepGoing,
+                       "From a damaged installer, write every file that verifies and name the others");
 
   vexapack::ImageOptions image;
   CLI::App* imageCmd = app.add_subcommand("image", "Make a floppy disk image holding an installer and more files");
@@ -93,11 +99,12 @@ int main(int argc, char** argv) {
   if (*buildCmd) {
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
+    build.checksums = !noChecksum;
     return Build(build);
   }
   std::string error;
   if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr);
   if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr);
-  return vexapack::ExtractInstaller(installer, dir, stdout, stderr);
+  return vexapack::ExtractInstaller(installer, dir, extract, stdout, stderr);
 }

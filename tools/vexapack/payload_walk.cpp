@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pack/payload_writer.h"
 #include "payload/payload.h"
 #include "payload/payload_format.h"
 #include "tools/vexapack/host_decoder.h"
@@ -22,12 +23,14 @@ bool Damage(Walked* w, size_t offset, const std::string& what) {
   return false;
 }
 
-std::string Hex16(uint16_t v) {
+std::string Hex(uint32_t v, int digits) {
   static const char kDigits[] = "0123456789ABCDEF";
-  std::string s = "0x";
-  for (int shift = 12; shift >= 0; shift -= 4) s += kDigits[(v >> shift) & 15];
+  std::string s;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) s += kDigits[(v >> shift) & 15];
   return s;
 }
+
+std::string Hex16(uint16_t v) { return "0x" + Hex(v, 4); }
 
 // The MZ fields that place the payload, and the install header. limit is
 // where the payload area ends.
@@ -58,6 +61,7 @@ bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
   if (nul == dir + kDefaultDirSize)
     return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
   w->defaultDir.assign(dir, nul);
+  w->announced = ReadAnnouncement(p + at, &w->announcedLength);
   return true;
 }
 
@@ -113,6 +117,84 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, HostDecoder* decoder,
   return 1;
 }
 
+void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFaults.push_back({offset, what}); }
+
+std::string Stored(uint32_t stored, uint32_t computed) {
+  return "stored " + Hex(stored, 8) + ", computed " + Hex(computed, 8);
+}
+
+// The terminator and the file table where the announced length places them.
+// Fills table with the entries; false when there is no table to check.
+bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint32_t>* table) {
+  size_t p = w->payloadOffset, length = w->announcedLength;
+  if (length < kInstallHeaderSize + kFileRecordSize || length > limit - p) {
+    Fault(w, p + kHeaderAnnouncedLength, "the announced payload length " + std::to_string(length) +
+                                          (length > limit - p ? " runs past the end of the payload area at " +
+                                                                    std::to_string(limit)
+                                                              : " leaves no room for the header and a terminator"));
+    return false;
+  }
+  size_t t = p + length - kFileRecordSize;
+  bool walkedToEnd = !w->damaged;
+  if (walkedToEnd && w->terminatorOffset != t)
+    Fault(w, w->terminatorOffset, "a record of size 0 ends the files before the announced terminator at " +
+                                      std::to_string(t));
+  if (Le32(exe.data() + t) != 0) {
+    Fault(w, t, "no terminator where the announced length places it");
+    return false;
+  }
+  uint32_t payloadCrc = pack::Crc32Of(exe.data() + p, t - p);
+  if (payloadCrc != Le32(exe.data() + t + kTerminatorPayloadCrc))
+    Fault(w, t + kTerminatorPayloadCrc,
+          "the payload's CRC-32 does not match: " + Stored(Le32(exe.data() + t + kTerminatorPayloadCrc), payloadCrc));
+  w->tableCount = Le16(exe.data() + t + kTerminatorFileCount);
+  w->tableOffset = p + length;
+  size_t tableBytes = size_t{w->tableCount} * kFileTableEntrySize;
+  if (tableBytes > limit - w->tableOffset) {
+    Fault(w, w->tableOffset, "the file table of " + std::to_string(w->tableCount) +
+                                 " entries is cut short: the payload area ends at " + std::to_string(limit));
+    return false;
+  }
+  uint32_t tableCrc = pack::Crc32Of(exe.data() + w->tableOffset, tableBytes);
+  if (tableCrc != Le32(exe.data() + t + kTerminatorTableCrc))
+    Fault(w, t + kTerminatorTableCrc,
+          "the file table's CRC-32 does not match: " + Stored(Le32(exe.data() + t + kTerminatorTableCrc), tableCrc));
+  if (walkedToEnd && w->terminatorOffset == t && w->tableCount != w->files.size())
+    Fault(w, t + kTerminatorFileCount, "the terminator counts " + std::to_string(w->tableCount) +
+                                             " file records; the payload holds " + std::to_string(w->files.size()));
+  for (size_t i = 0; i < w->tableCount; ++i) table->push_back(Le32(exe.data() + w->tableOffset + 4 * i));
+  return true;
+}
+
+// Checks everything the checksum extension carries; each mismatch is one
+// fault, sorted by offset.
+void CheckChecksums(const Bytes& exe, size_t limit, Walked* w) {
+  if (!w->announced) return;
+  std::vector<uint32_t> table;
+  // Without a table no file can be checked; the fault that hid the table
+  // says so once.
+  bool haveTable = CheckTerminator(exe, limit, w, &table);
+  for (size_t i = 0; i < w->files.size(); ++i) {
+    WalkedFile& f = w->files[i];
+    f.crc = pack::Crc32Of(f.contents.data(), f.contents.size());
+    f.haveTableCrc = i < table.size();
+    if (f.haveTableCrc) f.tableCrc = table[i];
+    f.verified = f.haveTableCrc && f.crc == f.tableCrc;
+    if (!haveTable) continue;
+    if (!f.haveTableCrc)
+      Fault(w, f.recordOffset, f.name + " has no entry in the file table");
+    else if (!f.verified)
+      Fault(w, f.recordOffset, f.name + " does not match its CRC-32: " + Stored(f.tableCrc, f.crc));
+  }
+  bool reachedEnd = !w->damaged && w->terminatorOffset + kFileRecordSize == w->payloadOffset + w->announcedLength;
+  if (w->files.size() < table.size() && !reachedEnd)
+    Fault(w, w->damaged ? w->damageOffset : w->terminatorOffset,
+          std::to_string(table.size() - w->files.size()) + " of the " + std::to_string(table.size()) +
+              " files in the file table were not reached");
+  std::stable_sort(w->checksumFaults.begin(), w->checksumFaults.end(),
+                   [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
+}
+
 }  // namespace
 
 Walked WalkInstaller(const Bytes& exe) {
@@ -131,6 +213,7 @@ Walked WalkInstaller(const Bytes& exe) {
   int kind;
   while ((kind = ReadRecord(exe, limit, &at, &decoder, &w)) == 1) {
   }
+  CheckChecksums(exe, limit, &w);
   if (kind < 0) return w;
   if (exe.size() < w.headerBytes) {
     Damage(&w, exe.size(), "the file ends inside the MZ header, which runs to " + std::to_string(w.headerBytes));
@@ -163,6 +246,14 @@ bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error) 
 
 std::string DamageLine(const std::string& path, const Walked& walked) {
   return path + ": offset " + std::to_string(walked.damageOffset) + ": " + walked.damage;
+}
+
+std::vector<std::string> FaultLines(const std::string& path, const Walked& walked) {
+  std::vector<std::string> lines;
+  if (walked.damaged) lines.push_back(DamageLine(path, walked));
+  for (const ChecksumFault& f : walked.checksumFaults)
+    lines.push_back(path + ": offset " + std::to_string(f.offset) + ": " + f.what);
+  return lines;
 }
 
 bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err) {

@@ -24,6 +24,18 @@ struct WalkedFile {
   uint8_t flag = 0;         // 0 stored, any other value compressed
   uint16_t time = 0, date = 0;
   Bytes contents;           // the file as the installer would write it
+  uint32_t crc = 0;         // CRC-32 of contents
+  // With checksums: the file's entry in the file table, when it has one,
+  // and whether contents match it.
+  bool haveTableCrc = false;
+  uint32_t tableCrc = 0;
+  bool verified = false;
+};
+
+// One fault found by the checksums: where it lies and what it is.
+struct ChecksumFault {
+  size_t offset = 0;
+  std::string what;
 };
 
 struct Walked {
@@ -39,6 +51,16 @@ struct Walked {
   bool damaged = false;
   size_t damageOffset = 0;
   std::string damage;
+  // The checksum extension. Announced: the header carries "VXC1" and L, and
+  // the terminator and file table were looked for where L places them
+  // (whatever record of size 0 the walk met first).
+  bool announced = false;
+  uint32_t announcedLength = 0;           // L
+  size_t tableOffset = 0;                 // P + L
+  uint16_t tableCount = 0;                // the terminator's count of file records
+  std::vector<ChecksumFault> checksumFaults;  // in order of offset kinds: L, payload, table, files
+  // True when the installer is sound: no damage, and with checksums no fault.
+  bool Sound() const { return !damaged && checksumFaults.empty(); }
 };
 
 // Walks exe completely, decoding compressed data with the installer's own
@@ -49,7 +71,11 @@ struct Walked {
 // name, a negative size, a record or stored data cut short by the end of the
 // payload area (the MZ header's end, or the file's end when that comes
 // first), a compressed block that does not decode within that area, a
-// missing terminator, a load image cut short.
+// missing terminator, a load image cut short. With checksums announced,
+// every file read whole is also checked against its entry in the file
+// table, and the announced length, the payload's CRC-32, the table's CRC-32
+// and the count of file records against what was read; each mismatch is one
+// checksum fault.
 Walked WalkInstaller(const Bytes& exe);
 
 // Reads the file at path whole. False with "PATH: cannot be read: reason"
@@ -61,6 +87,8 @@ bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error);
 bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err);
 // The first damage as one line: "PATH: offset N: what".
 std::string DamageLine(const std::string& path, const Walked& walked);
+// Every fault found, structure first, one line each in the same form.
+std::vector<std::string> FaultLines(const std::string& path, const Walked& walked);
 
 }  // namespace vexapack
 

@@ -7,12 +7,14 @@ namespace vexapack {
 int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   Walked w;
   if (!WalkInstallerFile(path, &w, err)) return 1;
-  if (w.damaged) {
-    std::fprintf(err, "%s\n", DamageLine(path, w).c_str());
+  if (!w.Sound()) {
+    for (const std::string& line : FaultLines(path, w)) std::fprintf(err, "%s\n", line.c_str());
     return 1;
   }
-  std::fprintf(out, "%s: sound: %zu files, payload from offset %u to the terminator at %zu\n", path.c_str(),
-               w.files.size(), w.payloadOffset, w.terminatorOffset);
+  std::fprintf(out, "%s: sound: %zu files, payload from offset %u to the terminator at %zu; %s\n", path.c_str(),
+               w.files.size(), w.payloadOffset, w.terminatorOffset,
+               w.announced ? "the payload's CRC-32 and every file's CRC-32 match"
+                           : "no checksums, so only the structure could be checked");
   return 0;
 }
 

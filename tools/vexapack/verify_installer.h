@@ -7,10 +7,13 @@
 
 namespace vexapack {
 
-// Walks the whole payload, decoding every block. Returns 0 with one line of
-// summary on out when it is sound; 1 with one line "INSTALLER: offset N:
-// fault" on err for the first damage, or "INSTALLER: ..." when the file
-// cannot be read.
+// Walks the whole payload, decoding every block, and with checksums checks
+// the payload's CRC-32 and every file's. Returns 0 with one line of summary
+// on out when it is sound (saying, for an installer without checksums, that
+// only the structure could be checked); 1 with one line "INSTALLER: offset
+// N: fault" on err for the first damage to the structure and for each
+// checksum fault (every damaged file named at its record), or
+// "INSTALLER: ..." when the file cannot be read.
 int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err);
 
 }  // namespace vexapack

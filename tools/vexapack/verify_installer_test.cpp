@@ -174,14 +174,21 @@ const Damage kDamages[] = {
      "the load image is cut short"},
 };
 
-TEST(VerifyInstaller, ASoundInstallerPasses) {
-  std::string path = testing_support::ScratchDir() + "/I.EXE";
-  Layout l;
-  testing_support::WriteFile(path, Build(Sound(), &l));
-  tool_process::Result r = tool_process::Vexapack({"verify", path});
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, path + ": sound: 3 files, payload from offset 66 to the terminator at " +
-                       std::to_string(At(l.terminatorOffset)) + "\n");
+TEST(VerifyInstaller, ASoundInstallerPassesAndSaysWhatWasChecked) {
+  for (bool checksums : {false, true}) {
+    std::string path = testing_support::ScratchDir() + "/I.EXE";
+    Payload p = Sound();
+    p.checksums = checksums;
+    Layout l;
+    testing_support::WriteFile(path, Build(p, &l));
+    tool_process::Result r = tool_process::Vexapack({"verify", path});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, path + ": sound: 3 files, payload from offset 66 to the terminator at " +
+                         std::to_string(At(l.terminatorOffset)) + "; " +
+                         (checksums ? "the payload's CRC-32 and every file's CRC-32 match"
+                                    : "no checksums, so only the structure could be checked") +
+                         "\n");
+  }
 }
 
 TEST(VerifyInstaller, EachDamageIsReportedWithItsOffset) {

@@ -11,6 +11,8 @@
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/options.h"
+#include "tools/vexarun/png_capture.h"
+#include "tools/vexarun/screens_folder.h"
 #include "tools/vexarun/terminal.h"
 
 namespace {
@@ -27,6 +29,28 @@ void WarnWithoutPayload(const std::string& path) {
                  path.c_str());
 }
 
+int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
+  std::string error;
+  if (!host::Start(cfg, &error)) {
+    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    return vexarun::kExitUsage;
+  }
+  int code = cfg.scripted ? host::RunInstaller(o.args) : vexarun::RunInTerminal(o.args);
+  if (!host::RefusedProgram().empty())
+    std::fprintf(stderr, "vexarun: did not start %s: programs from an installer run on this machine only with "
+                 "--run-host-programs\n", host::RefusedProgram().c_str());
+  return code;
+}
+
+// The captures' pictures once the run is over; the run's exit code unless
+// they cannot be written.
+int WritePictures(const std::string& dir, const vexarun::CellFont& font, int code) {
+  std::string why;
+  if (vexarun::WritePngCaptures(dir, font, &why) >= 0) return code;
+  std::fprintf(stderr, "vexarun: %s\n", why.c_str());
+  return vexarun::kExitPictures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,7 +59,9 @@ int main(int argc, char** argv) {
   command_line::Conventions(&app);
   app.add_flag("--dosbox", o.dosbox, "Run the installer in DOSBox instead of the host emulation");
   app.add_option("--keys", o.keysFile, "Key script: what the user types (headless run)");
-  app.add_option("--screens", o.screensDir, "Folder for the screen captures NNNN.scr and NNNN.txt");
+  CLI::Option* screens =
+      app.add_option("--screens", o.screensDir, "Folder for the screen captures NNNN.scr and NNNN.txt");
+  app.add_flag("--png", o.png, "Also NNNN.png, each capture as the VGA text mode shows it")->needs(screens);
   // One value per occurrence, so that a --drive just before the installer
   // does not take the installer as a second folder.
   app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (with --dosbox also a floppy image, X=FILE)")
@@ -44,6 +70,8 @@ int main(int argc, char** argv) {
   app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")
       ->allow_extra_args(false);
   app.add_flag("--real-time", o.realTime, "Wait out pauses in scripted runs");
+  app.add_flag("--run-host-programs", o.runHostPrograms,
+               "Let the installer start a Linux program (ELF or #! script) from its payload, as you");
   app.add_option("installer", o.installer, "The installer file (with --dosbox also X:\\NAME.EXE on an image drive)")
       ->required();
   app.add_option("args", o.args, "Arguments for the installer (after --)");
@@ -52,7 +80,8 @@ int main(int argc, char** argv) {
   if (parsed >= 0) return parsed;
   host::Config cfg;
   std::string error;
-  if (!vexarun::MakeConfig(o, &cfg, &error)) {
+  if (!vexarun::MakeConfig(o, &cfg, &error) ||
+      (!o.screensDir.empty() && !vexarun::PrepareScreensFolder(o.screensDir, &error))) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
@@ -65,11 +94,12 @@ int main(int argc, char** argv) {
     }
     WarnWithoutPayload(o.installer);
   }
-  if (o.dosbox) return vexarun::RunInDosbox(o, cfg);
-  if (!host::Start(cfg, &error)) {
-    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+  vexarun::CellFont font;
+  if (o.png && !vexarun::LoadConsoleFont(vexarun::kDefaultConsoleFont, &font, &error)) {
+    std::fprintf(stderr, "vexarun: --png: %s: %s (apt-get install console-data)\n", vexarun::kDefaultConsoleFont,
+                 error.c_str());
     return vexarun::kExitUsage;
   }
-  if (!cfg.scripted) return vexarun::RunInTerminal(o.args);
-  return host::RunInstaller(o.args);
+  int code = o.dosbox ? vexarun::RunInDosbox(o, cfg) : RunOnHost(o, cfg);
+  return o.png ? WritePictures(o.screensDir, font, code) : code;
 }

@@ -9,16 +9,18 @@
 
 namespace vexarun {
 
-enum { kExitUsage = 64, kExitKeysRanOut = 65 };
+enum { kExitUsage = 64, kExitKeysRanOut = 65, kExitPictures = 74 };
 
 struct Options {
   bool dosbox = false;
   std::string keysFile;
   std::string screensDir;
+  bool png = false;                    // NNNN.png beside each capture
   std::vector<std::string> drives;     // "X=DIR"
   std::string start = "A:\\";
   std::vector<std::string> diskFree;   // "X=SPC,AVAIL,BPS,TOTAL"
   bool realTime = false;
+  bool runHostPrograms = false;
   std::string installer;
   std::vector<std::string> args;       // after "--"
 };

@@ -1,0 +1,148 @@
+// Installers with checksums, damaged where a floppy or a download damages
+// them: what vexapack verify names, and what extract --keep-going writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/test_machine.h"
+#include "tools/vexapack/tool_process_test.h"
+
+namespace {
+
+using namespace testing_support;
+
+enum { kP = 66 };  // the payload's offset in installers on the test stub
+
+struct Sound {
+  pack::Payload payload;
+  pack::Layout layout;
+  Bytes installer;
+};
+
+// Stored, compressed in two blocks, compressed, stored; A.TXT ends inside
+// the file's seventh 512-byte sector, and B.BIN's record lies in it.
+Sound MakeSound(bool checksums = true) {
+  Sound s;
+  s.payload.files = {DatedFile("A.TXT", Text(3000, 1), false), DatedFile("B.BIN", Text(20000, 2), true),
+                     DatedFile("C.TXT", Text(500, 3), true), DatedFile("D.DAT", Pattern(100, 4), false)};
+  s.payload.checksums = checksums;
+  s.installer = Installer(s.payload);
+  pack::EncodePayload(s.payload, &s.layout);
+  return s;
+}
+
+size_t Record(const Sound& s, int file) { return kP + s.layout.recordOffsets[file]; }
+size_t Data(const Sound& s, int file) { return kP + s.layout.dataOffsets[file]; }
+size_t Terminator(const Sound& s) { return kP + s.layout.terminatorOffset; }
+size_t Table(const Sound& s) { return kP + s.layout.tableOffset; }
+
+struct Row {
+  std::string what;
+  std::function<void(const Sound&, Bytes*)> damage;
+  // Each text must stand in verify's report, each in its own line.
+  std::vector<std::function<std::string(const Sound&)>> named;
+  std::vector<std::string> extracted;  // what extract --keep-going writes
+};
+
+std::function<void(const Sound&, Bytes*)> Flip(std::function<size_t(const Sound&)> at, uint8_t bits = 1) {
+  return [at, bits](const Sound& s, Bytes* b) { (*b)[at(s)] ^= bits; };
+}
+
+std::function<std::string(const Sound&)> Line(std::function<size_t(const Sound&)> at, std::string what) {
+  return [at, what](const Sound& s) { return "offset " + std::to_string(at(s)) + ": " + what; };
+}
+
+const std::string kPayloadCrc = "the payload's CRC-32 does not match";
+std::string FileCrc(const char* name) { return std::string(name) + " does not match its CRC-32"; }
+
+std::vector<Row> Rows() {
+  auto payloadCrc = Line([](const Sound& s) { return Terminator(s) + 4; }, kPayloadCrc);
+  const std::vector<std::string> all = {"A.TXT", "B.BIN", "C.TXT", "D.DAT"};
+  return {
+      {"a byte of the header (required space)", Flip([](const Sound&) { return size_t{kP + 4}; }), {payloadCrc}, all},
+      {"a byte of a record (the date)", Flip([](const Sound& s) { return Record(s, 2) + 21; }), {payloadCrc}, all},
+      {"a byte of stored data", Flip([](const Sound& s) { return Data(s, 0) + 1000; }),
+       {payloadCrc, Line([](const Sound& s) { return Record(s, 0); }, FileCrc("A.TXT"))},
+       {"B.BIN", "C.TXT", "D.DAT"}},
+      // The first code is a literal: another literal still decodes.
+      {"a byte of compressed data that still decodes", Flip([](const Sound& s) { return Data(s, 1); }),
+       {payloadCrc, Line([](const Sound& s) { return Record(s, 1); }, FileCrc("B.BIN"))},
+       {"A.TXT", "C.TXT", "D.DAT"}},
+      {"a byte of the terminator's payload CRC", Flip([](const Sound& s) { return Terminator(s) + 5; }),
+       {payloadCrc}, all},
+      {"a byte of the file table", Flip([](const Sound& s) { return Table(s) + 8; }),
+       {Line([](const Sound& s) { return Terminator(s) + 8; }, "the file table's CRC-32 does not match"),
+        Line([](const Sound& s) { return Record(s, 2); }, FileCrc("C.TXT"))},
+       {"A.TXT", "B.BIN", "D.DAT"}},
+      {"a zeroed 512-byte sector over a record (a false terminator)",
+       [](const Sound& s, Bytes* b) {
+         size_t sector = Record(s, 1) / 512 * 512;
+         std::fill(b->begin() + static_cast<long>(sector), b->begin() + static_cast<long>(sector + 512), 0);
+       },
+       {payloadCrc, Line([](const Sound& s) { return Record(s, 0); }, FileCrc("A.TXT")),
+        Line([](const Sound& s) { return Record(s, 1); }, "a record of size 0 ends the files before the announced "
+                                                          "terminator"),
+        Line([](const Sound& s) { return Record(s, 1); }, "3 of the 4 files in the file table were not reached")},
+       {}},
+      {"cut inside the data", [](const Sound& s, Bytes* b) { b->resize(Data(s, 3) + 50); },
+       {Line([](const Sound&) { return size_t{kP + 84}; }, "the announced payload length"),
+        Line([](const Sound& s) { return Data(s, 3); }, "the data of D.DAT (100 bytes) is cut short")},
+       {}},
+  };
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
+  return lines;
+}
+
+class DamagedChecksums : public ::testing::TestWithParam<int> {};
+
+TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {
+  static const Sound sound = MakeSound();
+  static const std::vector<Row> rows = Rows();
+  const Row& row = rows[GetParam()];
+  SCOPED_TRACE(row.what);
+  Bytes installer = sound.installer;
+  row.damage(sound, &installer);
+  std::string dir = ScratchDir(), path = dir + "/INSTALL.EXE";
+  WriteFile(path, installer);
+
+  tool_process::Result verify = tool_process::Vexapack({"verify", path});
+  EXPECT_EQ(verify.code, 1);
+  std::vector<std::string> lines = Lines(verify.err);
+  for (const auto& named : row.named) {
+    std::string want = path + ": " + named(sound);
+    bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(want, 0) == 0; });
+    EXPECT_TRUE(found) << want << "\nin:\n" << verify.err;
+  }
+  EXPECT_EQ(lines.size(), row.named.size()) << verify.err;
+
+  tool_process::Result plain = tool_process::Vexapack({"extract", path, "-C", dir + "/plain"});
+  EXPECT_EQ(plain.code, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/plain") && !tool_process::Names(dir + "/plain").empty());
+  tool_process::Result keepGoing = tool_process::Vexapack({"extract", "--keep-going", path, "-C", dir + "/out"});
+  EXPECT_EQ(keepGoing.code, 1) << keepGoing.err;
+  std::vector<std::string> written = std::filesystem::exists(dir + "/out") ? tool_process::Names(dir + "/out")
+                                                                           : std::vector<std::string>{};
+  EXPECT_EQ(written, row.extracted) << keepGoing.err;
+  for (const std::string& name : written) {
+    auto f = std::find_if(sound.payload.files.begin(), sound.payload.files.end(),
+                          [&](const pack::PayloadFile& p) { return p.name == name; });
+    EXPECT_EQ(ReadFile(dir + "/out/" + name), f->data) << name;
+  }
+  // Every file left out is named, unless it was never reached.
+  for (const pack::PayloadFile& f : sound.payload.files) {
+    bool left = std::find(written.begin(), written.end(), f.name) == written.end();
+    if (left && keepGoing.err.find("not reached") == std::string::npos) {
+      EXPECT_NE(keepGoing.err.find(f.name), std::string::npos) << f.name << " not named:\n" << keepGoing.err;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedChecksums, ::testing::Range(0, 8));
+
+}  // namespace
