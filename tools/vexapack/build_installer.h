@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/lzw_encoder.h"
+
 namespace vexapack {
 
 enum class Packing { kSmaller, kStore, kCompress };
@@ -16,18 +18,23 @@ struct BuildOptions {
   std::string defaultDir = "C:\\VEXA";
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters
   Packing packing = Packing::kSmaller;
+  pack::LzwEffort effort = pack::LzwEffort::kTight;  // kFast: greedy, for quick builds
   bool checksums = true;              // false: the plain format
   std::vector<std::string> inputs;    // files and flat folders, in order
+  std::string date;                   // YYYY-MM-DDTHH:MM:SS for every file; empty: each file's own
+  int64_t sourceDateEpoch = -1;       // 0 or more: no date later than it, all dates in UTC
 };
 
-// The DOS stub that vexapack uses by default: dos/VEXASTUB.EXE beside the
-// vexapack program.
+// The DOS stub that vexapack uses by default: VEXASTUB.EXE in dos/ beside
+// the vexapack program (a build tree) or in the installed data folder;
+// empty when there is none.
 std::string DefaultStubPath();
 
 // Builds the installer. Files of a folder come in the order of their names,
 // each input in the order given; each file is stored or LZW-compressed
 // (the smaller, unless packing says) with its modification time as its DOS
-// date and time. The finished installer is read back and checked before it
+// date and time: local time, or UTC and no later than sourceDateEpoch when
+// that is given, or options.date for every file. The finished installer is read back and checked before it
 // takes the output's place. Returns true when options.output holds the new
 // installer; false with one line "FILE: fault" in error, the output
 // untouched and no temporary file left.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "payload/little_endian.h"
 #include "tests/test_machine.h"
@@ -129,6 +130,32 @@ TEST_F(BuildTest, OptionsSetTheHeaderAndThePacking) {
   EXPECT_EQ(Vexapack({"verify", out + "/C.EXE"}).code, 0);
 }
 
+// --fast packs with the longest match at every place; the default looks
+// ahead and comes out smaller on text; both read back.
+TEST_F(BuildTest, FastPacksGreedilyAndTheDefaultTighter) {
+  std::string product = Folder("product");
+  Bytes text = testing_support::Text(40000, 1);
+  testing_support::WriteFile(product + "/TEXT.TXT", text);
+  struct Case {
+    std::vector<std::string> option;
+    pack::LzwEffort effort;
+  } cases[] = {{{}, pack::LzwEffort::kTight}, {{"--fast"}, pack::LzwEffort::kFast}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"build", "-o", out + "/I.EXE", "--stub", stub};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    args.push_back(product);
+    Result r = Vexapack(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    char row[64];
+    std::snprintf(row, sizeof row, "TEXT.TXT         40000  compressed  %9zu",
+                  pack::LzwEncodeFile(text, c.effort).size());
+    Result list = Vexapack({"list", out + "/I.EXE"});
+    EXPECT_NE(list.out.find(row), std::string::npos) << row << "\n" << list.out;
+    EXPECT_EQ(Vexapack({"verify", out + "/I.EXE"}).code, 0);
+  }
+  EXPECT_LT(pack::LzwEncodeFile(text).size(), pack::LzwEncodeFile(text, pack::LzwEffort::kFast).size());
+}
+
 TEST_F(BuildTest, IdenticalInputsGiveAByteIdenticalInstaller) {
   std::string product = Folder("product");
   WriteDated(product + "/TEXT.TXT", testing_support::Text(50000, 1), 1994, 8, 23, 10, 51, 14);
@@ -138,22 +165,105 @@ TEST_F(BuildTest, IdenticalInputsGiveAByteIdenticalInstaller) {
   EXPECT_EQ(testing_support::ReadFile(out + "/ONE.EXE"), testing_support::ReadFile(out + "/TWO.EXE"));
 }
 
-TEST_F(BuildTest, TheDefaultStubIsDosVexastubBesideVexapack) {
-  std::string bin = Folder("bin");
-  std::filesystem::copy_file(tool_process::Tool("vexapack"), bin + "/vexapack");
-  chmod((bin + "/vexapack").c_str(), 0755);
+// Sets a file's modification time to t seconds after the epoch.
+void Touch(const std::string& path, time_t t) {
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST_F(BuildTest, SourceDateEpochGivesTheSameBytesAfterTouchAndInAnotherZone) {
+  const time_t kEpoch = 777639074;  // 1994-08-23 10:51:14 UTC
+  std::string product = Folder("product");
+  testing_support::WriteFile(product + "/NEW.TXT", testing_support::Text(5000, 1));
+  testing_support::WriteFile(product + "/OLD.TXT", testing_support::Text(3000, 2));
+  Touch(product + "/OLD.TXT", 631195200);  // 1990-01-01 12:00:00 UTC, before the epoch
+  std::vector<std::string> args = {"build", "--store", "-o", "", "--stub", stub, product};
+  auto build = [&](const std::string& name, const std::vector<std::string>& env) {
+    args[3] = out + "/" + name;
+    Result r = Vexapack(args, env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return testing_support::ReadFile(out + "/" + name);
+  };
+  std::string epoch = "SOURCE_DATE_EPOCH=" + std::to_string(kEpoch);
+  Bytes one = build("ONE.EXE", {epoch, "TZ=UTC0"});
+  Touch(product + "/NEW.TXT", time(nullptr) + 60);
+  Bytes two = build("TWO.EXE", {epoch, "TZ=JST-9"});
+  EXPECT_EQ(one, two);
+  int32_t kb;
+  std::string defaultDir;
+  std::vector<StoredRecord> records = StoredRecords(two, &kb, &defaultDir);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].name, "NEW.TXT");
+  EXPECT_EQ(records[0].date, 0x1D17);  // the epoch's date and time, in UTC
+  EXPECT_EQ(records[0].time, 0x5667);
+  EXPECT_EQ(records[1].date, (10 << 9) | (1 << 5) | 1);  // the older file's own, in UTC
+  EXPECT_EQ(records[1].time, 12 << 11);
+  // Without it the zone shows in the bytes.
+  EXPECT_NE(build("THREE.EXE", {"TZ=UTC0"}), build("FOUR.EXE", {"TZ=JST-9"}));
+}
+
+TEST_F(BuildTest, DateGivesEveryFileOneDateInAnyZone) {
+  std::string product = Folder("product");
+  testing_support::WriteFile(product + "/A.TXT", testing_support::Text(500, 1));
+  testing_support::WriteFile(product + "/B.TXT", testing_support::Text(600, 2));
+  Touch(product + "/B.TXT", 631195200);
+  std::vector<Bytes> builds;
+  for (const char* tz : {"TZ=UTC0", "TZ=JST-9"}) {
+    Result r = Vexapack({"build", "--store", "--date", "2001-02-03T04:05:07", "-o", out + "/I.EXE", "--stub", stub,
+                         product},
+                        {tz, "SOURCE_DATE_EPOCH=0"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    builds.push_back(testing_support::ReadFile(out + "/I.EXE"));
+  }
+  EXPECT_EQ(builds[0], builds[1]);
+  int32_t kb;
+  std::string defaultDir;
+  for (const StoredRecord& record : StoredRecords(builds[0], &kb, &defaultDir)) {
+    EXPECT_EQ(record.date, (21 << 9) | (2 << 5) | 3) << record.name;
+    EXPECT_EQ(record.time, (4 << 11) | (5 << 5) | 3) << record.name;  // 7 s in 2-second steps
+  }
+  struct Bad {
+    std::vector<std::string> args, env;
+    const char* err;
+  } bad[] = {
+      {{"--date", "2001-02-29T00:00:00"}, {}, "--date: '2001-02-29T00:00:00' is not a date"},
+      {{"--date", "1979-12-31T23:59:58"}, {}, "--date: '1979-12-31T23:59:58' is not a date"},
+      {{"--date", "2001-02-03 04:05:06"}, {}, "--date: '2001-02-03 04:05:06' is not a date"},
+      {{"--date", "2001-02-03T24:00:00"}, {}, "is not a date"},
+      {{"--date", "2001-2-03T04:05:06"}, {}, "is not a date"},
+      {{}, {"SOURCE_DATE_EPOCH=yesterday"}, "vexapack: SOURCE_DATE_EPOCH: 'yesterday' is not a number"},
+  };
+  for (const Bad& b : bad) {
+    std::vector<std::string> args = {"build", "-o", out + "/X.EXE", "--stub", stub};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    args.push_back(product);
+    Result r = Vexapack(args, b.env);
+    EXPECT_EQ(r.code, 64) << b.err;
+    EXPECT_NE(r.err.find(b.err), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(BuildTest, TheDefaultStubIsInDosBesideVexapackOrInTheInstalledDataFolder) {
   testing_support::WriteFile(dir + "/A.TXT", testing_support::Text(100, 1));
-  Result r = tool_process::Run({bin + "/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, bin + "/dos/VEXASTUB.EXE: the DOS stub is not built; name an MZ program with --stub\n");
-  std::filesystem::create_directories(bin + "/dos");
-  testing_support::WriteFile(bin + "/dos/VEXASTUB.EXE", testing_support::StubExe(0, 28));
-  r = tool_process::Run({bin + "/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  pack::MzInfo info;
-  std::string error;
-  ASSERT_TRUE(pack::ReadMzHeader(testing_support::ReadFile(out + "/I.EXE"), &info, &error));
-  EXPECT_EQ(info.payloadOffset, 28u);
+  // The build tree's place, then the install layout's.
+  for (const char* place : {"bin/dos", "share/vexa"}) {
+    std::string top = Folder(std::string("top-") + (place[0] == 'b' ? "build" : "installed"));
+    std::filesystem::create_directories(top + "/bin");
+    std::filesystem::copy_file(tool_process::Tool("vexapack"), top + "/bin/vexapack");
+    chmod((top + "/bin/vexapack").c_str(), 0755);
+    Result r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "VEXASTUB.EXE: the DOS stub is in neither " + top + "/bin/dos/ nor " + top +
+                         "/share/vexa/ (not built or not installed); name an MZ program with --stub\n");
+    std::filesystem::create_directories(top + "/" + place);
+    testing_support::WriteFile(top + "/" + place + "/VEXASTUB.EXE", testing_support::StubExe(0, 28));
+    r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+    ASSERT_EQ(r.code, 0) << place << r.err;
+    pack::MzInfo info;
+    std::string error;
+    ASSERT_TRUE(pack::ReadMzHeader(testing_support::ReadFile(out + "/I.EXE"), &info, &error));
+    EXPECT_EQ(info.payloadOffset, 28u) << place;
+  }
 }
 
 struct Refusal {

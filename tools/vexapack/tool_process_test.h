@@ -29,8 +29,10 @@ struct Result {
 inline std::string Tool(const std::string& name) { return std::string(VEXA_BUILD_DIR) + "/" + name; }
 
 // Runs argv (argv[0] a path), standard output and error into files of a
-// scratch folder; returns the exit code (128 + signal when killed).
-inline Result Run(const std::vector<std::string>& argv) {
+// scratch folder, with the environment and the NAME=VALUE entries of env
+// (replacing those of the same names); returns the exit code (128 + signal
+// when killed).
+inline Result Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
   std::string dir = testing_support::ScratchDir();
   std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
   posix_spawn_file_actions_t actions;
@@ -41,9 +43,17 @@ inline Result Run(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    std::string name = std::string(*e).substr(0, std::string(*e).find('=') + 1);
+    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& v) { return v.rfind(name, 0) == 0; });
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& v : env) envp.push_back(const_cast<char*>(v.c_str()));
+  envp.push_back(nullptr);
   pid_t pid;
   Result r;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -58,9 +68,9 @@ inline Result Run(const std::vector<std::string>& argv) {
   return r;
 }
 
-inline Result Vexapack(std::vector<std::string> args) {
+inline Result Vexapack(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), Tool("vexapack"));
-  return Run(args);
+  return Run(args, env);
 }
 
 // Writes a file and sets its modification time to the local time given.

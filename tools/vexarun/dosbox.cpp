@@ -2,15 +2,19 @@
 // holds DOSBox's configuration, the compiled key script, the resident key
 // helper and what comes back: the captures, the key-script flag and the
 // installer's exit code, which the batch file writes from ERRORLEVEL.
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,10 +22,13 @@
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "tools/common/command_line.h"
+#include "tools/common/data_files.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/terminal.h"
+
+extern char** environ;
 
 namespace vexarun {
 namespace {
@@ -49,32 +56,11 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-// The program's own folder, where the build puts dos/VEXAHELP.COM beside.
-std::string OwnFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  return fs::path(buf).parent_path().string();
-}
-
+// The key helper: VEXA_DOS_HELPER, or the one built or installed with
+// vexarun; empty when there is none.
 std::string HelperPath() {
   const char* given = getenv("VEXA_DOS_HELPER");
-  return given ? given : OwnFolder() + "/dos/" + kHelper;
-}
-
-// The dosbox program on PATH (or VEXA_DOSBOX), empty when there is none.
-std::string FindDosbox() {
-  const char* given = getenv("VEXA_DOSBOX");
-  if (given) return access(given, X_OK) == 0 ? given : "";
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    std::string candidate = (dir.empty() ? "." : dir) + "/dosbox";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
+  return given ? given : data_files::Find(kHelper);
 }
 
 // The file name as DOS shows it: upper case 8.3, or empty when the host
@@ -123,47 +109,61 @@ std::string WithDrive(const std::string& line, char drive) {
   return out;
 }
 
-// Runs DOSBox to its end; false when it could not start or was stopped
-// after timeout seconds.
-bool RunDosbox(const std::string& dosbox, const std::string& stage, bool headless,
-               int timeout, std::string* why) {
+// The environment of DOSBox: ours, with HOME in the private folder (DOSBox
+// writes its default settings there) and, headless, SDL without a window
+// or sound.
+std::vector<std::string> DosboxEnvironment(const std::string& stage, bool headless) {
+  std::map<std::string, std::string> set = {{"HOME", stage}};
+  if (headless) {
+    set["SDL_VIDEODRIVER"] = "dummy";
+    set["SDL_AUDIODRIVER"] = "dummy";
+  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (!set.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+  }
+  for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+  return env;
+}
+
+// Runs DOSBox (a path, or a name searched on PATH) to its end, its output
+// into the private folder's dosbox.log. 1 when it ran, 0 when there is no
+// such program, -1 when it could not start or was stopped after timeout
+// seconds (the reason in why).
+int RunDosbox(const std::string& dosbox, const std::string& stage, bool headless, int timeout,
+              std::string* why) {
   std::string conf = stage + "/dosbox.conf", log = stage + "/dosbox.log";
-  pid_t pid = fork();
-  if (pid < 0) {
-    *why = "cannot start DOSBox";
-    return false;
+  std::vector<std::string> env = DosboxEnvironment(stage, headless);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  std::string argv0 = "dosbox", confFlag = "-conf", exitFlag = "-exit";
+  char* argv[] = {&argv0[0], &confFlag[0], &conf[0], &exitFlag[0], nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid;
+  int spawned = posix_spawnp(&pid, dosbox.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned == ENOENT) return 0;
+  if (spawned != 0) {
+    *why = dosbox + ": cannot be started: " + std::strerror(spawned);
+    return -1;
   }
-  if (pid == 0) {
-    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-    }
-    // DOSBox writes its default settings under HOME: keep them private.
-    setenv("HOME", stage.c_str(), 1);
-    if (headless) {
-      setenv("SDL_VIDEODRIVER", "dummy", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    execl(dosbox.c_str(), "dosbox", "-conf", conf.c_str(), "-exit", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  for (int waited = 0;; waited += 20) {
-    int status;
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return true;
-    if (done < 0) {
-      *why = "lost DOSBox";
-      return false;
-    }
-    if (waited >= timeout * 1000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      *why = "DOSBox did not finish within " + std::to_string(timeout) + " s";
-      return false;
-    }
-    usleep(20000);
-  }
+  // The time limit: poll the process's descriptor, which becomes readable
+  // when it ends.
+  int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  struct pollfd ended = {fd, POLLIN, 0};
+  bool inTime = fd < 0 || poll(&ended, 1, timeout * 1000) > 0;
+  if (fd >= 0) close(fd);
+  if (!inTime) kill(pid, SIGKILL);
+  int status;
+  waitpid(pid, &status, 0);
+  if (inTime) return 1;
+  *why = "DOSBox did not finish within " + std::to_string(timeout) + " s";
+  return -1;
 }
 
 int Timeout() {
@@ -202,8 +202,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char imageDrive = 0;
   std::string dosName;
   bool onImage = InstallerOnImage(options.installer, images, &imageDrive, &dosName);
-  struct stat st;
-  if (!onImage && (stat(options.installer.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+  std::error_code ec;
+  if (!onImage && !fs::is_regular_file(options.installer, ec))
     return Fail(kExitUsage, options.installer + ": no such file");
   fs::path installer = fs::absolute(options.installer);
   if (!onImage) dosName = DosFileName(installer.filename().string());
@@ -217,9 +217,12 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     for (char c : a) escaped += c == '%' ? std::string("%%") : std::string(1, c);
     args += " " + escaped;
   }
-  std::string dosbox = FindDosbox();
-  if (dosbox.empty()) return Fail(kExitNoDosbox, "dosbox is not installed (apt-get install dosbox)");
+  const char* givenDosbox = getenv("VEXA_DOSBOX");
+  std::string dosbox = givenDosbox ? givenDosbox : "dosbox";
   std::string helper = HelperPath();
+  if (helper.empty())
+    return Fail(kExitUsage, std::string(kHelper) + ": the DOS key helper is in neither " + data_files::Places() +
+                                " (not built or not installed); VEXA_DOS_HELPER names another");
   if (access(helper.c_str(), R_OK) != 0) return Fail(kExitUsage, helper + ": key helper missing");
 
   // 2. Drive letters: the mapped folders, the installer's folder (A:
@@ -229,7 +232,6 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::string installerDir = installer.parent_path().string();
   char runDrive = onImage ? imageDrive : 'A';
   if (!drives.count('A') && !onImage) drives['A'] = installerDir;
-  std::error_code ec;
   if (!onImage && !fs::equivalent(drives['A'], installerDir, ec)) {
     runDrive = 0;
     for (auto& [letter, folder] : drives)
@@ -296,7 +298,10 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
 
   // 5. The run and what came back.
   std::string why;
-  if (!RunDosbox(dosbox, stage.dir, cfg.scripted, Timeout(), &why)) return Fail(kExitDosboxFailed, why);
+  int ran = RunDosbox(dosbox, stage.dir, cfg.scripted, Timeout(), &why);
+  if (ran == 0) return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"
+                                                       : "dosbox is not installed (apt-get install dosbox)");
+  if (ran < 0) return Fail(kExitDosboxFailed, why);
   if (extras.inspect) extras.inspect(stage.dir);
   if (!options.screensDir.empty() &&
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
