@@ -11,6 +11,7 @@
 
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
+#include "tools/vexapack/build_installer.h"
 #include "tools/vexarun/readme_example_test.h"
 
 namespace {
@@ -224,6 +225,25 @@ TEST_F(DosboxRun, VexarunCommandLineWritesCapturesAndExitCode) {
   EXPECT_EQ(first.substr(0, 51), "This install program does not need any parameters.c");
   EXPECT_EQ(first.size(), 80u);
   EXPECT_EQ(testing_support::ReadFile(dir + "/s/0001.scr").size(), 4004u);
+}
+
+TEST_F(DosboxRun, EveryDefaultDirectoryVexapackAcceptsGivesTheSameTree) {
+  const char* dirs[] = {"c:\\games\\v1.0\\{x}~$", "C:\\", "C:\\GAMES\\", "C:\\!#%&'()-\\@^_`.{}~",
+                        "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE"};
+  for (const char* dir : dirs) {
+    SCOPED_TRACE(dir);
+    pack::Payload product = Product();
+    product.files.resize(2);
+    std::string why;
+    ASSERT_TRUE(vexapack::CheckDefaultDir(dir, &product.defaultDir, &why)) << why;
+    Outcome host;
+    Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nESC\n"), &host);
+    EXPECT_EQ(dos.code, 0);
+    std::string folder = product.defaultDir.substr(3);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    EXPECT_TRUE(Tree(dos.c).count(folder + "MANUAL.TXT")) << folder;
+  }
 }
 
 TEST_F(DosboxRun, TheReadmeExampleWorksAsWritten) {

@@ -22,6 +22,7 @@
 #include "screen/path_chars.h"
 #include "tools/common/data_files.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -176,10 +177,13 @@ DosStamp FileStamp(const BuildOptions& options, std::time_t mtime) {
   return host::ToDosStampUtc(std::min<std::time_t>(mtime, static_cast<std::time_t>(options.sourceDateEpoch)));
 }
 
+// Loads the files and settles each one's packing. The data as written
+// only grows as files come in, so the file that takes it past the MZ
+// header's limit is named at once, before the rest is read.
 bool LoadFiles(const std::vector<Input>& inputs, const BuildOptions& options, pack::Payload* payload,
-               int64_t* bytes, std::string* error) {
+               std::string* error) {
   Packing packing = options.packing;
-  *bytes = 0;
+  int64_t written = 0;
   for (const Input& in : inputs) {
     pack::PayloadFile file;
     std::time_t mtime;
@@ -188,20 +192,21 @@ bool LoadFiles(const std::vector<Input>& inputs, const BuildOptions& options, pa
       *error = Fault(in.path, "is empty; an installer cannot carry an empty file");
       return false;
     }
-    *bytes += static_cast<int64_t>(file.data.size());
-    if (*bytes > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
-      *error = Fault(in.path, "makes the files larger than the 1 MB an installer can carry");
-      return false;
-    }
     file.name = in.dosName;
     DosStamp stamp = FileStamp(options, mtime);
     file.time = stamp.time;
     file.date = stamp.date;
     file.effort = options.effort;
-    if (packing == Packing::kSmaller)
-      file.compress = pack::LzwEncodeFile(file.data, options.effort).size() < file.data.size();
-    else
-      file.compress = packing == Packing::kCompress;
+    size_t packed =
+        packing == Packing::kStore ? file.data.size() : pack::LzwEncodeFile(file.data, options.effort).size();
+    file.compress = packing == Packing::kCompress || (packing == Packing::kSmaller && packed < file.data.size());
+    written += static_cast<int64_t>(file.compress ? packed : file.data.size());
+    if (written > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
+      *error = Fault(in.path, "takes the files as written to " + std::to_string(written) +
+                                  " bytes, past the " + std::to_string(kMaxHeaderEnd) +
+                                  " that an installer's MZ header can carry");
+      return false;
+    }
     payload->files.push_back(std::move(file));
   }
   return true;
@@ -274,52 +279,80 @@ bool WriteAtomically(const std::string& output, const pack::Bytes& exe, std::str
 
 std::string DefaultStubPath() { return data_files::Find(kStubName); }
 
-bool CheckDefaultDir(const std::string& dir, std::string* why) {
-  // The installer's own validation decides; the rules are spelled out first
-  // so that the refusal says which one the path breaks.
+bool CheckDefaultDir(const std::string& dir, std::string* accepted, std::string* why) {
+  // Each rule has its own refusal, so that the line says which one the
+  // path breaks; the installer's own validation has the last word.
+  std::string upper;
   for (size_t i = 0; i < dir.size(); ++i) {
-    char c = dir[i];
-    if (c == '\0' || IsForbiddenPathChar(static_cast<uint8_t>(c))) {
-      *why = std::string("holds the character '") + c + "', which a destination may not hold";
+    uint8_t c = static_cast<uint8_t>(dir[i]);
+    if (c == ' ') {
+      *why = "holds a blank, which the installer's editor refuses";
       return false;
     }
-    if (c == '\\' && i + 1 < dir.size() && dir[i + 1] == '\\') {
-      *why = "holds two backslashes in a row";
+    if (c < ' ' || c == 0x7F) {
+      *why = "holds the control code " + std::to_string(c) + ", which the installer's editor refuses";
+      return false;
+    }
+    if (IsForbiddenPathChar(c)) {
+      *why = std::string("holds the character '") + dir[i] + "', which the installer's editor refuses";
+      return false;
+    }
+    if (c == '/') {
+      *why = "holds '/': only '\\' separates the directories of a destination";
       return false;
     }
     if (c == ':' && i != 1) {
       *why = "holds a colon that does not follow a drive letter";
       return false;
     }
+    upper += static_cast<char>(UpperCase(c));
   }
-  if (dir.size() >= 2 && dir[1] == ':' && !std::isalpha(static_cast<unsigned char>(dir[0]))) {
-    *why = "names no drive letter before its colon";
+  if (upper.size() < 3 || upper[0] < 'A' || upper[0] > 'Z' || upper[1] != ':' || upper[2] != '\\') {
+    *why = upper.size() >= 2 && upper[1] == ':' && (upper[0] < 'A' || upper[0] > 'Z')
+               ? "names no drive letter before its colon"
+               : "must begin with a drive letter, a colon and a backslash, as C:\\GAMES does";
     return false;
   }
-  if (!IsWellFormedDestination(dir.c_str())) {
+  if (upper.find("\\\\") != std::string::npos) {
+    *why = "holds two backslashes in a row";
+    return false;
+  }
+  if (upper.size() > kDefaultDirMax) {
+    *why = "is " + std::to_string(upper.size()) + " characters long; the installer's field holds " +
+           std::to_string(kDefaultDirMax);
+    return false;
+  }
+  // Each directory an 8.3 name as it stands: a longer one would be cut by
+  // DOS and refused by the host engine, so the two would not agree.
+  for (size_t at = 3; at < upper.size();) {
+    size_t end = std::min(upper.find('\\', at), upper.size());
+    std::string name = upper.substr(at, end - at), dosName, reason;
+    if (!DosFileName(name, &dosName, &reason)) {
+      *why = "the directory " + name + ": " + reason;
+      return false;
+    }
+    at = end + 1;
+  }
+  if (!IsWellFormedDestination(upper.c_str())) {
     *why = "is not a path the installer accepts";
     return false;
   }
-  if (dir.size() > kDefaultDirMax) {
-    *why = "is " + std::to_string(dir.size()) + " characters long; the installer's field holds 46";
-    return false;
-  }
+  *accepted = upper;
   return true;
 }
 
 bool BuildInstaller(const BuildOptions& options, std::string* error) {
-  std::string why;
-  if (!CheckDefaultDir(options.defaultDir, &why)) {
+  std::string defaultDir, why;
+  if (!CheckDefaultDir(options.defaultDir, &defaultDir, &why)) {
     *error = "--default-dir " + options.defaultDir + ": " + why;
     return false;
   }
   std::vector<Input> inputs;
   if (!CollectInputs(options.inputs, options.output, &inputs, error)) return false;
   pack::Payload payload;
-  payload.defaultDir = options.defaultDir;
+  payload.defaultDir = defaultDir;
   payload.checksums = options.checksums;
-  int64_t bytes;
-  if (!LoadFiles(inputs, options, &payload, &bytes, error)) return false;
+  if (!LoadFiles(inputs, options, &payload, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
   if (stubPath.empty()) {
@@ -341,6 +374,10 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
   pack::Bytes exe;
   if (!pack::WidenMzHeader(stub, encoded, &exe, &why)) {
     *error = Fault(options.output, why);
+    return false;
+  }
+  if (exe.size() > kDosBoxMaxFileBytes) {
+    *error = Fault(options.output, "the installer would be " + DosboxLimitFault(exe.size()));
     return false;
   }
   return CheckBuilt(exe, payload, options.output, error) && WriteAtomically(options.output, exe, error);

@@ -40,11 +40,14 @@ std::string DefaultStubPath();
 // untouched and no temporary file left.
 bool BuildInstaller(const BuildOptions& options, std::string* error);
 
-// The check of a default directory: what the installer's destination
-// preparation accepts as a path, with a drive letter if a colon is given,
-// and no longer than the installer's 46-character edit field. False with
-// the reason in why.
-bool CheckDefaultDir(const std::string& dir, std::string* why);
+// The check of a default directory: a path a user could have typed in the
+// installer's editor (no blank, control code or character it refuses) and
+// that both engines prepare alike: "X:\" and then directories of DOS 8.3
+// names, each followed by one backslash but the last (a backslash may end
+// the path), no '/', at most the editor's 46 characters. True with the
+// path upper-cased, as the editor upper-cases what is typed, in accepted;
+// false with the reason in why.
+bool CheckDefaultDir(const std::string& dir, std::string* accepted, std::string* why);
 
 }  // namespace vexapack
 

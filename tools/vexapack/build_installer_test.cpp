@@ -11,6 +11,7 @@
 #include "pack/mz_header.h"
 #include "payload/little_endian.h"
 #include "tests/test_machine.h"
+#include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/tool_process_test.h"
 
 namespace {
@@ -117,7 +118,8 @@ TEST_F(BuildTest, OptionsSetTheHeaderAndThePacking) {
   std::string defaultDir;
   StoredRecords(testing_support::ReadFile(out + "/I.EXE"), &kb, &defaultDir);
   EXPECT_EQ(kb, 640);
-  EXPECT_EQ(defaultDir, "d:\\games\\vexa");
+  // Upper-cased, as the installer's editor upper-cases what is typed.
+  EXPECT_EQ(defaultDir, "D:\\GAMES\\VEXA");
 
   // By default each file takes the smaller form; --compress compresses all.
   ASSERT_EQ(Vexapack({"build", "-o", out + "/S.EXE", "--stub", stub, product}).code, 0);
@@ -266,6 +268,31 @@ TEST_F(BuildTest, TheDefaultStubIsInDosBesideVexapackOrInTheInstalledDataFolder)
   }
 }
 
+// The size of the one stored file that makes the test stub's installer
+// (P = 66, a 32-byte load image) exactly 2,047 pages long.
+size_t BiggestForDosbox() {
+  pack::Payload p;
+  p.checksums = true;
+  p.files.push_back(testing_support::DatedFile("BIG.DAT", Bytes(1)));
+  size_t overhead = pack::EncodePayload(p).size() - 1;
+  return 2047 * 512 - 32 - 66 - overhead;
+}
+
+TEST_F(BuildTest, TheLimitsApplyToTheInstallerAsWritten) {
+  // Two copies of a text that only fits compressed.
+  std::string product = Folder("product");
+  testing_support::WriteFile(product + "/WORDS1.TXT", testing_support::Text(600000, 1));
+  testing_support::WriteFile(product + "/WORDS2.TXT", testing_support::Text(600000, 1));
+  Result r = Vexapack({"build", "-o", out + "/TEXT.EXE", "--stub", stub, product});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Vexapack({"verify", out + "/TEXT.EXE"}).code, 0);
+  // The largest installer DOSBox starts is built.
+  testing_support::WriteFile(dir + "/BIG.DAT", testing_support::Pattern(BiggestForDosbox(), 2));
+  r = Vexapack({"build", "-o", out + "/BIG.EXE", "--stub", stub, "--store", dir + "/BIG.DAT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(testing_support::ReadFile(out + "/BIG.EXE").size(), 1048064u);
+}
+
 struct Refusal {
   const char* what;
   // Prepares the inputs in dir; returns the arguments after "build -o OUT".
@@ -335,9 +362,14 @@ const Refusal kRefusals[] = {
     {"payload too large", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--store", Make(d + "/BIG.DAT", 1048400)}; },
      "out/I.EXE", "the payload is 42 bytes too large for the MZ header"},
-    {"files over 1 MB", [](auto d, auto s) {
-       return std::vector<std::string>{"--stub", s, Make(d + "/A.DAT", 600000), Make(d + "/B.DAT", 600000)}; },
-     "B.DAT", "larger than the 1 MB"},
+    {"files over 1 MB as written", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--store", Make(d + "/A.DAT", 600000),
+                                       Make(d + "/B.DAT", 600000)}; },
+     "B.DAT", "takes the files as written to 1200000 bytes, past the 1048560"},
+    {"installer too large for DOSBox", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--store", Make(d + "/BIG.DAT", BiggestForDosbox() + 1)}; },
+     "out/I.EXE", "the installer would be 1048080 bytes, 16 more than the 1048064 (2047 pages of 512) that DOSBox "
+                  "can start: its loader keeps only 11 bits of the MZ page count"},
     {"output inside the packed folder", [](auto d, auto s) {
        Make(d + "/out/A.TXT", 9);
        return std::vector<std::string>{"--stub", s, d + "/out/"}; },
@@ -393,6 +425,51 @@ TEST_F(BuildTest, AnExistingOutputStaysWhenTheBuildIsRefused) {
   Result r = Vexapack({"build", "-o", dir + "/missing/I.EXE", "--stub", stub, Make(dir + "/A.TXT", 5)});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err.rfind(dir + "/missing/I.EXE: cannot be written: ", 0), 0u) << r.err;
+}
+
+TEST(DefaultDir, AcceptsWhatTheEditorTakesAndBothEnginesPrepareAlike) {
+  struct Case {
+    std::string dir;
+    std::string accepted;  // empty: refused
+    const char* why;       // a part of the refusal
+  } cases[] = {
+      {"C:\\VEXA", "C:\\VEXA", ""},
+      {"c:\\games", "C:\\GAMES", ""},
+      {"d:\\Games\\v1.0\\{X}~$", "D:\\GAMES\\V1.0\\{X}~$", ""},
+      {"C:\\", "C:\\", ""},
+      {"C:\\GAMES\\", "C:\\GAMES\\", ""},
+      {"C:\\A B", "", "holds a blank"},
+      {"C:\\A\tB", "", "holds the control code 9"},
+      {"C:/GAMES", "", "holds '/'"},
+      {"C:\\VE+XA", "", "holds the character '+'"},
+      {"C:\\A;B", "", "holds the character ';'"},
+      {"GAMES", "", "must begin with a drive letter, a colon and a backslash"},
+      {"\\GAMES", "", "must begin with a drive letter"},
+      {"C:GAMES", "", "must begin with a drive letter"},
+      {"", "", "must begin with a drive letter"},
+      {"1:\\VEXA", "", "names no drive letter before its colon"},
+      {"C:\\A:B", "", "colon"},
+      {"C:\\\\VEXA", "", "two backslashes"},
+      {"C:\\LONGERNAME", "", "the directory LONGERNAME: not a DOS 8.3 name"},
+      {"C:\\A.B.C", "", "the directory A.B.C: not a DOS 8.3 name"},
+      {"C:\\..\\X", "", "the directory ..: not a DOS 8.3 name"},
+      {"C:\\A,B", "", "the directory A,B: not a DOS 8.3 name (only letters"},
+      {"C:\\CAF\x82", "", "the directory CAF\x82: not a DOS 8.3 name (only letters"},
+      {"C:\\NUL", "", "the directory NUL: the DOS device name NUL"},
+      {"C:\\" + std::string(8, 'A') + std::string(4, '\\') , "", "two backslashes"},
+      {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE", ""},
+      {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE", "", "47 characters long; the installer's field holds 46"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    std::string accepted, why;
+    EXPECT_EQ(vexapack::CheckDefaultDir(c.dir, &accepted, &why), !c.accepted.empty()) << why;
+    if (!c.accepted.empty()) {
+      EXPECT_EQ(accepted, c.accepted);
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+  }
 }
 
 TEST(VexapackCommandLine, HelpVersionAndErrorsThatNameTheOption) {
