@@ -38,7 +38,7 @@ enum { kDrainMax = 32 };
 enum { kCopyReachedEnd = 0, kCopyStopped = 1 };
 
 struct RunState {
-  int16_t ownFile;
+  PayloadReader reader;
   InstallHeader header;
   FileRecord record;
   bool anyFailed;
@@ -88,14 +88,14 @@ int16_t CopyPhase() {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
-    int16_t kind = ReadFileRecord(run.ownFile, &run.record);
+    int16_t kind = ReadFileRecord(&run.reader, &run.record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
     if (kind == kRecordShort) {
       run.anyFailed = true;
       return kCopyReachedEnd;
     }
     WriteListName(&run.record);
-    int16_t extracted = ExtractFile(run.ownFile, &run.record);
+    int16_t extracted = ExtractFile(&run.reader, &run.record);
     WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
     if (extracted != kExtractOk) run.anyFailed = true;
     if (extracted == kExtractLost) {
@@ -120,8 +120,7 @@ void ShowIncompleteWarning() {
 }
 
 void Teardown() {
-  if (run.ownFile >= 0) Close(run.ownFile);
-  run.ownFile = -1;
+  CloseReader(&run.reader);
   SetWindow(1, 1, 80, 25);
   SetAttribute(kAttrCleared);
   DiagonalWipe(kBlank);
@@ -145,7 +144,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   run.anyFailed = false;
   bool startConfiguration = false;
   // 5. Lookup; 6. the dialogue window; 7. the pre-copy dialogue.
-  if (OpenPayload(argv[0], &run.ownFile, &run.header)) {
+  if (OpenPayload(argv[0], &run.reader, &run.header)) {
     SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
     SetAttribute(kAttrDialogue);
     ClearWindow();

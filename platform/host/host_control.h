@@ -100,8 +100,15 @@ int OpenHandles();
 struct SeekRecord {
   int32_t lastTell;
   int32_t target;
+  int32_t from;  // the position before the move
 };
 const std::vector<SeekRecord>& ReadOnlySeeks();
+// What Read delivered from files opened for reading: bytes and calls.
+struct ReadCount {
+  int64_t bytes = 0;
+  int calls = 0;
+};
+const ReadCount& ReadOnlyReads();
 
 }  // namespace host
 
