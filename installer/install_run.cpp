@@ -3,6 +3,7 @@
 #include "installer/install_run.h"
 
 #include "installer/dialogue.h"
+#include "installer/product_texts.h"
 #include "payload/payload.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
@@ -10,13 +11,11 @@
 
 namespace {
 
-// Both bars are exactly 80 characters: the title is 20 blanks, a
-// 40-character text and 20 blanks.
-const char kTitleBar[] =
-    "                    VEXA Installation, (C) 1994 VEXA Project                    ";
+// Both bars are exactly 80 characters; the title bar's text is centred
+// (with the default texts: 20 blanks, 40 characters, 20 blanks).
 const char kStatusBar[] =
     " Enter - Continue  ESC - Exit                                                   ";
-static_assert(sizeof kTitleBar == 81 && sizeof kStatusBar == 81, "bars are 80 wide");
+static_assert(sizeof kStatusBar == 81, "the bar is 80 wide");
 
 enum : uint8_t {
   kAttrShade = 0x7E,
@@ -31,12 +30,14 @@ enum { kShade = 177, kBlank = 32 };
 // completed file line must not reach: file lines stay on rows 5 to 11.
 enum { kWindowLeft = 16, kWindowTop = 6, kWindowRight = 65, kWindowBottom = 20 };
 enum { kListEndRow = 12 };
+// Keys taken between two files at most.
+enum { kDrainMax = 32 };
 
 // Outcome of the copy phase.
 enum { kCopyReachedEnd = 0, kCopyStopped = 1 };
 
 struct RunState {
-  int16_t ownFile;
+  PayloadReader reader;
   InstallHeader header;
   FileRecord record;
   bool anyFailed;
@@ -44,11 +45,13 @@ struct RunState {
 RunState run;
 
 void DrawFrame() {
+  char titleBar[kTitleBarColumns + 1];
+  ComposeTitleBar(&gProductTexts, titleBar);
   SetAttribute(kAttrShade);
   DiagonalWipe(kShade);
   MoveCursor(1, 1);
   SetAttribute(kAttrTitle);
-  WriteText(kTitleBar);
+  WriteText(titleBar);
   MoveCursor(1, 25);
   SetAttribute(kAttrStatus);
   WriteText(kStatusBar);
@@ -63,9 +66,12 @@ void WriteListName(const FileRecord* record) {
   WriteFormatted("  %s", shown);
 }
 
-// Takes the keys typed meanwhile; true when one of them is Esc.
+// Takes the keys typed meanwhile, at most kDrainMax of them, so that input
+// that always answers "a key is waiting" (a redirected file at its end)
+// cannot hold up the copy; a keyboard's buffer holds 15. True when one of
+// them is Esc.
 bool DrainKeys() {
-  while (KeyWaiting())
+  for (int16_t taken = 0; taken < kDrainMax && KeyWaiting(); ++taken)
     if (ReadKey() == kKeyEsc) return true;
   return false;
 }
@@ -83,14 +89,14 @@ int16_t CopyPhase() {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
-    int16_t kind = ReadFileRecord(run.ownFile, &run.record);
+    int16_t kind = ReadFileRecord(&run.reader, &run.record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
     if (kind == kRecordShort) {
       run.anyFailed = true;
       return kCopyReachedEnd;
     }
     WriteListName(&run.record);
-    int16_t extracted = ExtractFile(run.ownFile, &run.record);
+    int16_t extracted = ExtractFile(&run.reader, &run.record);
     WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
     if (extracted != kExtractOk) run.anyFailed = true;
     if (extracted == kExtractLost) {
@@ -115,8 +121,7 @@ void ShowIncompleteWarning() {
 }
 
 void Teardown() {
-  if (run.ownFile >= 0) Close(run.ownFile);
-  run.ownFile = -1;
+  CloseReader(&run.reader);
   SetWindow(1, 1, 80, 25);
   SetAttribute(kAttrCleared);
   DiagonalWipe(kBlank);
@@ -124,27 +129,33 @@ void Teardown() {
   SetCursorShape(kCursorNormal);
 }
 
+// The block's name, NUL-terminated whatever the block holds.
+void RunConfigProgram() {
+  char name[kConfigProgramSize + 1];
+  int16_t length = FieldLength(gProductTexts.configProgram, kConfigProgramSize);
+  for (int16_t i = 0; i < length; ++i) name[i] = gProductTexts.configProgram[i];
+  name[length] = '\0';
+  RunProgram(name);
+}
+
 }  // namespace
 
 int16_t InstallRun(int16_t argc, const char* const* argv) {
-  // 1. Argument check, before anything is drawn.
+  // The argument check comes before anything is drawn.
   if (argc > 1) {
     WriteFormatted("This install program does not need any parameters.c\n");
     Terminate(kExitArguments);
   }
-  // 2. Console set-up; 3.-4. the frame.
   SetDirectOutput(1);
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);
   DrawFrame();
   run.anyFailed = false;
   bool startConfiguration = false;
-  // 5. Lookup; 6. the dialogue window; 7. the pre-copy dialogue.
-  if (OpenPayload(argv[0], &run.ownFile, &run.header)) {
+  if (OpenPayload(argv[0], &run.reader, &run.header)) {
     SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
     SetAttribute(kAttrDialogue);
     ClearWindow();
-    // 8. Copy phase; 9. finish; 10. the post-copy dialogue or the warning.
     if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase() == kCopyReachedEnd) {
       WriteFormatted("\n  Done.");
       Pause(250);
@@ -154,8 +165,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
         startConfiguration = PostCopyDialogue() != 0;
     }
   }
-  // 11. Teardown; 12. launch; 13. the exit code.
   Teardown();
-  if (startConfiguration) RunProgram("CONFIG.EXE");
+  if (startConfiguration) RunConfigProgram();
   return run.anyFailed ? kExitIncomplete : kExitDone;
 }

@@ -5,8 +5,6 @@
 #include <string>
 
 #include "payload/lzw_decoder.h"
-#include "platform/dos_services.h"
-#include "platform/host/host_control.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -21,22 +19,11 @@ Bytes Encode(const std::string& s, LzwEffort effort = LzwEffort::kTight) {
 // The installer's own decoder on one block: the decoded bytes, empty when
 // the block does not decode to exactly size bytes ending on its last byte.
 Bytes DecodeOwn(const Bytes& block, size_t size) {
-  std::string dir = testing_support::ScratchDir();
-  testing_support::WriteFile(dir + "/OWN.BIN", block);
-  host::Config cfg;
-  cfg.drives['C'] = dir;
-  cfg.start = "C:\\";
-  std::string error;
-  if (!host::Start(cfg, &error)) {
-    ADD_FAILURE() << error;
-    return {};
-  }
-  int16_t own = OpenRead("C:\\OWN.BIN");
   Bytes out(size);
-  int16_t result = DecodeBlock(own, out.data(), static_cast<uint16_t>(size));
-  int32_t end = Tell(own);
-  Close(own);
-  if (result != static_cast<int16_t>(size) || end != static_cast<int32_t>(block.size())) return {};
+  uint32_t used = 0;
+  int16_t result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), out.data(),
+                                 static_cast<uint16_t>(size), &used);
+  if (result != kLzwDone || used != block.size()) return {};
   return out;
 }
 

@@ -1,49 +1,50 @@
 // Finding the install payload in the own file and extracting its files.
 #include "payload/payload.h"
 
-#include "payload/lzw_decoder.h"
+#include "payload/file_copy.h"
+#include "platform/dos_name.h"
 #include "platform/dos_services.h"
 
-int16_t OpenPayload(const char* path, int16_t* ownFile, InstallHeader* header) {
-  *ownFile = OpenRead(path);
-  if (*ownFile < 0) return 0;
-  uint8_t bytes[kInstallHeaderSize];
-  if (Read(*ownFile, bytes, kMzHeaderSize) != kMzHeaderSize) return 0;
-  int32_t p = static_cast<int32_t>(ReadMzLayout(bytes).payloadOffset);
-  if (Seek(*ownFile, p, kSeekStart) != p) return 0;
-  if (Read(*ownFile, bytes, kInstallHeaderSize) != kInstallHeaderSize) return 0;
-  ReadInstallHeader(bytes, header);
+int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {
+  if (!OpenReader(reader, path)) return 0;
+  // The fixed MZ header places the payload; it may lie anywhere ahead.
+  if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return 0;
+  ReaderSkipTo(reader, static_cast<int32_t>(ReadMzLayout(ReaderData(reader)).payloadOffset));
+  if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return 0;
+  ReadInstallHeader(ReaderData(reader), header);
+  ReaderTake(reader, kInstallHeaderSize);
   return header->magic2 == kMagic2 && header->magic1 == kMagic1 ? 1 : 0;
 }
 
-int16_t ReadFileRecord(int16_t ownFile, FileRecord* record) {
-  uint8_t bytes[kFileRecordSize];
-  if (Read(ownFile, bytes, kFileRecordSize) != kFileRecordSize) return kRecordShort;
-  ReadFileRecordFields(bytes, record);
+int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
+  if (ReaderFill(reader, kFileRecordSize) < kFileRecordSize) return kRecordShort;
+  ReadFileRecordFields(ReaderData(reader), record);
+  ReaderTake(reader, kFileRecordSize);
   return record->size == 0 ? kRecordEnd : kRecordFile;
 }
 
 bool IsPlainFileName(const char* name) {
-  int16_t length = 0;
+  int16_t length = 0, base = -1;
   while (length < kNameSize && name[length] != '\0') {
     char c = name[length];
     if (c == '\\' || c == '/' || c == ':') return false;
+    if (c == '.' && base < 0) base = length;
     ++length;
   }
   if (length == 0 || length == kNameSize) return false;
   bool dots = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
-  return !dots;
+  // DOS takes a device's name with any extension for the device.
+  return !dots && !IsDosDeviceName(name, static_cast<uint16_t>(base < 0 ? length : base));
 }
 
-int16_t ExtractFile(int16_t ownFile, const FileRecord* record) {
-  // 1. Create the file, unless its name would leave the current directory.
+int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {
+  // No file is created under a name that would leave the current
+  // directory; its data is consumed all the same.
   bool plain = IsPlainFileName(record->name);
   int16_t out = plain ? CreateFile(record->name, kAttributeArchive) : -1;
-  // 2. Fill it; the data is consumed even when there is no file to fill.
-  int16_t copied = IsStoredKind(record->compressed) ? CopyStored(ownFile, out, record->size)
-                                           : CopyCompressed(ownFile, out, record->size);
+  int16_t copied = IsStoredKind(record->compressed) ? CopyStored(reader, out, record->size)
+                                                    : CopyCompressed(reader, out, record->size);
   if (out < 0) return copied == kCopyLost ? kExtractLost : kExtractFailed;
-  // 3. Date it; 4. close it.
   int16_t dated = SetFileTime(out, record->time, record->date);
   int16_t closed = Close(out);
   if (copied == kCopyLost) return kExtractLost;

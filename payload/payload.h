@@ -1,28 +1,31 @@
 // The install payload inside the installer's own MZ header, and reading it
-// (the layout is in payload_format.h). The own file is read strictly
-// forward.
+// (the layout is in payload_format.h). The own file is read once, strictly
+// forward, through a PayloadReader.
 #ifndef VEXA_PAYLOAD_PAYLOAD_H
 #define VEXA_PAYLOAD_PAYLOAD_H
 
 #include <stdint.h>
 
 #include "payload/payload_format.h"
+#include "payload/payload_reader.h"
 
-// Opens the own file at path read-only and reads its InstallHeader. Returns
-// 1 when both magic words match (position then at P + 88), else 0. *ownFile
-// is the open handle, or -1 when the file could not be opened; it stays
-// open whatever the outcome. A defaultDir without NUL is cut at 79
-// characters.
-int16_t OpenPayload(const char* path, int16_t* ownFile, InstallHeader* header);
+// Opens the own file at path and reads its InstallHeader. Returns 1 when
+// both magic words match (the reader then hands out what follows the
+// header), else 0. reader->file is the open handle, or -1 when the file
+// could not be opened; it stays open whatever the outcome. A defaultDir
+// without NUL is cut at 79 characters.
+int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header);
 
 enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1 };
 // Reads the next 22-byte record. kRecordFile for a file, kRecordEnd for the
 // terminator (both halves of size 0), kRecordShort when the own file ended
-// within the record (the record is not to be used).
-int16_t ReadFileRecord(int16_t ownFile, FileRecord* record);
+// within the record or could not be read (the record is not to be used).
+int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
 
 // True when name is a plain file name for the current directory: a NUL
-// within its 13 bytes, not empty, not "." or "..", and no '\', '/' or ':'.
+// within its 13 bytes, not empty, not "." or "..", no '\', '/' or ':', and
+// not a DOS device's name (CON, NUL.TXT, com1: IsDosDeviceName), whose data
+// DOS would send to the device.
 bool IsPlainFileName(const char* name);
 
 enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };
@@ -31,16 +34,8 @@ enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };
 // when the file is complete; kExtractFailed when it is not (not created,
 // a short write, data cut short by the end of the own file, a name that is
 // not plain: no file is created then) with the data consumed all the same;
-// kExtractLost when a compressed block could not be decoded, so that the
-// own file no longer stands on a record.
-int16_t ExtractFile(int16_t ownFile, const FileRecord* record);
-
-enum { kCopyLost = -1, kCopyComplete = 0, kCopyIncomplete = 1 };
-// Copies size stored bytes from the own file to outFile through the copy
-// buffer (outFile -1: the bytes are only consumed). kCopyComplete when all
-// were read and written; kCopyIncomplete when a write came short or the own
-// file ended first. Leaves the own file size bytes further on, unless it
-// ended first.
-int16_t CopyStored(int16_t ownFile, int16_t outFile, int32_t size);
+// kExtractLost when the reader no longer stands on a record (a compressed
+// block could not be decoded, or the own file could not be read).
+int16_t ExtractFile(PayloadReader* reader, const FileRecord* record);
 
 #endif

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct Config {
   // Screen at start: blank cells in startAttribute, cursor at the position.
   uint8_t startAttribute = 0x07;
   int startColumn = 1, startRow = 1;
+  // Character devices of loaded drivers besides DOS's own (CON, NUL, COM1,
+  // ...: IsDosDeviceName), by name as the driver declares it (upper case, at
+  // most 8 characters). As on DOS, such a name with any extension is the
+  // device, and CreateFile fails for it without writing anything.
+  std::set<std::string> drivers;
 };
 
 // Hooks for an interactive front end (vexarun in a terminal). Unset hooks
@@ -47,6 +53,7 @@ struct Hooks {
   std::function<void()> screenChanged;   // before a wait or a pause
   std::function<void()> beforeProgram;   // just before RunProgram starts one
   std::function<void(uint16_t ms)> onPause;
+  std::function<void()> onSound;         // a tone starts or the bell rings
 };
 
 // Resets the whole machine to cfg: screen, console, drives, open files,
@@ -94,8 +101,15 @@ int OpenHandles();
 struct SeekRecord {
   int32_t lastTell;
   int32_t target;
+  int32_t from;  // the position before the move
 };
 const std::vector<SeekRecord>& ReadOnlySeeks();
+// What Read delivered from files opened for reading: bytes and calls.
+struct ReadCount {
+  int64_t bytes = 0;
+  int calls = 0;
+};
+const ReadCount& ReadOnlyReads();
 
 }  // namespace host
 

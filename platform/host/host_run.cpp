@@ -9,41 +9,12 @@
 #include "platform/command_tail.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
+#include "platform/host/product_block.h"
 #include "platform/host/screen_model.h"
 #include "platform/upper_case.h"
 #include "platform/video.h"
 
 namespace host {
-
-Machine& M() {
-  static Machine machine;
-  return machine;
-}
-
-Faults& CurrentFaults() {
-  static Faults faults;
-  return faults;
-}
-
-Hooks& CurrentHooks() { return M().hooks; }
-
-void Record(Event::Kind kind, uint16_t value) { M().events.push_back(Event{kind, value}); }
-
-const std::vector<Event>& Events() { return M().events; }
-int PollCount() { return static_cast<int>(M().polls); }
-EndKind LastEnd() { return M().end; }
-std::string StartedProgram() { return M().startedProgram; }
-std::string RefusedProgram() { return M().refusedProgram; }
-
-void TakeCapture() {
-  SyncCursor();
-  if (M().config.screensDir.empty()) return;
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", ++M().captures);
-  std::string base = M().config.screensDir + "/" + name;
-  std::ofstream(base + ".scr", std::ios::binary) << CaptureBytes();
-  std::ofstream(base + ".txt", std::ios::binary) << CaptureText();
-}
 
 bool Start(const Config& cfg, std::string* error) {
   Hooks hooks = M().hooks;
@@ -64,6 +35,7 @@ bool Start(const Config& cfg, std::string* error) {
   std::string base = cfg.installerPath.substr(cfg.installerPath.rfind('/') + 1);
   for (char& c : base) c = UpperCase(c);
   M().programPath = cfg.installerPath.empty() ? "" : "A:\\" + base;
+  LoadProductTexts(cfg.installerPath);
   if (!cfg.screensDir.empty()) mkdir(cfg.screensDir.c_str(), 0777);
   StartConsole();
   return true;

@@ -19,13 +19,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "payload/payload_format.h"
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "tools/common/command_line.h"
 #include "tools/common/data_files.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexarun/disk_image_drive.h"
+#include "tools/vexarun/display.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
+#include "tools/vexarun/stop_signals.h"
 #include "tools/vexarun/terminal.h"
 
 extern char** environ;
@@ -37,6 +41,9 @@ namespace fs = std::filesystem;
 
 const char kHelper[] = "VEXAHELP.COM";
 const int kDefaultTimeoutSeconds = 120;
+// How long DOSBox has to end on SIGTERM before it is killed.
+const int kEndGraceMs = 2000;
+enum { kRan = 1, kNoProgram = 0, kFailed = -1, kStopped = -2 };
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -88,13 +95,15 @@ std::string MountLine(char letter, const std::string& folder) {
 
 // DOSBox keeps [autoexec] in a 4 KB buffer, so it only mounts the helper's
 // drive and hands over to a batch file there.
-std::string Configuration(bool headless, const std::vector<std::string>& autoexec) {
+std::string Configuration(bool headless, const std::vector<std::string>& settings,
+                          const std::vector<std::string>& autoexec) {
   std::string c;
   c += "[sdl]\nfullscreen=false\noutput=surface\n";
   c += "[dosbox]\nmachine=svga_s3\nmemsize=16\n";
   c += "[cpu]\ncore=normal\ncputype=auto\ncycles=fixed " + std::to_string(kDosboxCycles) + "\n";
   c += std::string("[mixer]\nnosound=") + (headless ? "true" : "false") + "\n";
   c += "[dos]\nxms=true\nems=false\numb=false\n";
+  for (const std::string& line : settings) c += line + "\n";
   c += "[autoexec]\n";
   for (const std::string& line : autoexec) c += line + "\n";
   return c;
@@ -125,12 +134,21 @@ std::vector<std::string> DosboxEnvironment(const std::string& stage, bool headle
   return env;
 }
 
+// Ends DOSBox: SIGTERM, then SIGKILL when it has not ended in time.
+void EndDosbox(pid_t pid, int pidFd) {
+  kill(pid, SIGTERM);
+  struct pollfd ended = {pidFd, POLLIN, 0};
+  if (pidFd < 0 || poll(&ended, 1, kEndGraceMs) <= 0) kill(pid, SIGKILL);
+}
+
 // Runs DOSBox (a path, or a name searched on PATH) to its end, its output
-// into the private folder's dosbox.log. 1 when it ran, 0 when there is no
-// such program, -1 when it could not start or was stopped after timeout
-// seconds (the reason in why).
+// into the private folder's dosbox.log, for at most timeout seconds (-1:
+// no limit). kRan when it ended; kNoProgram when there is no such program;
+// kFailed when it could not start or was stopped at the time limit (the
+// reason in why); kStopped when one of stop's signals came first. DOSBox
+// has ended, and been waited for, whatever the result.
 int RunDosbox(const std::string& dosbox, const std::string& stage, bool headless, int timeout,
-              std::string* why) {
+              const StopSignals& stop, std::string* why) {
   std::string conf = stage + "/dosbox.conf", log = stage + "/dosbox.log";
   std::vector<std::string> env = DosboxEnvironment(stage, headless);
   std::vector<char*> envp;
@@ -145,23 +163,38 @@ int RunDosbox(const std::string& dosbox, const std::string& stage, bool headless
   pid_t pid;
   int spawned = posix_spawnp(&pid, dosbox.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned == ENOENT) return 0;
+  if (spawned == ENOENT) return kNoProgram;
   if (spawned != 0) {
     *why = dosbox + ": cannot be started: " + std::strerror(spawned);
-    return -1;
+    return kFailed;
   }
-  // The time limit: poll the process's descriptor, which becomes readable
-  // when it ends.
+  // Poll the process's descriptor, which becomes readable when it ends,
+  // beside the stop signals' pipe. Without one (an old kernel), waitpid
+  // below, which a stop signal interrupts.
   int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  struct pollfd ended = {fd, POLLIN, 0};
-  bool inTime = fd < 0 || poll(&ended, 1, timeout * 1000) > 0;
-  if (fd >= 0) close(fd);
-  if (!inTime) kill(pid, SIGKILL);
+  int result = kRan;
+  if (fd >= 0) {
+    struct pollfd watch[2] = {{fd, POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
+    int ready;
+    do {
+      ready = poll(watch, 2, timeout < 0 ? -1 : timeout * 1000);
+    } while (ready < 0 && errno == EINTR && !stop.Caught());
+    if (stop.Caught() || (ready > 0 && (watch[1].revents & POLLIN))) {
+      result = kStopped;
+    } else if (ready <= 0 || !(watch[0].revents & POLLIN)) {
+      result = kFailed;
+      *why = "DOSBox did not finish within " + std::to_string(timeout) + " s";
+    }
+    if (result != kRan) EndDosbox(pid, fd);
+    close(fd);
+  }
   int status;
-  waitpid(pid, &status, 0);
-  if (inTime) return 1;
-  *why = "DOSBox did not finish within " + std::to_string(timeout) + " s";
-  return -1;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    if (stop.Caught() && result == kRan) {
+      result = kStopped;
+      EndDosbox(pid, -1);
+    }
+  return stop.Caught() ? kStopped : result;
 }
 
 int Timeout() {
@@ -170,6 +203,11 @@ int Timeout() {
   std::string why;
   return given && command_line::ParseNumber(given, 1, 86400, &t, &why) ? static_cast<int>(t)
                                                                       : kDefaultTimeoutSeconds;
+}
+
+// What vexarun ends with when a stop signal came: 128 + the signal.
+int Stopped(int signal) {
+  return Fail(128 + signal, signal == SIGINT ? "stopped with Ctrl-C" : "stopped by signal " + std::to_string(signal));
 }
 
 struct Stage {
@@ -203,6 +241,10 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::error_code ec;
   if (!onImage && !fs::is_regular_file(options.installer, ec))
     return Fail(kExitUsage, options.installer + ": no such file");
+  // DOSBox would start nothing and leave the last exit code standing.
+  uintmax_t bytes = onImage ? 0 : fs::file_size(options.installer, ec);
+  if (!ec && bytes > kDosBoxMaxFileBytes)
+    return Fail(kExitNoDosbox, options.installer + ": " + dosbox_limit::Fault(static_cast<size_t>(bytes)));
   fs::path installer = fs::absolute(options.installer);
   if (!onImage) dosName = DosFileName(installer.filename().string());
   if (dosName.empty())
@@ -221,7 +263,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   if (helper.empty())
     return Fail(kExitUsage, std::string(kHelper) + ": the DOS key helper is in neither " + data_files::Places() +
                                 " (not built or not installed); VEXA_DOS_HELPER names another");
-  if (access(helper.c_str(), R_OK) != 0) return Fail(kExitUsage, helper + ": key helper missing");
+  if (!fs::is_regular_file(helper, ec)) return Fail(kExitUsage, helper + ": key helper missing");
+  if (!cfg.scripted && !CanOpenWindow(&error))
+    return Fail(kExitNoDosbox, "DOSBox cannot open its window: " + error + " (--keys runs it headless)");
 
   // 2. Drive letters: the mapped folders, the installer's folder (A:
   //    unless A is mapped elsewhere) and the helper's folder.
@@ -243,12 +287,15 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       if (!drives.count(l)) runDrive = l;
   if (!helperDrive || !runDrive) return Fail(kExitUsage, "no drive letter left for DOSBox's own use");
 
-  // 3. The private folder and its files.
+  // 3. The private folder and its files. A stop signal from here on ends
+  //    DOSBox and removes the folder before vexarun ends.
+  StopSignals stop;
   Stage stage;
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
   stage.dir = templ;
-  std::string keys = CompileKeys(cfg.keys, cfg.scripted);
+  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty());
+  if (extras.clobberRegisters) keys[dosbox_protocol::kOptionsAt] |= dosbox_protocol::kClobberRegisters;
   if (keys.size() > dosbox_protocol::kMaxKeysBytes)
     return Fail(kExitUsage, "--keys " + options.keysFile + ": too long for the DOS key helper (" +
                                 std::to_string(dosbox_protocol::kMaxKeysBytes) + " bytes compiled)");
@@ -274,7 +321,13 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   autoexec.push_back(std::string(1, startDrive) + ":");
   autoexec.push_back("cd " + (startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));
   autoexec.push_back("cls");
-  autoexec.push_back(std::string(1, runDrive) + ":\\" + dosName + args);
+  std::string redirect;
+  if (!extras.input.empty()) {
+    if (!WriteAll(stage.dir + "/INPUT.BIN", extras.input))
+      return Fail(kExitDosboxFailed, "cannot write the installer's input");
+    redirect = " < " + h + "INPUT.BIN";
+  }
+  autoexec.push_back(std::string(1, runDrive) + ":\\" + dosName + args + redirect);
   for (const std::string& line : ErrorlevelLines(h + "EXIT.TXT")) autoexec.push_back(line);
   for (const std::string& line : extras.after) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back("exit");
@@ -284,15 +337,20 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
                                    std::string("mount ") + helperDrive + " \"" + stage.dir + "\"",
                                    h + "RUN.BAT"};
   if (!WriteAll(stage.dir + "/RUN.BAT", batch) ||
-      !WriteAll(stage.dir + "/dosbox.conf", Configuration(cfg.scripted, boot)))
+      !WriteAll(stage.dir + "/dosbox.conf", Configuration(cfg.scripted, extras.settings, boot)))
     return Fail(kExitDosboxFailed, "cannot write the DOSBox configuration");
 
   // 5. The run and what came back.
+  //    The time limit is for headless runs: a person at an interactive
+  //    one takes the time they need.
   std::string why;
-  int ran = RunDosbox(dosbox, stage.dir, cfg.scripted, Timeout(), &why);
-  if (ran == 0) return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"
-                                                       : "dosbox is not installed (apt-get install dosbox)");
-  if (ran < 0) return Fail(kExitDosboxFailed, why);
+  int ran = stop.Caught() ? kStopped
+                          : RunDosbox(dosbox, stage.dir, cfg.scripted, cfg.scripted ? Timeout() : -1, stop, &why);
+  if (ran == kStopped) return Stopped(stop.Caught());
+  if (ran == kNoProgram)
+    return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"
+                                           : "dosbox is not installed (apt-get install dosbox)");
+  if (ran == kFailed) return Fail(kExitDosboxFailed, why);
   if (extras.inspect) extras.inspect(stage.dir);
   if (!options.screensDir.empty() &&
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
@@ -308,7 +366,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code" +
                                        (last.empty() ? std::string() : " (DOSBox: " + last + ")"));
   }
-  if (access((stage.dir + "/RANOUT.FLG").c_str(), F_OK) == 0)
+  if (fs::exists(stage.dir + "/RANOUT.FLG", ec))
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
   return static_cast<int>(exitCode);
 }

@@ -2,6 +2,12 @@
 // and its own exit codes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
 #include "tests/test_machine.h"
 #include "tools/vexapack/tool_process_test.h"
 #include "tools/vexarun/readme_example_test.h"
@@ -175,6 +181,121 @@ TEST(Vexarun, AProgramWithoutPayloadEndsWithZeroAndSaysSo) {
   // An installer says nothing of the kind.
   r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, s.installer});
   EXPECT_EQ(r.err.find("no installer payload"), std::string::npos) << r.err;
+}
+
+// vexarun --dosbox with a stand-in for DOSBox that notes its HOME (the
+// private folder) and then waits: how the run ends, and that the private
+// folder goes every time.
+class DosboxStandIn : public ::testing::Test {
+ protected:
+  RunFolder s = Prepare("ENTER\n");
+  std::string mark = s.dir + "/HOME.TXT";
+  std::vector<std::string> env;
+  void SetUp() override {
+    std::string fake = s.dir + "/dosbox";
+    std::string script = "#!/bin/sh\necho \"$HOME\" > " + mark + ".new && mv " + mark + ".new " + mark +
+                         "\nexec sleep 60\n";
+    WriteFile(fake, Bytes(script.begin(), script.end()));
+    chmod(fake.c_str(), 0755);
+    WriteFile(s.dir + "/VEXAHELP.COM", {0xC3});
+    env = {"VEXA_DOSBOX=" + fake, "VEXA_DOS_HELPER=" + s.dir + "/VEXAHELP.COM", "VEXA_DOSBOX_TIMEOUT=1"};
+  }
+  tool_process::Started Start(bool keys, const std::vector<std::string>& moreEnv) {
+    std::vector<std::string> args = {tool_process::Tool("vexarun"), "--dosbox", "--drive", "C=" + s.c};
+    if (keys) args.insert(args.end(), {"--keys", s.keys});
+    args.push_back(s.installer);
+    std::vector<std::string> all = env;
+    all.insert(all.end(), moreEnv.begin(), moreEnv.end());
+    return tool_process::Start(args, all);
+  }
+  // The private folder, once the stand-in has started.
+  std::string StageFolder() {
+    for (int i = 0; i < 1000 && !Exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Bytes home = ReadFile(mark);
+    std::string folder(home.begin(), home.end());
+    while (!folder.empty() && folder.back() == '\n') folder.pop_back();
+    return folder;
+  }
+  static bool StillRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+};
+
+TEST_F(DosboxStandIn, OnlyAHeadlessRunHasATimeLimit) {
+  tool_process::Started run = Start(true, {});
+  std::string stage = StageFolder();
+  ASSERT_FALSE(stage.empty());
+  tool_process::Result r = tool_process::Finish(run);
+  EXPECT_EQ(r.code, 70);
+  EXPECT_EQ(r.err, "vexarun: DOSBox did not finish within 1 s\n");
+  EXPECT_FALSE(Exists(stage));
+
+  // An interactive run waits for the person at it, past the limit.
+  run = Start(false, {"SDL_VIDEODRIVER=x11"});
+  stage = StageFolder();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(StillRunning(run.pid));
+  kill(run.pid, SIGINT);
+  r = tool_process::Finish(run);
+  EXPECT_EQ(r.code, 130);
+  EXPECT_EQ(r.err, "vexarun: stopped with Ctrl-C\n");
+  EXPECT_FALSE(Exists(stage));
+}
+
+TEST_F(DosboxStandIn, EachStopSignalEndsDosboxAndRemovesThePrivateFolder) {
+  struct Case {
+    bool keys;
+    int signal;
+    const char* err;
+  } cases[] = {
+      {true, SIGINT, "vexarun: stopped with Ctrl-C\n"},
+      {false, SIGINT, "vexarun: stopped with Ctrl-C\n"},
+      {true, SIGTERM, "vexarun: stopped by signal 15\n"},
+      {false, SIGHUP, "vexarun: stopped by signal 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keys) + " " + std::to_string(c.signal));
+    std::filesystem::remove(mark);
+    tool_process::Started run = Start(c.keys, {"VEXA_DOSBOX_TIMEOUT=60", "SDL_VIDEODRIVER=x11"});
+    std::string stage = StageFolder();
+    ASSERT_TRUE(Exists(stage));
+    kill(run.pid, c.signal);
+    tool_process::Result r = tool_process::Finish(run);
+    EXPECT_EQ(r.code, 128 + c.signal);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(Exists(stage));
+  }
+}
+
+TEST_F(DosboxStandIn, AnInstallerDosboxCannotStartIsNotRun) {
+  std::string big = s.dir + "/BIG.EXE";
+  Bytes exe = ReadFile(s.installer);
+  exe.resize(1048080);
+  WriteFile(big, exe);
+  tool_process::Result r = tool_process::Run(
+      {tool_process::Tool("vexarun"), "--dosbox", "--keys", s.keys, "--drive", "C=" + s.c, big}, env);
+  EXPECT_EQ(r.code, 69);
+  EXPECT_EQ(r.err, "vexarun: " + big +
+                       ": 1048080 bytes, 16 more than the 1048064 (2047 pages of 512) that DOSBox can start: its "
+                       "loader keeps only 11 bits of the MZ page count\n");
+  EXPECT_FALSE(Exists(mark));
+}
+
+TEST_F(DosboxStandIn, AnInteractiveRunWithoutAWindowSaysSoAtOnce) {
+  struct Case {
+    std::vector<std::string> env;
+    const char* err;
+  } cases[] = {
+      {{"DISPLAY", "SDL_VIDEODRIVER"}, "DISPLAY is not set"},
+      {{"DISPLAY=:4711", "SDL_VIDEODRIVER"}, "no X server answers at DISPLAY :4711"},
+      {{"DISPLAY=unix:4711.0", "SDL_VIDEODRIVER"}, "no X server answers at DISPLAY unix:4711.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    tool_process::Result r = tool_process::Finish(Start(false, c.env));
+    EXPECT_EQ(r.code, 69);
+    EXPECT_EQ(r.err, std::string("vexarun: DOSBox cannot open its window: ") + c.err +
+                         " (--keys runs it headless)\n");
+    EXPECT_FALSE(Exists(mark));
+  }
 }
 
 }  // namespace
