@@ -1,7 +1,8 @@
 // vexa_dos_bench: install throughput of the DOS build in DOSBox, run by
 // hand (not a test):
 //
-//   build/vexa_dos_bench [--copies N] [FOLDER]    (default: examples/demo)
+//   build/vexa_dos_bench [--copies N] [--cycles N] [FOLDER]
+//                                                 (default: examples/demo)
 //
 // Packs the folder's files into two installers on the DOS stub, one
 // compressed and one stored, installs each in DOSBox at the fixed cycles
@@ -11,8 +12,13 @@
 // wipes' fixed 2.08 s, and also less the 0.25 s pause after "Done.". The
 // tick is 55 ms, and DOSBox's DOS moves file data at host speed, so a
 // small stored payload takes a tick or two: --copies N packs every file N
-// times (under names ending in 01, 02, ...) for a finer figure. Also prints the stub's size and the free
-// conventional memory it needs to start.
+// times (under names ending in 01, 02, ...) for a finer figure. --cycles N
+// runs DOSBox at cycles=fixed N instead: with fewer cycles the same
+// instructions take longer, so the ticks that the compressed install takes
+// beyond the stored one (printed last; the decoding's share) are finer.
+// The fixed times taken out do not scale, so the KB/s figures then mean
+// little. Also prints the stub's size and the free conventional memory it
+// needs to start.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +60,7 @@ struct Measure {
 
 // Installs installer from a fresh folder; the emulated time between the
 // two tick readings.
-Measure Install(const std::string& dir, const Bytes& installer, const std::string& ticks) {
+Measure Install(const std::string& dir, const Bytes& installer, const std::string& ticks, int cycles) {
   fs::remove_all(dir);
   fs::create_directories(dir + "/a");
   fs::create_directories(dir + "/c");
@@ -71,6 +77,7 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   vexarun::DosboxExtras extras;
   extras.before = {"A:\\TICKS.COM @:\\TICKS.BIN"};
   extras.after = {"A:\\TICKS.COM @:\\TICKS.BIN"};
+  extras.settings = {"[cpu]", "cycles=fixed " + std::to_string(cycles)};
   Bytes t;
   extras.inspect = [&t](const std::string& folder) { t = testing_support::ReadFile(folder + "/TICKS.BIN"); };
   Measure m;
@@ -84,13 +91,19 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
 int main(int argc, char** argv) {
   fs::path self = fs::canonical("/proc/self/exe").parent_path();
   std::string folder = std::string(VEXA_SOURCE_DIR) + "/examples/demo";
-  int copies = 1;
+  int copies = 1, cycles = vexarun::kDosboxCycles;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--copies" && i + 1 < argc) {
       copies = std::atoi(argv[++i]);
       if (copies < 1 || copies > 99) {
         std::fprintf(stderr, "vexa_dos_bench: --copies %s: expected 1 to 99\n", argv[i]);
+        return 64;
+      }
+    } else if (a == "--cycles" && i + 1 < argc) {
+      cycles = std::atoi(argv[++i]);
+      if (cycles < 100 || cycles > 1000000) {
+        std::fprintf(stderr, "vexa_dos_bench: --cycles %s: expected 100 to 1000000\n", argv[i]);
         return 64;
       }
     } else {
@@ -125,8 +138,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("payload: %zu files, %llu bytes from %s; DOSBox cycles=fixed %d\n", files.size(),
-              static_cast<unsigned long long>(bytes), folder.c_str(), vexarun::kDosboxCycles);
-  double rate[2] = {0, 0}, net[2] = {0, 0};
+              static_cast<unsigned long long>(bytes), folder.c_str(), cycles);
+  double rate[2] = {0, 0}, net[2] = {0, 0}, seconds[2] = {0, 0};
   for (int compressed = 1; compressed >= 0; --compressed) {
     pack::Payload payload;
     payload.files = files;
@@ -137,7 +150,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::string dir = (fs::temp_directory_path() / "vexa-dos-bench").string();
-    Measure m = Install(dir, installer, ticks);
+    Measure m = Install(dir, installer, ticks, cycles);
+    seconds[compressed] = m.seconds;
     fs::remove_all(dir);
     if (m.code != 0 || m.seconds <= kWipeSeconds) {
       std::fprintf(stderr, "vexa_dos_bench: the %s install failed (exit code %d)\n",
@@ -154,6 +168,6 @@ int main(int argc, char** argv) {
   }
   std::printf("compressed / stored throughput: %.2f without the wipes", rate[1] / rate[0]);
   if (net[0] > 0) std::printf(", %.2f without the pause too", net[1] / net[0]);
-  std::printf("\n");
+  std::printf("\ncompressed beyond stored: %.0f ticks\n", (seconds[1] - seconds[0]) / kTickSeconds);
   return 0;
 }
