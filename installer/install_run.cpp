@@ -40,6 +40,7 @@ struct RunState {
   InstallHeader header;
   FileRecord record;
   bool anyFailed;
+  bool damaged;  // the checksums say the payload is not as it was written
 };
 RunState run;
 
@@ -85,6 +86,10 @@ int16_t CopyPhase() {
   for (;;) {
     int16_t kind = ReadFileRecord(run.ownFile, &run.record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
+    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced())) {
+      run.damaged = true;
+      return kCopyReachedEnd;
+    }
     if (kind == kRecordShort) {
       run.anyFailed = true;
       return kCopyReachedEnd;
@@ -94,7 +99,9 @@ int16_t CopyPhase() {
     WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
     if (extracted != kExtractOk) run.anyFailed = true;
     if (extracted == kExtractLost) {
-      // The own file no longer stands on a record: read no further.
+      // The own file no longer stands on a record: read no further. With
+      // checksums the terminator is then missing.
+      run.damaged = PayloadAnnounced();
       ScrollList();
       return kCopyReachedEnd;
     }
@@ -103,15 +110,28 @@ int16_t CopyPhase() {
   }
 }
 
+// The warning of an incomplete installation; when the payload is damaged
+// its two middle lines say so instead.
 void ShowIncompleteWarning() {
   ClearWindow();
   SetAttribute(kAttrWarning);
   WriteFormatted("\n\n  WARNING !\r\n");
   SetAttribute(kAttrDialogue);
-  WriteFormatted("\n  Some files could not be installed, so the\r\n");
-  WriteFormatted("  installation is not complete.\r\n");
+  if (run.damaged) {
+    WriteFormatted("\n  The installation file is damaged, so some\r\n");
+    WriteFormatted("  installed files may be wrong.\r\n");
+  } else {
+    WriteFormatted("\n  Some files could not be installed, so the\r\n");
+    WriteFormatted("  installation is not complete.\r\n");
+  }
   WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
   WaitEnterOrEsc();
+}
+
+void SetDialogueWindow() {
+  SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+  SetAttribute(kAttrDialogue);
+  ClearWindow();
 }
 
 void Teardown() {
@@ -138,17 +158,23 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   SetCursorShape(kCursorHidden);
   DrawFrame();
   run.anyFailed = false;
+  run.damaged = false;
   bool startConfiguration = false;
   // 5. Lookup; 6. the dialogue window; 7. the pre-copy dialogue.
-  if (OpenPayload(argv[0], &run.ownFile, &run.header)) {
-    SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
-    SetAttribute(kAttrDialogue);
-    ClearWindow();
+  int16_t lookup = OpenPayload(argv[0], &run.ownFile, &run.header);
+  if (lookup == kLookupDamaged) {
+    // An announced payload that the own file cannot hold: nothing is
+    // created.
+    run.damaged = true;
+    SetDialogueWindow();
+    ShowIncompleteWarning();
+  } else if (lookup == kLookupFound) {
+    SetDialogueWindow();
     // 8. Copy phase; 9. finish; 10. the post-copy dialogue or the warning.
     if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase() == kCopyReachedEnd) {
       WriteFormatted("\n  Done.");
       Pause(250);
-      if (run.anyFailed)
+      if (run.anyFailed || run.damaged)
         ShowIncompleteWarning();
       else
         startConfiguration = PostCopyDialogue() != 0;
@@ -157,5 +183,5 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   // 11. Teardown; 12. launch; 13. the exit code.
   Teardown();
   if (startConfiguration) RunProgram("CONFIG.EXE");
-  return run.anyFailed ? kExitIncomplete : kExitDone;
+  return run.anyFailed || run.damaged ? kExitIncomplete : kExitDone;
 }

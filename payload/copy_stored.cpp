@@ -13,6 +13,7 @@ int16_t CopyStored(int16_t ownFile, int16_t outFile, int32_t size) {
     uint16_t want = static_cast<uint16_t>(remaining < kCopyBufferSize ? remaining : int32_t{kCopyBufferSize});
     int16_t got = Read(ownFile, gCopyBuffer, want);
     if (got <= 0) break;
+    SumPayload(gCopyBuffer, static_cast<uint16_t>(got));
     // 3. Write what was read.
     if (outFile >= 0 && Write(outFile, gCopyBuffer, static_cast<uint16_t>(got)) != got)
       result = kCopyIncomplete;

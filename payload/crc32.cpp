@@ -19,6 +19,8 @@ void MakeCrc32Table() {
 
 uint32_t Crc32(uint32_t crc, const uint8_t* data, uint16_t count) {
   uint32_t c = ~crc;
-  for (uint16_t i = 0; i < count; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  // Run to an end pointer: the 16-bit build's loop then keeps nothing in
+  // memory that it would reload for every byte.
+  for (const uint8_t* end = data + count; data != end; ++data) c = table[static_cast<uint8_t>(c ^ *data)] ^ (c >> 8);
   return ~c;
 }

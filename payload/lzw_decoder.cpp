@@ -18,6 +18,9 @@ namespace {
 // The input window: window byte j holds the own file's byte at block start +
 // bytes shifted out + j, for j below the count the reads delivered.
 uint8_t window[kLzwWindowSize];
+// Whether the block being decoded has refilled the window (and summed its
+// first kRefillAt bytes).
+bool refilled;
 
 enum {
   kFirstFreeCode = 256,
@@ -74,6 +77,8 @@ inline void CopyBytes(uint8_t* to, const uint8_t* from, uint16_t n) {
 // The window after a refill: the two carried bytes and what the read
 // delivered behind them, or what is left of a window the file ended in.
 uint16_t Refill(int16_t ownFile, uint16_t valid) {
+  SumPayload(window, kRefillAt);
+  refilled = true;
   window[0] = window[kRefillAt];
   window[1] = window[kRefillAt + 1];
   int16_t got = Read(ownFile, window + kCarriedBytes, kRefillAt);
@@ -197,6 +202,7 @@ int16_t DecodeBlock(int16_t ownFile, uint8_t* dest, uint16_t count) {
   }
   // 3. The window, as far as the own file reaches; 4.-5. the codes.
   int16_t got = Read(ownFile, window, kLzwWindowSize);
+  refilled = false;
   int32_t consumed = 0;
   int16_t produced = DecodeCodes(ownFile, static_cast<uint32_t*>(block), dest, count,
                                  static_cast<uint16_t>(got > 0 ? got : 0), &consumed);
@@ -204,6 +210,7 @@ int16_t DecodeBlock(int16_t ownFile, uint8_t* dest, uint16_t count) {
   // the block could not be decoded.
   Free(block);
   Seek(ownFile, produced < 0 ? start : start + consumed, kSeekStart);
+  if (produced >= 0) SumPayload(window, static_cast<uint16_t>(refilled ? consumed - kRefillAt : consumed));
   return produced;
 }
 

@@ -2,25 +2,43 @@
 #include "payload/payload.h"
 
 #include "payload/lzw_decoder.h"
+#include "payload/payload_check.h"
 #include "platform/dos_services.h"
 
+namespace {
+
+PayloadCheck check;
+
+}  // namespace
+
 int16_t OpenPayload(const char* path, int16_t* ownFile, InstallHeader* header) {
+  check.announced = false;
   *ownFile = OpenRead(path);
-  if (*ownFile < 0) return 0;
+  if (*ownFile < 0) return kLookupNone;
   uint8_t bytes[kInstallHeaderSize];
-  if (Read(*ownFile, bytes, kMzHeaderSize) != kMzHeaderSize) return 0;
-  int32_t p = static_cast<int32_t>(ReadMzLayout(bytes).payloadOffset);
-  if (Seek(*ownFile, p, kSeekStart) != p) return 0;
-  if (Read(*ownFile, bytes, kInstallHeaderSize) != kInstallHeaderSize) return 0;
+  if (Read(*ownFile, bytes, kMzHeaderSize) != kMzHeaderSize) return kLookupNone;
+  MzLayout mz = ReadMzLayout(bytes);
+  int32_t p = static_cast<int32_t>(mz.payloadOffset);
+  if (Seek(*ownFile, p, kSeekStart) != p) return kLookupNone;
+  if (Read(*ownFile, bytes, kInstallHeaderSize) != kInstallHeaderSize) return kLookupNone;
   ReadInstallHeader(bytes, header);
-  return header->magic2 == kMagic2 && header->magic1 == kMagic1 ? 1 : 0;
+  if (header->magic2 != kMagic2 || header->magic1 != kMagic1) return kLookupNone;
+  StartPayloadCheck(&check, bytes);
+  return AnnouncementFits(&check, mz.payloadOffset, mz.headerBytes, FileSize(*ownFile)) ? kLookupFound
+                                                                                        : kLookupDamaged;
 }
+
+bool PayloadAnnounced() { return check.announced; }
+
+void SumPayload(const uint8_t* data, uint16_t count) { SumPayloadBytes(&check, data, count); }
 
 int16_t ReadFileRecord(int16_t ownFile, FileRecord* record) {
   uint8_t bytes[kFileRecordSize];
   if (Read(ownFile, bytes, kFileRecordSize) != kFileRecordSize) return kRecordShort;
   ReadFileRecordFields(bytes, record);
-  return record->size == 0 ? kRecordEnd : kRecordFile;
+  if (record->size == 0) return TerminatorMatches(&check, bytes) ? kRecordEnd : kRecordDamagedEnd;
+  SumPayloadBytes(&check, bytes, kFileRecordSize);
+  return kRecordFile;
 }
 
 bool IsPlainFileName(const char* name) {

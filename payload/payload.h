@@ -13,12 +13,22 @@
 // is the open handle, or -1 when the file could not be opened; it stays
 // open whatever the outcome. A defaultDir without NUL is cut at 79
 // characters.
+// With checksums announced, kLookupDamaged instead of 1 when the announced
+// length runs past the own file's end or its MZ header.
+enum { kLookupNone = 0, kLookupFound = 1, kLookupDamaged = 2 };
 int16_t OpenPayload(const char* path, int16_t* ownFile, InstallHeader* header);
 
-enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1 };
+// True when the payload found announces checksums.
+bool PayloadAnnounced();
+// Counts payload bytes handed out into the payload's CRC-32.
+void SumPayload(const uint8_t* data, uint16_t count);
+
+enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1, kRecordDamagedEnd = 2 };
 // Reads the next 22-byte record. kRecordFile for a file, kRecordEnd for the
 // terminator (both halves of size 0), kRecordShort when the own file ended
-// within the record (the record is not to be used).
+// within the record (the record is not to be used). With checksums,
+// kRecordDamagedEnd for a terminator that does not end the announced length
+// or whose CRC-32 differs from the payload's.
 int16_t ReadFileRecord(int16_t ownFile, FileRecord* record);
 
 // True when name is a plain file name for the current directory: a NUL
