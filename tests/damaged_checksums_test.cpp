@@ -96,6 +96,10 @@ std::vector<Row> Rows() {
                                                           "terminator"),
         Line([](const Sound& s) { return Record(s, 1); }, "3 of the 4 files in the file table were not reached")},
        {}},
+      {"a byte of the announced length, past the end of the file",
+       Flip([](const Sound&) { return size_t{kP + 86}; }, 0x10), Ends::kRefused,
+       {Line([](const Sound&) { return size_t{kP + 84}; }, "the announced payload length")},
+       {}},
       {"cut inside the data", [](const Sound& s, Bytes* b) { b->resize(Data(s, 3) + 50); }, Ends::kRefused,
        {Line([](const Sound&) { return size_t{kP + 84}; }, "the announced payload length"),
         Line([](const Sound& s) { return Data(s, 3); }, "the data of D.DAT (100 bytes) is cut short")},
@@ -202,7 +206,7 @@ TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DamagedChecksums, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Table, DamagedChecksums, ::testing::Range(0, 9));
 
 }  // namespace
 
