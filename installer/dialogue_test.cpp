@@ -373,15 +373,19 @@ TEST(Dialogue, FinalScreenStartsTheConfigurationProgramOrNot) {
   struct Case {
     const char* what;
     bool haveConfig;
+    bool hostPrograms;
     const char* answer;
     int exit;
     bool started;
   };
   const Case cases[] = {
-      {"Enter with CONFIG.EXE", true, "ENTER", 7, true},
-      {"Esc with CONFIG.EXE", true, "ESC", 0, false},
-      {"Enter without CONFIG.EXE", false, "ENTER", 0, false},
-      {"extended 13", true, "ext:13", 7, true},
+      {"Enter with CONFIG.EXE", true, true, "ENTER", 7, true},
+      {"Esc with CONFIG.EXE", true, true, "ESC", 0, false},
+      {"Enter without CONFIG.EXE", false, true, "ENTER", 0, false},
+      {"extended 13", true, true, "ext:13", 7, true},
+      // Host programs off: the program fails to start, as one that cannot
+      // be loaded, and the installer ends as it does without one.
+      {"Enter with CONFIG.EXE, host programs off", true, false, "ENTER", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -389,6 +393,7 @@ TEST(Dialogue, FinalScreenStartsTheConfigurationProgramOrNot) {
     if (c.haveConfig)
       s.payload.files.push_back(Session::File("CONFIG.EXE", "#!/bin/sh\necho ran > RAN.TXT\nexit 7\n"));
     s.Prepare(std::string("ENTER\nENTER\nENTER\n") + c.answer + "\n");
+    s.m.config.runHostPrograms = c.hostPrograms;
     EXPECT_EQ(s.Go(), c.exit);
     EXPECT_EQ(host::LastEnd(), c.started ? host::EndKind::kProgramStarted : host::EndKind::kExit);
     // Started from the destination, which is its working folder.
@@ -396,6 +401,8 @@ TEST(Dialogue, FinalScreenStartsTheConfigurationProgramOrNot) {
     if (c.started) {
       EXPECT_EQ(host::StartedProgram(), Installed(s, "VEXA/CONFIG.EXE"));
     }
+    bool refused = c.haveConfig && !c.hostPrograms && std::string(c.answer) == "ENTER";
+    EXPECT_EQ(host::RefusedProgram(), refused ? "C:\\VEXA\\CONFIG.EXE" : "");
     EXPECT_TRUE(Exists(Installed(s, "VEXA/README.TXT")));
     // The screen was wiped before the end either way.
     EXPECT_EQ(host::RowText(13), std::string(80, ' '));

@@ -36,7 +36,7 @@ enum { kListEndRow = 12 };
 enum { kCopyReachedEnd = 0, kCopyStopped = 1 };
 
 struct RunState {
-  int16_t ownFile;
+  PayloadReader reader;
   InstallHeader header;
   FileRecord record;
   bool anyFailed;
@@ -84,9 +84,9 @@ int16_t CopyPhase() {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
-    int16_t kind = ReadFileRecord(run.ownFile, &run.record);
+    int16_t kind = ReadFileRecord(&run.reader, &run.record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
-    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced())) {
+    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run.reader))) {
       run.damaged = true;
       return kCopyReachedEnd;
     }
@@ -95,13 +95,13 @@ int16_t CopyPhase() {
       return kCopyReachedEnd;
     }
     WriteListName(&run.record);
-    int16_t extracted = ExtractFile(run.ownFile, &run.record);
+    int16_t extracted = ExtractFile(&run.reader, &run.record);
     WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
     if (extracted != kExtractOk) run.anyFailed = true;
     if (extracted == kExtractLost) {
       // The own file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.
-      run.damaged = PayloadAnnounced();
+      run.damaged = PayloadAnnounced(&run.reader);
       ScrollList();
       return kCopyReachedEnd;
     }
@@ -135,8 +135,7 @@ void SetDialogueWindow() {
 }
 
 void Teardown() {
-  if (run.ownFile >= 0) Close(run.ownFile);
-  run.ownFile = -1;
+  CloseReader(&run.reader);
   SetWindow(1, 1, 80, 25);
   SetAttribute(kAttrCleared);
   DiagonalWipe(kBlank);
@@ -161,7 +160,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   run.damaged = false;
   bool startConfiguration = false;
   // 5. Lookup; 6. the dialogue window; 7. the pre-copy dialogue.
-  int16_t lookup = OpenPayload(argv[0], &run.ownFile, &run.header);
+  int16_t lookup = OpenPayload(argv[0], &run.reader, &run.header);
   if (lookup == kLookupDamaged) {
     // An announced payload that the own file cannot hold: nothing is
     // created.

@@ -11,10 +11,16 @@
 
 namespace pack {
 
+// kFast takes the longest match at every place. kTight also tries shorter
+// matches where the next codes then cover more, and keeps whichever block
+// is smaller, so its block is never larger than kFast's (equal blocks are
+// kFast's).
+enum class LzwEffort { kTight, kFast };
+
 // The block of one chunk (1 to 16,384 bytes).
-std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size);
+std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size, LzwEffort effort = LzwEffort::kTight);
 // The blocks of a whole file, one per 16,384-byte chunk, back to back.
-std::vector<uint8_t> LzwEncodeFile(const std::vector<uint8_t>& data);
+std::vector<uint8_t> LzwEncodeFile(const std::vector<uint8_t>& data, LzwEffort effort = LzwEffort::kTight);
 
 }  // namespace pack
 

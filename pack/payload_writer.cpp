@@ -50,7 +50,7 @@ Bytes EncodeRecord(int32_t size, const Bytes& name13, uint8_t flag, uint16_t tim
 
 Bytes FileData(const PayloadFile& file) {
   if (file.rawData) return *file.rawData;
-  return file.compress ? LzwEncodeFile(file.data) : file.data;
+  return file.compress ? LzwEncodeFile(file.data, file.effort) : file.data;
 }
 
 Bytes EncodePayload(const Payload& payload, Layout* layout) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/lzw_encoder.h"
 #include "payload/payload_format.h"
 
 namespace pack {
@@ -27,6 +28,7 @@ struct PayloadFile {
   bool haveFlag = false;
   uint8_t flag = 0;
   const Bytes* rawData = nullptr;
+  LzwEffort effort = LzwEffort::kTight;  // of the LZW encoder, when compress
 };
 
 struct Payload {

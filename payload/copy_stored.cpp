@@ -1,25 +1,19 @@
 // The copy of a stored file.
-#include "payload/copy_buffer.h"
-#include "payload/payload.h"
+#include "payload/file_copy.h"
 #include "platform/dos_services.h"
 
-int16_t CopyStored(int16_t ownFile, int16_t outFile, int32_t size) {
+int16_t CopyStored(PayloadReader* reader, int16_t outFile, int32_t size) {
   // A negative size is damage: there is no count of bytes to take.
   if (size < 0) return kCopyIncomplete;
   int16_t result = kCopyComplete;
-  int32_t remaining = size;
-  for (;;) {
-    // 1. Read the next chunk; 2. nothing read ends the copy.
-    uint16_t want = static_cast<uint16_t>(remaining < kCopyBufferSize ? remaining : int32_t{kCopyBufferSize});
-    int16_t got = Read(ownFile, gCopyBuffer, want);
-    if (got <= 0) break;
-    SumPayload(gCopyBuffer, static_cast<uint16_t>(got));
-    // 3. Write what was read.
-    if (outFile >= 0 && Write(outFile, gCopyBuffer, static_cast<uint16_t>(got)) != got)
-      result = kCopyIncomplete;
-    // 4. On with the rest.
-    remaining -= got;
+  for (int32_t remaining = size; remaining > 0;) {
+    uint16_t have = ReaderAvailable(reader) ? ReaderAvailable(reader) : ReaderFill(reader, 1);
+    if (reader->failed) return kCopyLost;
+    if (have == 0) return kCopyIncomplete;
+    uint16_t n = remaining < have ? static_cast<uint16_t>(remaining) : have;
+    if (outFile >= 0 && Write(outFile, ReaderData(reader), n) != static_cast<int16_t>(n)) result = kCopyIncomplete;
+    ReaderTake(reader, n);
+    remaining -= n;
   }
-  if (remaining > 0) return kCopyIncomplete;
   return result;
 }

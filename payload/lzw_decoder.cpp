@@ -1,4 +1,4 @@
-// The LZW decoder of compressed payload files and the compressed copy.
+// The LZW decoder of compressed payload files.
 //
 // Every dictionary entry from 256 up is the string of one code of the block
 // followed by the first byte of the next code's string, and so it stands,
@@ -9,25 +9,14 @@
 // codes. Entries 0 to 255 are the single bytes and are never stored.
 #include "payload/lzw_decoder.h"
 
-#include "payload/copy_buffer.h"
-#include "payload/payload.h"
 #include "platform/dos_services.h"
 
 namespace {
-
-// The input window: window byte j holds the own file's byte at block start +
-// bytes shifted out + j, for j below the count the reads delivered.
-uint8_t window[kLzwWindowSize];
-// Whether the block being decoded has refilled the window (and summed its
-// first kRefillAt bytes).
-bool refilled;
 
 enum {
   kFirstFreeCode = 256,
   kFirstWidth = 9,
   kMaxCodeLimit = 4096,
-  kRefillAt = 16384,
-  kCarriedBytes = kLzwWindowSize - kRefillAt,  // the two bytes kept by a refill
   kStep = 32,  // bytes moved by one step of a string copy
 };
 
@@ -74,65 +63,54 @@ inline void CopyBytes(uint8_t* to, const uint8_t* from, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
-// The window after a refill: the two carried bytes and what the read
-// delivered behind them, or what is left of a window the file ended in.
-uint16_t Refill(int16_t ownFile, uint16_t valid) {
-  SumPayload(window, kRefillAt);
-  refilled = true;
-  window[0] = window[kRefillAt];
-  window[1] = window[kRefillAt + 1];
-  int16_t got = Read(ownFile, window + kCarriedBytes, kRefillAt);
-  if (valid < kLzwWindowSize) return valid > kRefillAt ? static_cast<uint16_t>(valid - kRefillAt) : 0;
-  return static_cast<uint16_t>(kCarriedBytes + (got > 0 ? got : 0));
-}
+// Where a code may be read with one 32-bit load: four bytes of input at
+// its index.
+inline uint16_t FastEnd(uint16_t avail) { return avail >= 3 ? static_cast<uint16_t>(avail - 3) : 0; }
 
-// Where a code may be read with one 32-bit load: below the refill point
-// and with four delivered bytes at its index.
-inline uint16_t FastEnd(uint16_t valid) {
-  uint16_t end = valid >= 3 ? static_cast<uint16_t>(valid - 3) : 0;
-  return end < kRefillAt ? end : static_cast<uint16_t>(kRefillAt);
-}
-
-// Decodes the codes of one block into dest; the decoder state lives here.
-// Returns the count produced, or -1 for a malformed block. *consumed
-// receives the input bytes taken, the last partly used byte included.
-int16_t DecodeCodes(int16_t ownFile, uint32_t* entries, uint8_t* dest, uint16_t count,
-                    uint16_t valid, int32_t* consumed) {
-  uint16_t nextFree = kFirstFreeCode;
-  uint16_t width = kFirstWidth;
-  uint16_t limit = 1u << kFirstWidth;
+// The codes of the block, from the state in s on; the decoder's state lives
+// in locals here and goes back into s when the input runs out.
+int16_t DecodeCodes(LzwStream* s) {
+  uint32_t* const entries = static_cast<uint32_t*>(s->dictionary);
+  uint8_t* const dest = s->dest;
+  uint8_t* const end = dest + s->count;
+  const uint8_t* const in = s->nextIn;
+  const uint16_t avail = s->availIn;
+  const uint16_t fastEnd = FastEnd(avail);
+  uint16_t nextFree = s->nextFree;
+  uint16_t width = s->width;
+  uint16_t limit = static_cast<uint16_t>(1u << width);
   uint32_t mask = limit - 1u;
   // The previous code's string in dest; null when there is none.
-  uint8_t* previous = nullptr;
-  uint16_t previousLength = 0;
-  uint8_t* out = dest;
-  uint8_t* const end = dest + count;
-  uint16_t index = 0, bit = 0;
-  uint16_t fastEnd = FastEnd(valid);
-  int32_t shifted = 0;
+  uint8_t* previous = s->previousLength ? dest + s->previous : nullptr;
+  uint16_t previousLength = s->previousLength;
+  uint8_t* out = dest + s->produced;
+  uint16_t index = 0, bit = s->bit;
   while (out < end) {
-    // 1.-2. The next code-width bits; every byte they touch must have been
-    // read. The refill comes at most once per block, since a block is at
-    // most 22,912 bytes.
+    // The next code-width bits; every byte they touch must be at hand.
     uint32_t bits;
     if (index < fastEnd) {
-      bits = Load32(window + index);
-    } else if (index >= kRefillAt) {
-      valid = Refill(ownFile, valid);
-      fastEnd = FastEnd(valid);
-      shifted += kRefillAt;
-      index = static_cast<uint16_t>(index - kRefillAt);
-      continue;
+      bits = Load32(in + index);
     } else {
-      if (index + ((bit + width - 1u) >> 3) >= valid) return -1;
-      bits = window[index] | (static_cast<uint32_t>(window[index + 1]) << 8) |
-             (static_cast<uint32_t>(window[index + 2]) << 16);
+      uint16_t last = static_cast<uint16_t>(index + ((bit + width - 1u) >> 3));
+      if (last >= avail) {
+        s->nextIn = in + index;
+        s->availIn = static_cast<uint16_t>(avail - index);
+        s->produced = static_cast<uint16_t>(out - dest);
+        s->nextFree = nextFree;
+        s->width = width;
+        s->bit = bit;
+        s->previous = static_cast<uint16_t>(previous ? previous - dest : 0);
+        s->previousLength = previous ? previousLength : 0;
+        return kLzwMoreInput;
+      }
+      bits = in[index] | (static_cast<uint32_t>(in[index + 1]) << 8);
+      if (last > index + 1u) bits |= static_cast<uint32_t>(in[index + 2]) << 16;
     }
     uint16_t code = static_cast<uint16_t>((bits >> bit) & mask);
     bit = static_cast<uint16_t>(bit + width);
     index = static_cast<uint16_t>(index + (bit >> 3));
     bit &= 7;
-    // 3.-4. The string, into its place: a single byte, an entry's string, or
+    // The string, into its place: a single byte, an entry's string, or
     // (the code equal to the next free code) the previous string and its
     // first byte once more. Nothing may reach past count.
     uint16_t length;
@@ -146,22 +124,22 @@ int16_t DecodeCodes(int16_t ownFile, uint32_t* entries, uint8_t* dest, uint16_t 
       if (length + (kStep - 1) <= end - out) {
         CopySteps(out, from, length);
       } else {
-        if (length > end - out) return -1;
+        if (length > end - out) return kLzwMalformed;
         CopyBytes(out, from, length);
       }
     } else {
       // Below the first free code when there is no previous code.
-      if (code != nextFree || !previous) return -1;
+      if (code != nextFree || !previous) return kLzwMalformed;
       length = static_cast<uint16_t>(previousLength + 1);
       if (length + (kStep - 1) <= end - out) {
         CopySteps(out, previous, previousLength);
       } else {
-        if (length > end - out) return -1;
+        if (length > end - out) return kLzwMalformed;
         CopyBytes(out, previous, previousLength);
       }
       out[previousLength] = *previous;
     }
-    // 5. The new entry: the previous string and the first byte just
+    // The new entry: the previous string and the first byte just
     // written, where the previous string begins. Then the early width
     // growth and the fresh start, which drops the code just decoded.
     bool keep = true;
@@ -179,55 +157,57 @@ int16_t DecodeCodes(int16_t ownFile, uint32_t* entries, uint8_t* dest, uint16_t 
         mask = limit - 1u;
       }
     }
-    // 6.
     previous = keep ? out : nullptr;
     previousLength = length;
     out += length;
   }
-  *consumed = shifted + index + (bit != 0 ? 1 : 0);
-  return static_cast<int16_t>(out - dest);
+  uint16_t used = static_cast<uint16_t>(index + (bit != 0 ? 1 : 0));
+  s->nextIn = in + used;
+  s->availIn = static_cast<uint16_t>(avail - used);
+  s->produced = s->count;
+  return kLzwDone;
 }
 
 }  // namespace
 
-int16_t DecodeBlock(int16_t ownFile, uint8_t* dest, uint16_t count) {
-  if (count == 0 || count > kLzwChunkSize) return -1;
-  // 1. The dictionary; 2. the block start.
-  void* block = Allocate(kLzwDictionaryBytes);
-  if (!block) return -1;
-  int32_t start = Tell(ownFile);
-  if (start < 0) {
-    Free(block);
-    return -1;
-  }
-  // 3. The window, as far as the own file reaches; 4.-5. the codes.
-  int16_t got = Read(ownFile, window, kLzwWindowSize);
-  refilled = false;
-  int32_t consumed = 0;
-  int16_t produced = DecodeCodes(ownFile, static_cast<uint32_t*>(block), dest, count,
-                                 static_cast<uint16_t>(got > 0 ? got : 0), &consumed);
-  // 6. Free; 7. leave the own file behind the block, or at its start when
-  // the block could not be decoded.
-  Free(block);
-  Seek(ownFile, produced < 0 ? start : start + consumed, kSeekStart);
-  if (produced >= 0) SumPayload(window, static_cast<uint16_t>(refilled ? consumed - kRefillAt : consumed));
-  return produced;
+void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count) {
+  s->produced = 0;
+  s->dest = dest;
+  s->count = count;
+  s->dictionary = nullptr;
+  s->nextFree = kFirstFreeCode;
+  s->width = kFirstWidth;
+  s->bit = 0;
+  s->previous = 0;
+  s->previousLength = 0;
 }
 
-int16_t CopyCompressed(int16_t ownFile, int16_t outFile, int32_t size) {
-  // A negative size is damage: there is no count of bytes to take.
-  if (size < 0) return kCopyIncomplete;
-  int16_t result = outFile < 0 ? kCopyIncomplete : kCopyComplete;
-  int32_t remaining = size;
-  while (remaining > 0) {
-    // 1. The next chunk; 2. a block that cannot be decoded ends the copy.
-    uint16_t want = static_cast<uint16_t>(remaining < kLzwChunkSize ? remaining : int32_t{kLzwChunkSize});
-    int16_t produced = DecodeBlock(ownFile, gCopyBuffer, want);
-    if (produced < 0) return kCopyLost;
-    // 3. Write what it produced; 4. on with the rest.
-    if (outFile >= 0 && Write(outFile, gCopyBuffer, static_cast<uint16_t>(produced)) != produced)
-      result = kCopyIncomplete;
-    remaining -= produced;
+int16_t DecodeBlock(LzwStream* s) {
+  if (s->count == 0 || s->count > kLzwChunkSize) return kLzwMalformed;
+  if (!s->dictionary) {
+    s->dictionary = Allocate(kLzwDictionaryBytes);
+    if (!s->dictionary) return kLzwNoMemory;
   }
+  int16_t result = DecodeCodes(s);
+  if (result != kLzwMoreInput) LzwAbandon(s);
+  return result;
+}
+
+void LzwAbandon(LzwStream* s) {
+  if (s->dictionary) Free(s->dictionary);
+  s->dictionary = nullptr;
+}
+
+int16_t DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used) {
+  LzwStream s;
+  LzwStart(&s, dest, count);
+  s.nextIn = in;
+  s.availIn = static_cast<uint16_t>(length < 0xFFFFu ? length : 0xFFFFu);
+  int16_t result = DecodeBlock(&s);
+  if (result == kLzwMoreInput) {
+    LzwAbandon(&s);
+    return kLzwMalformed;
+  }
+  if (result == kLzwDone) *used = static_cast<uint32_t>(s.nextIn - in);
   return result;
 }

@@ -2,6 +2,11 @@
 // 16,384-byte chunk, codes of 9 to 12 bits least significant bit first, the
 // width growing one code early, a fresh dictionary after the 3,840th code,
 // no clear and no end code.
+//
+// It works on memory, in the manner of zlib's next_in/avail_in: the caller
+// hands it the input it has, the decoder takes the whole codes it can and
+// says when it needs more, and the caller brings more (keeping the bytes
+// not yet used) and calls again. It reads no file.
 #ifndef VEXA_PAYLOAD_LZW_DECODER_H
 #define VEXA_PAYLOAD_LZW_DECODER_H
 
@@ -10,23 +15,53 @@
 enum {
   kLzwDictionaryEntries = 4096,
   kLzwDictionaryBytes = 24576,  // 4,096 entries of three 16-bit words
-  kLzwWindowSize = 16386,
   kLzwChunkSize = 16384,
+  // The longest block: 16,384 codes of a single byte each, at the widths of
+  // four full dictionary cycles and 1,024 codes of a fifth.
+  kLzwMaxBlockBytes = 22912,
 };
 
-// Decodes the block at the own file's position into dest, which holds at
-// least count bytes (1..16,384). Returns count, leaving the own file on the
-// first byte behind the block; or -1 when no dictionary could be allocated
-// (nothing read, position unchanged) or the block is malformed (a first
-// code of 256 or more, a code above the next free code, a string running
-// past count, or bytes the own file does not have; the own file is then
-// back at the block start). Nothing is written outside dest[0..count-1] and
-// the dictionary is freed on every path.
-int16_t DecodeBlock(int16_t ownFile, uint8_t* dest, uint16_t count);
+// The decoding of one block. The caller sets nextIn and availIn before
+// every call; the rest belongs to the decoder (set up by LzwStart).
+struct LzwStream {
+  const uint8_t* nextIn;  // the input not yet used
+  uint16_t availIn;       // bytes at nextIn
+  uint16_t produced;      // bytes of dest written so far
+  // The decoder's state between calls.
+  uint8_t* dest;
+  uint16_t count;
+  void* dictionary;
+  uint16_t nextFree, width, bit;
+  uint16_t previous, previousLength;  // the previous code's string in dest; length 0: none
+};
 
-// Decodes a compressed file of size bytes block by block through the copy
-// buffer into outFile (-1: only consumed). kCopyComplete, kCopyIncomplete
-// when a write came short, kCopyLost when a block could not be decoded.
-int16_t CopyCompressed(int16_t ownFile, int16_t outFile, int32_t size);
+// Results. kLzwMalformed: a first code of 256 or more, a code above the
+// next free code, or a string running past count. kLzwNoMemory: no
+// dictionary could be allocated (no input used).
+enum { kLzwDone = 0, kLzwMoreInput = 1, kLzwMalformed = -1, kLzwNoMemory = -2 };
+
+// Prepares s to decode a block of count bytes (1..16,384) into dest.
+// Allocates nothing yet.
+void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count);
+
+// Decodes from nextIn/availIn. kLzwDone when count bytes stand in dest:
+// nextIn is then on the first byte behind the block (its last, partly used
+// byte counts as used). kLzwMoreInput when the input ran out: every whole
+// code was taken and nextIn/availIn hold the at most two bytes of a code
+// that is not complete; call again with those bytes and the ones that
+// follow them. kLzwMalformed or kLzwNoMemory otherwise (also for a count
+// out of range). Nothing is written outside dest[0..count-1]. The
+// dictionary is held only while the result is kLzwMoreInput.
+int16_t DecodeBlock(LzwStream* s);
+
+// Gives back the dictionary of a block left unfinished (after
+// kLzwMoreInput, when no more input comes). Harmless on any other stream.
+void LzwAbandon(LzwStream* s);
+
+// Decodes the block of count bytes that starts at in (length bytes
+// available) in one call. kLzwDone with *used the block's length,
+// kLzwMalformed when it is malformed or cut short by length, or
+// kLzwNoMemory.
+int16_t DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used);
 
 #endif

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pack/lzw_encoder.h"
+#include "payload/file_copy.h"
 #include "payload/payload.h"
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
@@ -54,11 +56,71 @@ Bytes Cat(Bytes a, const Bytes& b) {
   return a;
 }
 
-// The own file on the emulated machine: the bytes as C:\OWN.BIN, opened for
-// reading at offset.
+// Decodes one block of count bytes at offset of bytes into a guarded
+// buffer, on memory: the result, the bytes and the offset behind the block
+// (offset itself when it did not decode).
+struct Decoded {
+  int16_t result;
+  Bytes out;
+  int32_t position;
+};
+
+constexpr size_t kGuard = 64;
+
+void ExpectGuardsKept(const std::vector<uint8_t>& buffer, size_t count) {
+  for (size_t i = 0; i < kGuard; ++i) {
+    EXPECT_EQ(buffer[i], 0xCC) << "written before dest at " << i;
+    EXPECT_EQ(buffer[kGuard + count + i], 0xCC) << "written behind dest at " << i;
+  }
+  EXPECT_EQ(host::OutstandingBlocks(), 0) << "dictionary not freed";
+}
+
+Decoded DecodeAt(const Bytes& bytes, int32_t offset, uint16_t count) {
+  std::vector<uint8_t> buffer(count + 2 * kGuard, 0xCC);
+  Decoded d;
+  uint32_t used = 0;
+  d.result = DecodeBlockAt(bytes.data() + offset, static_cast<uint32_t>(bytes.size() - offset),
+                           buffer.data() + kGuard, count, &used);
+  d.out.assign(buffer.begin() + kGuard, buffer.begin() + kGuard + count);
+  d.position = offset + static_cast<int32_t>(used);
+  ExpectGuardsKept(buffer, count);
+  return d;
+}
+
+// The same block handed over step bytes at a time, as refills of the
+// reader's window cut it, the bytes the decoder leaves carried into the
+// next call.
+Decoded DecodeInSteps(const Bytes& bytes, uint16_t count, size_t step) {
+  std::vector<uint8_t> buffer(count + 2 * kGuard, 0xCC);
+  LzwStream s;
+  LzwStart(&s, buffer.data() + kGuard, count);
+  size_t given = 0, taken = 0;
+  Decoded d;
+  for (;;) {
+    given = std::min(bytes.size(), given + step);
+    s.nextIn = bytes.data() + taken;
+    s.availIn = static_cast<uint16_t>(given - taken);
+    d.result = DecodeBlock(&s);
+    taken = static_cast<size_t>(s.nextIn - bytes.data());
+    if (d.result != kLzwMoreInput) break;
+    EXPECT_LE(s.availIn, 2) << "more than a code's bytes left";
+    if (given == bytes.size()) {
+      LzwAbandon(&s);
+      d.result = kLzwMalformed;  // cut short
+      break;
+    }
+  }
+  d.out.assign(buffer.begin() + kGuard, buffer.begin() + kGuard + count);
+  d.position = static_cast<int32_t>(taken);
+  ExpectGuardsKept(buffer, count);
+  return d;
+}
+
+// The own file on the emulated machine, for the compressed copy: the bytes
+// as C:\OWN.BIN, read through a reader.
 class LzwDecoderTest : public ::testing::Test {
  protected:
-  int16_t OpenOwn(const Bytes& bytes, int32_t offset = 0) {
+  PayloadReader OpenOwn(const Bytes& bytes) {
     dir_ = testing_support::ScratchDir();
     testing_support::WriteFile(dir_ + "/OWN.BIN", bytes);
     host::Config cfg;
@@ -66,48 +128,26 @@ class LzwDecoderTest : public ::testing::Test {
     cfg.start = "C:\\";
     std::string error;
     EXPECT_TRUE(host::Start(cfg, &error)) << error;
-    int16_t own = OpenRead("C:\\OWN.BIN");
-    EXPECT_GE(own, 0);
-    EXPECT_EQ(Seek(own, offset, kSeekStart), offset);
-    return own;
-  }
-
-  // Decodes one block of count bytes at offset into a guarded buffer.
-  struct Decoded {
-    int16_t result;
-    Bytes out;
-    int32_t position;
-  };
-  Decoded DecodeAt(const Bytes& file, int32_t offset, uint16_t count) {
-    int16_t own = OpenOwn(file, offset);
-    std::vector<uint8_t> buffer(count + 2 * kGuard, 0xCC);
-    Decoded d;
-    d.result = DecodeBlock(own, buffer.data() + kGuard, count);
-    d.out.assign(buffer.begin() + kGuard, buffer.begin() + kGuard + count);
-    d.position = Tell(own);
-    for (size_t i = 0; i < kGuard; ++i) {
-      EXPECT_EQ(buffer[i], 0xCC) << "written before dest at " << i;
-      EXPECT_EQ(buffer[kGuard + count + i], 0xCC) << "written behind dest at " << i;
-    }
-    EXPECT_EQ(host::OutstandingBlocks(), 0) << "dictionary not freed";
-    return d;
+    PayloadReader reader;
+    EXPECT_TRUE(OpenReader(&reader, "C:\\OWN.BIN"));
+    return reader;
   }
 
   // Decodes a whole file of size bytes through CopyCompressed into
-  // C:\OUT.BIN; returns the result, the file and the final position.
+  // C:\OUT.BIN; returns the result, the file and the reader's position.
   Decoded CopyAll(const Bytes& file, int32_t size) {
-    int16_t own = OpenOwn(file);
+    PayloadReader own = OpenOwn(file);
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
     Decoded d;
-    d.result = CopyCompressed(own, out, size);
+    d.result = CopyCompressed(&own, out, size);
     Close(out);
-    d.position = Tell(own);
+    d.position = ReaderPosition(&own);
     d.out = testing_support::ReadFile(dir_ + "/OUT.BIN");
     EXPECT_EQ(host::OutstandingBlocks(), 0);
+    CloseReader(&own);
     return d;
   }
 
-  static constexpr size_t kGuard = 64;
   std::string dir_;
 };
 
@@ -128,17 +168,15 @@ TEST_F(LzwDecoderTest, WorkedBlocksLeaveThePositionBehindTheBlock) {
     SCOPED_TRACE(c.name);
     Bytes record = pack::EncodeRecord(1234, pack::NameField("NEXT.TXT"), 0, 0x5667, 0x1D17);
     Bytes file = Cat(Cat(Of("xyz"), c.block), record);
-    int16_t own = OpenOwn(file, 3);
-    uint8_t out[16];
-    ASSERT_EQ(DecodeBlock(own, out, static_cast<uint16_t>(c.text.size())),
-              static_cast<int16_t>(c.text.size()));
-    EXPECT_EQ(std::string(out, out + c.text.size()), c.text);
-    EXPECT_EQ(Tell(own), 3 + static_cast<int32_t>(c.block.size()));
+    uint16_t count = static_cast<uint16_t>(c.text.size());
+    Decoded d = DecodeAt(file, 3, count);
+    ASSERT_EQ(d.result, kLzwDone);
+    EXPECT_EQ(std::string(d.out.begin(), d.out.end()), c.text);
+    EXPECT_EQ(d.position, 3 + static_cast<int32_t>(c.block.size()));
     FileRecord next;
-    ASSERT_EQ(ReadFileRecord(own, &next), kRecordFile);
+    ReadFileRecordFields(file.data() + d.position, &next);
     EXPECT_EQ(next.size, 1234);
     EXPECT_STREQ(next.name, "NEXT.TXT");
-    EXPECT_EQ(host::OutstandingBlocks(), 0);
   }
 }
 
@@ -150,7 +188,7 @@ TEST_F(LzwDecoderTest, CodeWidthsGrowOneCodeEarlyAndStartAfreshAfter3840Codes) {
     std::vector<uint16_t> codes = SingleByteCodes(nth + 3);
     Bytes block = PackCodes(codes);
     Decoded d = DecodeAt(Cat(block, Bytes(8, 0xFF)), 0, static_cast<uint16_t>(codes.size()));
-    ASSERT_EQ(d.result, static_cast<int16_t>(codes.size()));
+    ASSERT_EQ(d.result, kLzwDone);
     EXPECT_EQ(d.out, AsBytes(codes));
     EXPECT_EQ(d.position, static_cast<int32_t>(block.size()));
   }
@@ -159,14 +197,48 @@ TEST_F(LzwDecoderTest, CodeWidthsGrowOneCodeEarlyAndStartAfreshAfter3840Codes) {
 TEST_F(LzwDecoderTest, AChunkThatDoesNotCompressPassesFreshStartsAndARefill) {
   Bytes chunk = testing_support::Pattern(16384, 99);
   Bytes block = pack::LzwEncodeBlock(chunk.data(), chunk.size());
-  // Longer than the window: the decoder must refill within the block.
-  ASSERT_GT(block.size(), size_t{kLzwWindowSize});
+  // Longer than the reader's window: the copy must refill within the block.
+  ASSERT_GT(block.size(), size_t{kReaderWindowSize});
   Bytes trailer = Of("NEXT");
   Bytes file = Cat(Cat(Of("head"), block), trailer);
   Decoded d = DecodeAt(file, 4, 16384);
-  ASSERT_EQ(d.result, 16384);
+  ASSERT_EQ(d.result, kLzwDone);
   EXPECT_EQ(d.out, chunk);
   EXPECT_EQ(d.position, 4 + static_cast<int32_t>(block.size()));
+  Decoded copied = CopyAll(block, 16384);
+  EXPECT_EQ(copied.result, kCopyComplete);
+  EXPECT_EQ(copied.out, chunk);
+  EXPECT_EQ(copied.position, static_cast<int32_t>(block.size()));
+}
+
+// Input handed over in pieces of every size from one byte up gives the same
+// block as the whole input at once: a code split across two calls is
+// carried, never lost or read twice.
+TEST_F(LzwDecoderTest, InputInPiecesDecodesAsInputWhole) {
+  Bytes text = testing_support::Text(16384, 21);
+  Bytes random = testing_support::Pattern(5000, 7);
+  struct Case {
+    const char* name;
+    Bytes block;
+    uint16_t count;
+  } cases[] = {
+      {"ABABABA", {0x41, 0x84, 0x00, 0x14, 0x08}, 7},
+      {"text", pack::LzwEncodeBlock(text.data(), text.size()), 16384},
+      {"random", pack::LzwEncodeBlock(random.data(), random.size()), 5000},
+      {"cut short", {0x41, 0x84, 0x00, 0x14}, 7},
+      {"first code 256", PackCodes({256, 65}), 3},
+  };
+  for (const Case& c : cases) {
+    Decoded whole = DecodeAt(c.block, 0, c.count);
+    for (size_t step : {1u, 2u, 3u, 5u, 64u, 4095u}) {
+      SCOPED_TRACE(std::string(c.name) + " in steps of " + std::to_string(step));
+      Decoded d = DecodeInSteps(c.block, c.count, step);
+      EXPECT_EQ(d.result, whole.result);
+      if (whole.result != kLzwDone) continue;
+      EXPECT_EQ(d.out, whole.out);
+      EXPECT_EQ(d.position, whole.position);
+    }
+  }
 }
 
 TEST_F(LzwDecoderTest, FilesOfOneFullChunkAndOneByteMore) {
@@ -230,8 +302,8 @@ TEST_F(LzwDecoderTest, TheEncoderCompressesWhatRepeats) {
   EXPECT_LT(pack::LzwEncodeFile(text).size(), text.size() / 3);
 }
 
-// Malformed blocks give -1, write nothing outside dest, free the
-// dictionary and leave the position at the block start.
+// Malformed blocks, and blocks cut short by the end of the input, are
+// refused: nothing written outside dest, the dictionary freed.
 TEST_F(LzwDecoderTest, MalformedBlocksAreRefused) {
   Bytes abababa = {0x41, 0x84, 0x00, 0x14, 0x08};
   std::vector<uint16_t> cycle = SingleByteCodes(3840);
@@ -255,23 +327,29 @@ TEST_F(LzwDecoderTest, MalformedBlocksAreRefused) {
     SCOPED_TRACE(c.name);
     Bytes file = Cat(Of("0123456789"), c.file);
     Decoded d = DecodeAt(file, 10, c.count);
-    EXPECT_EQ(d.result, -1);
+    EXPECT_EQ(d.result, kLzwMalformed);
     EXPECT_EQ(d.position, 10);
   }
 }
 
+// No memory is told apart from damage, and uses no input.
 TEST_F(LzwDecoderTest, NoMemoryForTheDictionary) {
-  Bytes file = Cat(Of("abc"), {0x41, 0x84, 0x00, 0x14, 0x08});
-  int16_t own = OpenOwn(file, 3);
+  Bytes block = {0x41, 0x84, 0x00, 0x14, 0x08};
   host::CurrentFaults().allocationsLeft = 0;
+  LzwStream s;
   uint8_t out[8] = {0};
-  EXPECT_EQ(DecodeBlock(own, out, 7), -1);
-  EXPECT_EQ(Tell(own), 3);
+  LzwStart(&s, out, 7);
+  s.nextIn = block.data();
+  s.availIn = static_cast<uint16_t>(block.size());
+  EXPECT_EQ(DecodeBlock(&s), kLzwNoMemory);
+  EXPECT_EQ(s.nextIn, block.data());
   EXPECT_EQ(out[0], 0);
-  // The block is still there to be read once memory is back.
+  // The block decodes once memory is back.
   host::CurrentFaults().allocationsLeft = -1;
-  EXPECT_EQ(DecodeBlock(own, out, 7), 7);
-  EXPECT_EQ(Tell(own), 8);
+  EXPECT_EQ(DecodeBlock(&s), kLzwDone);
+  EXPECT_EQ(s.nextIn, block.data() + block.size());
+  EXPECT_EQ(std::string(out, out + 7), "ABABABA");
+  EXPECT_EQ(host::OutstandingBlocks(), 0);
 }
 
 TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
@@ -290,25 +368,25 @@ TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
   }
   {
     SCOPED_TRACE("a full disk");
-    int16_t own = OpenOwn(encoded);
+    PayloadReader own = OpenOwn(encoded);
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
     host::CurrentFaults().diskBytesLeft = 20000;
-    EXPECT_EQ(CopyCompressed(own, out, 40000), kCopyIncomplete);
-    EXPECT_EQ(Tell(own), static_cast<int32_t>(encoded.size()));
+    EXPECT_EQ(CopyCompressed(&own, out, 40000), kCopyIncomplete);
+    EXPECT_EQ(ReaderPosition(&own), static_cast<int32_t>(encoded.size()));
     Close(out);
   }
   {
     SCOPED_TRACE("no output file");
-    int16_t own = OpenOwn(encoded);
-    EXPECT_EQ(CopyCompressed(own, -1, 40000), kCopyIncomplete);
-    EXPECT_EQ(Tell(own), static_cast<int32_t>(encoded.size()));
+    PayloadReader own = OpenOwn(encoded);
+    EXPECT_EQ(CopyCompressed(&own, -1, 40000), kCopyIncomplete);
+    EXPECT_EQ(ReaderPosition(&own), static_cast<int32_t>(encoded.size()));
   }
   {
     SCOPED_TRACE("no memory");
-    int16_t own = OpenOwn(encoded);
+    PayloadReader own = OpenOwn(encoded);
     host::CurrentFaults().allocationsLeft = 1;
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
-    EXPECT_EQ(CopyCompressed(own, out, 40000), kCopyLost);
+    EXPECT_EQ(CopyCompressed(&own, out, 40000), kCopyLost);
     Close(out);
     EXPECT_EQ(testing_support::ReadFile(dir_ + "/OUT.BIN"), Bytes(text.begin(), text.begin() + 16384));
   }

@@ -1,44 +1,34 @@
 // Finding the install payload in the own file and extracting its files.
 #include "payload/payload.h"
 
-#include "payload/lzw_decoder.h"
-#include "payload/payload_check.h"
+#include "payload/file_copy.h"
 #include "platform/dos_services.h"
 
-namespace {
-
-PayloadCheck check;
-
-}  // namespace
-
-int16_t OpenPayload(const char* path, int16_t* ownFile, InstallHeader* header) {
-  check.announced = false;
-  *ownFile = OpenRead(path);
-  if (*ownFile < 0) return kLookupNone;
-  uint8_t bytes[kInstallHeaderSize];
-  if (Read(*ownFile, bytes, kMzHeaderSize) != kMzHeaderSize) return kLookupNone;
-  MzLayout mz = ReadMzLayout(bytes);
-  int32_t p = static_cast<int32_t>(mz.payloadOffset);
-  if (Seek(*ownFile, p, kSeekStart) != p) return kLookupNone;
-  if (Read(*ownFile, bytes, kInstallHeaderSize) != kInstallHeaderSize) return kLookupNone;
-  ReadInstallHeader(bytes, header);
+int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {
+  if (!OpenReader(reader, path)) return kLookupNone;
+  // The fixed MZ header places the payload; it may lie anywhere ahead.
+  if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return kLookupNone;
+  MzLayout mz = ReadMzLayout(ReaderData(reader));
+  ReaderSkipTo(reader, static_cast<int32_t>(mz.payloadOffset));
+  if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return kLookupNone;
+  ReadInstallHeader(ReaderData(reader), header);
   if (header->magic2 != kMagic2 || header->magic1 != kMagic1) return kLookupNone;
-  StartPayloadCheck(&check, bytes);
-  return AnnouncementFits(&check, mz.payloadOffset, mz.headerBytes, FileSize(*ownFile)) ? kLookupFound
-                                                                                        : kLookupDamaged;
+  StartPayloadCheck(&reader->check, ReaderData(reader));
+  ReaderTake(reader, kInstallHeaderSize);
+  return AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, FileSize(reader->file)) ? kLookupFound
+                                                                                                    : kLookupDamaged;
 }
 
-bool PayloadAnnounced() { return check.announced; }
-
-void SumPayload(const uint8_t* data, uint16_t count) { SumPayloadBytes(&check, data, count); }
-
-int16_t ReadFileRecord(int16_t ownFile, FileRecord* record) {
-  uint8_t bytes[kFileRecordSize];
-  if (Read(ownFile, bytes, kFileRecordSize) != kFileRecordSize) return kRecordShort;
-  ReadFileRecordFields(bytes, record);
-  if (record->size == 0) return TerminatorMatches(&check, bytes) ? kRecordEnd : kRecordDamagedEnd;
-  SumPayloadBytes(&check, bytes, kFileRecordSize);
-  return kRecordFile;
+int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
+  if (ReaderFill(reader, kFileRecordSize) < kFileRecordSize) return kRecordShort;
+  ReadFileRecordFields(ReaderData(reader), record);
+  bool end = record->size == 0;
+  // The terminator is judged before it is summed: its CRC covers what came
+  // before it.
+  bool matches = !end || TerminatorMatches(&reader->check, ReaderData(reader));
+  ReaderTake(reader, kFileRecordSize);
+  if (!end) return kRecordFile;
+  return matches ? kRecordEnd : kRecordDamagedEnd;
 }
 
 bool IsPlainFileName(const char* name) {
@@ -53,15 +43,14 @@ bool IsPlainFileName(const char* name) {
   return !dots;
 }
 
-int16_t ExtractFile(int16_t ownFile, const FileRecord* record) {
-  // 1. Create the file, unless its name would leave the current directory.
+int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {
+  // No file is created under a name that would leave the current
+  // directory; its data is consumed all the same.
   bool plain = IsPlainFileName(record->name);
   int16_t out = plain ? CreateFile(record->name, kAttributeArchive) : -1;
-  // 2. Fill it; the data is consumed even when there is no file to fill.
-  int16_t copied = IsStoredKind(record->compressed) ? CopyStored(ownFile, out, record->size)
-                                           : CopyCompressed(ownFile, out, record->size);
+  int16_t copied = IsStoredKind(record->compressed) ? CopyStored(reader, out, record->size)
+                                                    : CopyCompressed(reader, out, record->size);
   if (out < 0) return copied == kCopyLost ? kExtractLost : kExtractFailed;
-  // 3. Date it; 4. close it.
   int16_t dated = SetFileTime(out, record->time, record->date);
   int16_t closed = Close(out);
   if (copied == kCopyLost) return kExtractLost;

@@ -7,8 +7,8 @@ void StartPayloadCheck(PayloadCheck* check, const uint8_t* header) {
   MakeCrc32Table();
   check->length = 0;
   check->announced = ReadAnnouncement(header, &check->length);
-  check->taken = kInstallHeaderSize;
-  check->crc = Crc32(0, header, kInstallHeaderSize);
+  check->taken = 0;
+  check->crc = 0;
 }
 
 bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize) {

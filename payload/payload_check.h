@@ -13,8 +13,9 @@ struct PayloadCheck {
   uint32_t crc;     // their CRC-32
 };
 
-// Starts the check on the install header's kInstallHeaderSize bytes (the
-// first payload bytes, summed here). Makes the CRC table when needed.
+// Starts the check from the install header's kInstallHeaderSize bytes,
+// before they are handed out: nothing is counted yet. Makes the CRC table
+// when needed.
 void StartPayloadCheck(PayloadCheck* check, const uint8_t* header);
 
 // True when the announced payload fits the own file: from P, L bytes end
@@ -22,7 +23,8 @@ void StartPayloadCheck(PayloadCheck* check, const uint8_t* header);
 // header and a terminator. Always true without an announcement.
 bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize);
 
-// Counts and sums count payload bytes handed out after the header.
+// Counts and sums count payload bytes as they are handed out, the header
+// first.
 void SumPayloadBytes(PayloadCheck* check, const uint8_t* data, uint16_t count);
 
 // Given the terminator's bytes, before they are summed: true when the

@@ -25,11 +25,11 @@ pack::Payload TwoFiles(bool checksums) {
 }
 
 // Hands out the payload's bytes before the terminator in pieces of step,
-// then asks about the terminator at terminatorAt.
+// header included, then asks about the terminator at terminatorAt.
 bool Check(const Bytes& payload, size_t terminatorAt, uint16_t step) {
   PayloadCheck c;
   StartPayloadCheck(&c, payload.data());
-  for (size_t at = kInstallHeaderSize; at < terminatorAt; at += step)
+  for (size_t at = 0; at < terminatorAt; at += step)
     SumPayloadBytes(&c, payload.data() + at, static_cast<uint16_t>(std::min<size_t>(step, terminatorAt - at)));
   return TerminatorMatches(&c, payload.data() + terminatorAt);
 }

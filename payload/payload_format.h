@@ -217,6 +217,7 @@ const uint32_t kMaxHeaderEnd = 0xFFFFul * kParagraphSize;  // 1,048,560
 // DOSBox keeps only the low 11 bits of the page count: a program of more
 // than 2,047 pages (1,048,064 bytes) does not load there as it does in DOS.
 const uint16_t kDosBoxMaxPages = 2047;
+const uint32_t kDosBoxMaxFileBytes = uint32_t{kDosBoxMaxPages} * kMzPageSize;  // 1,048,064
 // The installer's edit field holds 46 characters: a longer default
 // directory could not be shown or edited.
 enum { kDefaultDirMax = 46 };

@@ -11,10 +11,10 @@ namespace {
 using namespace testing_support;
 
 // Opens the installer file built from payload on a fresh machine.
-int16_t Open(const Bytes& installer, InstallHeader* header, int16_t* result) {
+PayloadReader Open(const Bytes& installer, InstallHeader* header, int16_t* result) {
   Machine m = MakeMachine(installer, "");
   EXPECT_TRUE(host::Start(m.config, nullptr));
-  int16_t own = -1;
+  PayloadReader own;
   *result = OpenPayload("A:\\INSTALL.EXE", &own, header);
   return own;
 }
@@ -25,9 +25,9 @@ TEST(Payload, LookupLeavesThePositionBehindTheHeader) {
   p.defaultDir = "D:\\PROGS\\VEXA";
   InstallHeader header;
   int16_t ok;
-  int16_t own = Open(Installer(p, StubExe(3, 40)), &header, &ok);
+  PayloadReader own = Open(Installer(p, StubExe(3, 40)), &header, &ok);
   EXPECT_EQ(ok, 1);
-  EXPECT_EQ(Tell(own), 40 + 12 + 88);
+  EXPECT_EQ(ReaderPosition(&own), 40 + 12 + 88);
   EXPECT_EQ(header.requiredKb, -5);
   EXPECT_STREQ(header.defaultDir, "D:\\PROGS\\VEXA");
 }
@@ -62,20 +62,19 @@ TEST(Payload, RecordsAndTheTerminator) {
   p.files.push_back(odd);
   InstallHeader header;
   int16_t ok;
-  int16_t own = Open(Installer(p), &header, &ok);
+  PayloadReader own = Open(Installer(p), &header, &ok);
   FileRecord r;
-  ASSERT_EQ(ReadFileRecord(own, &r), kRecordFile);
+  ASSERT_EQ(ReadFileRecord(&own, &r), kRecordFile);
   EXPECT_EQ(r.size, 65536);
   EXPECT_STREQ(r.name, "BIG.BIN");
-  EXPECT_EQ(Tell(own), 66 + 88 + 22);
-  ASSERT_EQ(ReadFileRecord(own, &r), kRecordFile);
+  EXPECT_EQ(ReaderPosition(&own), 66 + 88 + 22);
+  ASSERT_EQ(ReadFileRecord(&own, &r), kRecordFile);
   EXPECT_EQ(r.size, 3);
   EXPECT_EQ(r.compressed, 0x80);
   EXPECT_EQ(r.time, 0x5667);
   EXPECT_EQ(r.date, 0x1D17);
-  uint8_t skip[3];
-  Read(own, skip, 3);
-  EXPECT_EQ(ReadFileRecord(own, &r), kRecordEnd);
+  ReaderTake(&own, 3);
+  EXPECT_EQ(ReadFileRecord(&own, &r), kRecordEnd);
 }
 
 TEST(Payload, PlainFileNames) {

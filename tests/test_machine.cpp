@@ -119,7 +119,14 @@ Machine MakeMachine(const Bytes& installer, const std::string& keys, const std::
 int Run(Machine* m, const std::vector<std::string>& args) {
   std::string error;
   EXPECT_TRUE(host::Start(m->config, &error)) << error;
-  return host::RunInstaller(args);
+  int code = host::RunInstaller(args);
+  // Every run reads its own file once, strictly forward.
+  std::error_code ec;
+  auto size = std::filesystem::file_size(m->installerPath, ec);
+  if (!ec) EXPECT_LE(host::ReadOnlyReads().bytes, static_cast<int64_t>(size)) << "own file bytes read twice";
+  for (const host::SeekRecord& s : host::ReadOnlySeeks())
+    EXPECT_GE(s.target, s.from) << "own file read backwards";
+  return code;
 }
 
 std::string WindowRow(int row) {

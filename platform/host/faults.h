@@ -11,6 +11,10 @@ struct Faults {
   // Bytes that writes may still put on the disk before it is full; from then
   // on writes come short without failing. Negative: no limit.
   long diskBytesLeft = -1;
+  // Bytes that reads of files opened for reading may still ask for; the
+  // read that asks for more fails (-1), and so does every later one.
+  // Negative: no limit.
+  long readBytesLeft = -1;
   // Allocations that still succeed before every later one fails. Negative:
   // no limit.
   int allocationsLeft = -1;

@@ -31,6 +31,9 @@ struct Config {
   std::string screensDir;
   // Waits out pauses instead of counting them.
   bool realTime = false;
+  // RunProgram execs a host program (ELF or "#!") named by the installer.
+  // Off, it starts nothing: a payload may come from anyone.
+  bool runHostPrograms = false;
   // Screen at start: blank cells in startAttribute, cursor at the position.
   uint8_t startAttribute = 0x07;
   int startColumn = 1, startRow = 1;
@@ -62,6 +65,9 @@ enum class EndKind { kExit, kProgramStarted, kKeysRanOut, kBreak };
 EndKind LastEnd();
 // Host path of the program RunProgram started, if it did.
 std::string StartedProgram();
+// "X:\DIR\NAME" of the file RunProgram was asked to start and did not,
+// because host programs are off; empty when there was none.
+std::string RefusedProgram();
 
 // What the machine recorded: tones, pauses, bells, in order.
 struct Event {
@@ -88,8 +94,15 @@ int OpenHandles();
 struct SeekRecord {
   int32_t lastTell;
   int32_t target;
+  int32_t from;  // the position before the move
 };
 const std::vector<SeekRecord>& ReadOnlySeeks();
+// What Read delivered from files opened for reading: bytes and calls.
+struct ReadCount {
+  int64_t bytes = 0;
+  int calls = 0;
+};
+const ReadCount& ReadOnlyReads();
 
 }  // namespace host
 

@@ -109,9 +109,28 @@ TEST_F(HostDrives, DiskFreeCountsInSixteenBits) {
 
 TEST_F(HostDrives, RunProgramRefusesWhatTheHostCannotRun) {
   WriteFile(c + "/CONFIG.EXE", {'M', 'Z', 0, 0});
-  EXPECT_EQ(RunProgram("CONFIG.EXE"), -1);
-  EXPECT_EQ(RunProgram("MISSING.EXE"), -1);
-  EXPECT_EQ(RunProgram("GAMES"), -1);
+  WriteFile(c + "/Games/SETUP.EXE", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+  // Host programs off: nothing starts, and a file that is there is noted.
+  for (bool hostPrograms : {false, true}) {
+    SCOPED_TRACE(hostPrograms);
+    host::Config cfg;
+    cfg.drives = {{'C', c}};
+    cfg.start = "C:\\GAMES";
+    cfg.runHostPrograms = hostPrograms;
+    ASSERT_TRUE(host::Start(cfg, nullptr));
+    EXPECT_EQ(RunProgram("MISSING.EXE"), -1);
+    EXPECT_EQ(RunProgram("OLD"), -1);
+    EXPECT_EQ(host::RefusedProgram(), "");
+    if (!hostPrograms) {
+      EXPECT_EQ(RunProgram("setup.exe"), -1);
+      EXPECT_EQ(host::RefusedProgram(), "C:\\GAMES\\SETUP.EXE");
+    }
+    EXPECT_EQ(ChangeDir("\\"), 0);
+    EXPECT_EQ(RunProgram("CONFIG.EXE"), -1);
+    if (!hostPrograms) {
+      EXPECT_EQ(host::RefusedProgram(), "C:\\CONFIG.EXE");
+    }
+  }
 }
 
 TEST(HostFaults, AllocationAndWriteFaults) {

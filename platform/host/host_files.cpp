@@ -28,6 +28,7 @@ struct OpenFile {
 };
 OpenFile files[kHandles];
 std::vector<SeekRecord> readOnlySeeks;
+ReadCount readOnlyReads;
 
 OpenFile* Lookup(int16_t handle) {
   if (handle < kFirstHandle || handle >= kHandles || files[handle].fd < 0) return nullptr;
@@ -53,9 +54,11 @@ time_t DosToHostTime(uint16_t time, uint16_t date) { return FromDosStamp(DosStam
 }  // namespace
 
 const std::vector<SeekRecord>& ReadOnlySeeks() { return readOnlySeeks; }
+const ReadCount& ReadOnlyReads() { return readOnlyReads; }
 
 void CloseAllFiles() {
   readOnlySeeks.clear();
+  readOnlyReads = ReadCount();
   for (auto& f : files) {
     if (f.fd >= 0) close(f.fd);
     f = OpenFile();
@@ -84,12 +87,24 @@ int16_t OpenRead(const char* path) {
 int16_t Read(int16_t handle, void* buffer, uint16_t count) {
   host::OpenFile* f = host::Lookup(handle);
   if (!f) return -1;
+  long& left = host::CurrentFaults().readBytesLeft;
+  if (f->readOnly && left >= 0) {
+    if (left < count) {
+      left = 0;
+      return -1;
+    }
+    left -= count;
+  }
   size_t done = 0;
   while (done < count) {
     ssize_t n = read(f->fd, static_cast<char*>(buffer) + done, count - done);
     if (n < 0) return done ? static_cast<int16_t>(done) : -1;
     if (n == 0) break;
     done += static_cast<size_t>(n);
+  }
+  if (f->readOnly) {
+    host::readOnlyReads.bytes += static_cast<int64_t>(done);
+    ++host::readOnlyReads.calls;
   }
   return static_cast<int16_t>(done);
 }
@@ -117,10 +132,11 @@ int32_t Seek(int16_t handle, int32_t offset, int16_t from) {
   host::OpenFile* f = host::Lookup(handle);
   if (!f || from < 0 || from > 2) return -1;
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  off_t before = lseek(f->fd, 0, SEEK_CUR);
   off_t pos = lseek(f->fd, offset, kWhence[from]);
   if (pos < 0 || pos > 0x7FFFFFFF) return -1;
   if (f->readOnly && !(from == kSeekCurrent && offset == 0))
-    host::readOnlySeeks.push_back(host::SeekRecord{f->lastTell, static_cast<int32_t>(pos)});
+    host::readOnlySeeks.push_back(host::SeekRecord{f->lastTell, static_cast<int32_t>(pos), static_cast<int32_t>(before)});
   return static_cast<int32_t>(pos);
 }
 

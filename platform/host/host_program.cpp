@@ -53,11 +53,17 @@ int ExecutableCopy(const std::string& path) {
 const char* ProgramPath() { return host::M().programPath.c_str(); }
 
 int16_t RunProgram(const char* name) {
-  std::string path;
+  std::string path, leaf;
   struct stat st;
-  if (!host::ResolvePath(name, false, &path) || stat(path.c_str(), &st) != 0 ||
-      !S_ISREG(st.st_mode) || !host::HostRunnable(path))
+  if (!host::ResolvePath(name, false, &path, &leaf) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return -1;
+  if (!host::M().config.runHostPrograms) {
+    char drive = host::CurrentDriveLetter();
+    std::string dir = host::CurrentDirectory(drive);
+    host::M().refusedProgram = std::string(1, drive) + ":" + dir + (dir == "\\" ? "" : "\\") + leaf;
+    return -1;
+  }
+  if (!host::HostRunnable(path)) return -1;
   int image = host::ExecutableCopy(path);
   if (image < 0) return -1;
   // Past this point the program has taken the installer's place.

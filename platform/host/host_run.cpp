@@ -15,35 +15,6 @@
 
 namespace host {
 
-Machine& M() {
-  static Machine machine;
-  return machine;
-}
-
-Faults& CurrentFaults() {
-  static Faults faults;
-  return faults;
-}
-
-Hooks& CurrentHooks() { return M().hooks; }
-
-void Record(Event::Kind kind, uint16_t value) { M().events.push_back(Event{kind, value}); }
-
-const std::vector<Event>& Events() { return M().events; }
-int PollCount() { return static_cast<int>(M().polls); }
-EndKind LastEnd() { return M().end; }
-std::string StartedProgram() { return M().startedProgram; }
-
-void TakeCapture() {
-  SyncCursor();
-  if (M().config.screensDir.empty()) return;
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", ++M().captures);
-  std::string base = M().config.screensDir + "/" + name;
-  std::ofstream(base + ".scr", std::ios::binary) << CaptureBytes();
-  std::ofstream(base + ".txt", std::ios::binary) << CaptureText();
-}
-
 bool Start(const Config& cfg, std::string* error) {
   Hooks hooks = M().hooks;
   M() = Machine();

@@ -23,6 +23,7 @@ struct Machine {
   std::string programPath;  // "A:\NAME.EXE"
   EndKind end = EndKind::kExit;
   std::string startedProgram;
+  std::string refusedProgram;
 };
 
 Machine& M();

@@ -13,6 +13,11 @@ namespace host {
 
 // The local time t in DOS form, clamped to 1980..2107 as PackDosStamp does.
 DosStamp ToDosStamp(std::time_t t);
+// The same in UTC, for output that must not depend on the time zone.
+DosStamp ToDosStampUtc(std::time_t t);
+// "YYYY-MM-DDTHH:MM:SS" (a real date, 1980 to 2107) as a DOS stamp, odd
+// seconds rounded down. False with the reason in why.
+bool ParseDosStamp(const std::string& text, DosStamp* stamp, std::string* why);
 // The local time that a DOS stamp stands for.
 std::time_t FromDosStamp(DosStamp stamp);
 // "YYYY-MM-DD HH:MM:SS" as the stamp's fields say, unchecked.

@@ -2,11 +2,9 @@
 // physical limit) and libtiff's LZW decoder (the peer), over the same
 // 16,384-byte blocks of a generated corpus.
 //
-// Ours: the real DecodeBlock through the host emulation's DOS file services,
-// the own file in a tmpfs folder (/dev/shm when it exists): each block costs
-// a Seek to its start plus the Tell, reads and Seek of DecodeBlock itself.
-// "io" measures exactly those file calls without decoding, so that the
-// share of the emulation in "ours" is visible.
+// Ours: the real DecodeBlock on memory, the blocks back to back as the
+// installer's reader hands them to it (the reader's file calls are apart:
+// it reads each byte of the own file once, in 16 KB reads).
 //
 //   taskset -c 2 build/tests/bench/lzw_bench --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true      (one line)
@@ -16,13 +14,11 @@
 // --write-corpus=DIR also writes the corpus files there (lzw_sizes.sh).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,8 +27,6 @@
 #include "pack/lzw_encoder.h"
 #include "payload/copy_buffer.h"
 #include "payload/lzw_decoder.h"
-#include "platform/dos_services.h"
-#include "platform/host/host_control.h"
 #include "tests/bench/corpus.h"
 
 namespace {
@@ -58,7 +52,6 @@ struct Prepared {
   std::vector<int32_t> offsets;  // each block's start
   std::vector<int32_t> lengths;  // each block's length
   size_t codes = 0;
-  int16_t handle = -1;           // the encoded file on drive C:
   std::vector<uint8_t> tiff;     // the data as LZW strips of 16,384 bytes
 };
 
@@ -125,21 +118,9 @@ std::vector<uint8_t> MakeTiff(const std::vector<uint8_t>& data) {
   return bytes;
 }
 
-// --- the corpus on the emulated drive --------------------------------------
+// --- the corpus -------------------------------------------------------------
 
-std::string TempFolder() {
-  std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-  std::string templ = base + "/vexa-lzw-bench-XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) {
-    std::perror("mkdtemp");
-    std::exit(1);
-  }
-  return buf.data();
-}
-
-std::vector<Prepared> Prepare(const std::string& folder) {
+std::vector<Prepared> Prepare() {
   std::vector<Prepared> all;
   for (bench::CorpusFile& file : bench::MakeCorpus(kFileSize)) {
     Prepared p;
@@ -151,29 +132,19 @@ std::vector<Prepared> Prepare(const std::string& folder) {
       p.codes += CodesIn(block.size());
       p.encoded.insert(p.encoded.end(), block.begin(), block.end());
     }
-    FILE* out = std::fopen((folder + "/" + p.file.name + ".LZW").c_str(), "wb");
-    std::fwrite(p.encoded.data(), 1, p.encoded.size(), out);
-    std::fclose(out);
     p.tiff = MakeTiff(p.file.data);
     all.push_back(std::move(p));
   }
-  host::Config cfg;
-  cfg.drives['C'] = folder;
-  cfg.start = "C:\\";
-  std::string error;
-  if (!host::Start(cfg, &error)) {
-    std::fprintf(stderr, "lzw_bench: %s\n", error.c_str());
-    std::exit(1);
-  }
-  for (Prepared& p : all) p.handle = OpenRead(("C:\\" + p.file.name + ".LZW").c_str());
   return all;
 }
 
 // Every decoder must give back the corpus before it is timed.
 void Verify(const Prepared& p) {
   for (size_t k = 0; k < p.offsets.size(); ++k) {
-    Seek(p.handle, p.offsets[k], kSeekStart);
-    if (DecodeBlock(p.handle, gCopyBuffer, kChunk) != static_cast<int16_t>(kChunk) ||
+    uint32_t used = 0;
+    if (DecodeBlockAt(p.encoded.data() + p.offsets[k], static_cast<uint32_t>(p.encoded.size() - p.offsets[k]),
+                      gCopyBuffer, kChunk, &used) != kLzwDone ||
+        used != static_cast<uint32_t>(p.lengths[k]) ||
         std::memcmp(gCopyBuffer, p.file.data.data() + k * kChunk, kChunk) != 0) {
       std::fprintf(stderr, "lzw_bench: %s: block %zu does not decode\n", p.file.name.c_str(), k);
       std::exit(1);
@@ -203,34 +174,21 @@ void SetCounters(benchmark::State& state, const Prepared& p, bool perCode) {
                                                  benchmark::Counter::kInvert);
 }
 
-// The blocks one after the other, as CopyCompressed takes them: each
-// DecodeBlock leaves the own file on the next block.
+// The blocks one after the other, each decoded from where the last one
+// ended.
 void Ours(benchmark::State& state, const Prepared* p) {
   for (auto _ : state) {
-    Seek(p->handle, 0, kSeekStart);
+    const uint8_t* in = p->encoded.data();
+    const uint8_t* end = in + p->encoded.size();
     for (size_t k = 0; k < p->offsets.size(); ++k) {
-      benchmark::DoNotOptimize(DecodeBlock(p->handle, gCopyBuffer, kChunk));
+      uint32_t used = 0;
+      benchmark::DoNotOptimize(
+          DecodeBlockAt(in, static_cast<uint32_t>(end - in), gCopyBuffer, kChunk, &used));
+      in += used;
       benchmark::ClobberMemory();
     }
   }
   SetCounters(state, *p, true);
-}
-
-// The file calls that Ours makes per block, without the decoding.
-void Io(benchmark::State& state, const Prepared* p) {
-  static uint8_t window[kLzwWindowSize];
-  for (auto _ : state) {
-    Seek(p->handle, 0, kSeekStart);
-    for (size_t k = 0; k < p->offsets.size(); ++k) {
-      int32_t start = Tell(p->handle);
-      benchmark::DoNotOptimize(Read(p->handle, window, kLzwWindowSize));
-      if (p->lengths[k] > static_cast<int32_t>(kChunk)) Read(p->handle, window + 2, kChunk);
-      Seek(p->handle, start + p->lengths[k], kSeekStart);
-      Free(Allocate(kLzwDictionaryBytes));
-      benchmark::ClobberMemory();
-    }
-  }
-  SetCounters(state, *p, false);
 }
 
 void Memcpy(benchmark::State& state, const Prepared* p) {
@@ -297,17 +255,15 @@ void PrintSummary(const Collector& c, const std::vector<Prepared>& all) {
     return it == m.end() ? 0.0 : Median(it->second);
   };
   std::printf("\nMedian MB/s of decoded output (1 MB = 10^6 bytes), 16,384-byte blocks:\n");
-  std::printf("%-7s %6s %9s %9s %9s %9s %8s %10s %10s\n", "corpus", "packed", "ours", "io only",
-              "memcpy", "libtiff", "ns/code", "/memcpy", "/libtiff");
+  std::printf("%-7s %6s %9s %9s %9s %8s %10s %10s\n", "corpus", "packed", "ours", "memcpy", "libtiff",
+              "ns/code", "/memcpy", "/libtiff");
   for (const Prepared& p : all) {
     const std::string& n = p.file.name;
     double ours = get(c.bytesPerSecond, "ours/" + n) / 1e6;
-    double io = get(c.bytesPerSecond, "io/" + n) / 1e6;
     double copy = get(c.bytesPerSecond, "memcpy/" + n) / 1e6;
     double tiff = get(c.bytesPerSecond, "libtiff/" + n) / 1e6;
     double ratio = static_cast<double>(p.encoded.size()) / static_cast<double>(p.file.data.size());
-    std::printf("%-7s %6.3f %9.1f %9.1f %9.1f %9.1f %8.2f %10.4f %10.2f\n", n.c_str(), ratio, ours, io,
-                copy, tiff, get(c.nsPerCode, "ours/" + n), copy > 0 ? ours / copy : 0,
+    std::printf("%-7s %6.3f %9.1f %9.1f %9.1f %8.2f %10.4f %10.2f\n", n.c_str(), ratio, ours, copy, tiff, get(c.nsPerCode, "ours/" + n), copy > 0 ? ours / copy : 0,
                 tiff > 0 ? ours / tiff : 0);
   }
 }
@@ -334,8 +290,7 @@ int main(int argc, char** argv) {
       return 64;
     }
   }
-  std::string folder = TempFolder();
-  std::vector<Prepared> all = Prepare(folder);
+  std::vector<Prepared> all = Prepare();
   if (!corpusDir.empty()) {
     for (const Prepared& p : all) {
       FILE* out = std::fopen((corpusDir + "/" + p.file.name).c_str(), "wb");
@@ -349,13 +304,11 @@ int main(int argc, char** argv) {
   }
   if (sizes || !corpusDir.empty()) {
     PrintSizes(all);
-    std::filesystem::remove_all(folder);
     return 0;
   }
   for (const Prepared& p : all) Verify(p);
   for (const Prepared& p : all) {
     benchmark::RegisterBenchmark(("ours/" + p.file.name).c_str(), Ours, &p);
-    benchmark::RegisterBenchmark(("io/" + p.file.name).c_str(), Io, &p);
     benchmark::RegisterBenchmark(("memcpy/" + p.file.name).c_str(), Memcpy, &p);
     benchmark::RegisterBenchmark(("libtiff/" + p.file.name).c_str(), Libtiff, &p);
   }
@@ -363,6 +316,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   PrintSummary(collector, all);
   benchmark::Shutdown();
-  std::filesystem::remove_all(folder);
   return 0;
 }

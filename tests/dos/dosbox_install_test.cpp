@@ -12,6 +12,8 @@
 
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
+#include "tools/vexapack/build_installer.h"
+#include "tools/vexarun/readme_example_test.h"
 
 namespace {
 
@@ -224,6 +226,40 @@ TEST_F(DosboxRun, VexarunCommandLineWritesCapturesAndExitCode) {
   EXPECT_EQ(first.substr(0, 51), "This install program does not need any parameters.c");
   EXPECT_EQ(first.size(), 80u);
   EXPECT_EQ(testing_support::ReadFile(dir + "/s/0001.scr").size(), 4004u);
+}
+
+TEST_F(DosboxRun, EveryDefaultDirectoryVexapackAcceptsGivesTheSameTree) {
+  const char* dirs[] = {"c:\\games\\v1.0\\{x}~$", "C:\\", "C:\\GAMES\\", "C:\\!#%&'()-\\@^_`.{}~",
+                        "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE"};
+  for (const char* dir : dirs) {
+    SCOPED_TRACE(dir);
+    pack::Payload product = Product();
+    product.files.resize(2);
+    std::string why;
+    ASSERT_TRUE(vexapack::CheckDefaultDir(dir, &product.defaultDir, &why)) << why;
+    Outcome host;
+    Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nESC\n"), &host);
+    EXPECT_EQ(dos.code, 0);
+    std::string folder = product.defaultDir.substr(3);
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    EXPECT_TRUE(Tree(dos.c).count(folder + "MANUAL.TXT")) << folder;
+  }
+}
+
+TEST_F(DosboxRun, TheReadmeExampleWorksAsWritten) {
+  readme_example::Example e = readme_example::Read();
+  int ran = 0;
+  for (const std::string& command : e.commands) {
+    if (command.find("--dosbox") == std::string::npos) continue;
+    SCOPED_TRACE(command);
+    ++ran;
+    readme_example::Ran r = readme_example::RunAsWritten(e, command);
+    EXPECT_EQ(r.result.code, 0) << r.result.err;
+    EXPECT_EQ(tool_process::Names(r.dir + "/tmp/d/VEXA"),
+              (std::vector<std::string>{"CHANGES.TXT", "DRIVERS.LST", "FAQ.TXT"}));
+  }
+  EXPECT_EQ(ran, 1);
 }
 
 TEST_F(DosboxRun, KeyScriptRunningOutGivesExitCode65) {

@@ -1,40 +1,69 @@
-// DecodeBlock on arbitrary blocks and counts. Input: two bytes of count
-// (taken modulo 16,384, plus 1), then the block. What must hold: the result
-// is the count or -1, nothing is written outside the count's bytes, the
-// dictionary is freed, and the own file is left behind the block start but
-// never past the end of the file.
+// DecodeBlock on arbitrary blocks and counts, on memory. Input: two bytes of
+// count (taken modulo 16,384, plus 1), then the block. What must hold: the
+// block decodes to the same result, the same bytes and the same length
+// whether it is handed over whole or in small pieces (as the reader's
+// refills cut it); a decoded block lies within the input; nothing is
+// written outside the count's bytes; the dictionary is freed.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "payload/lzw_decoder.h"
-#include "platform/dos_services.h"
 #include "platform/host/host_control.h"
 #include "tests/fuzz/fuzz_machine.h"
+
+namespace {
+
+enum { kGuard = 64 };
+
+// Feeds the block in pieces of step bytes, keeping what the decoder left.
+int16_t DecodeInPieces(const uint8_t* in, size_t size, uint8_t* dest, uint16_t count, size_t step, size_t* used) {
+  LzwStream s;
+  LzwStart(&s, dest, count);
+  size_t given = 0, taken = 0;
+  for (;;) {
+    given = std::min(size, given + step);
+    s.nextIn = in + taken;
+    s.availIn = static_cast<uint16_t>(std::min<size_t>(given - taken, 0xFFFF));
+    int16_t result = DecodeBlock(&s);
+    taken = static_cast<size_t>(s.nextIn - in);
+    fuzz::Check(result != kLzwMoreInput || s.availIn <= 2, "at most two bytes left");
+    if (result != kLzwMoreInput) {
+      *used = taken;
+      return result;
+    }
+    if (given == size) {
+      LzwAbandon(&s);
+      return kLzwMalformed;
+    }
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   uint16_t count = static_cast<uint16_t>(((data[0] | (data[1] << 8)) % 16384) + 1);
-  host::Config cfg = fuzz::MachineConfig();
-  {
-    std::ofstream out(cfg.installerPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const uint8_t* block = data + 2;
+  size_t length = size - 2;
+  static std::vector<uint8_t> whole(16384 + kGuard), pieces(16384 + kGuard);
+  std::memset(whole.data(), 0xA5, whole.size());
+  std::memset(pieces.data(), 0xA5, pieces.size());
+  uint32_t usedWhole = 0;
+  int16_t result = DecodeBlockAt(block, static_cast<uint32_t>(length), whole.data(), count, &usedWhole);
+  fuzz::Check(result == kLzwDone || result == kLzwMalformed, "done or malformed");
+  size_t usedPieces = 0;
+  size_t step = 1 + (data[0] ^ data[1]) % 61;
+  int16_t again = DecodeInPieces(block, length, pieces.data(), count, step, &usedPieces);
+  fuzz::Check(again == result, "the same result in pieces");
+  for (size_t i = count; i < whole.size(); ++i) fuzz::Check(whole[i] == 0xA5 && pieces[i] == 0xA5, "no write past count");
+  if (result == kLzwDone) {
+    fuzz::Check(usedWhole > 0 && usedWhole <= length, "the block lies within the input");
+    fuzz::Check(usedPieces == usedWhole, "the same length in pieces");
+    fuzz::Check(std::memcmp(whole.data(), pieces.data(), count) == 0, "the same bytes in pieces");
   }
-  if (!host::Start(cfg, nullptr)) return 0;
-  int16_t own = OpenRead("A:\\INSTALL.EXE");
-  fuzz::Check(own >= 0, "block file opens");
-  Seek(own, 2, kSeekStart);
-  enum { kGuard = 64 };
-  static std::vector<uint8_t> dest(16384 + kGuard);
-  std::memset(dest.data(), 0xA5, dest.size());
-  int16_t result = DecodeBlock(own, dest.data(), count);
-  fuzz::Check(result == count || result == -1, "count or -1");
-  for (size_t i = count; i < dest.size(); ++i) fuzz::Check(dest[i] == 0xA5, "no write past count");
   fuzz::Check(host::OutstandingBlocks() == 0, "dictionary freed");
-  int32_t at = Tell(own);
-  if (result == count) fuzz::Check(at > 2 && at <= static_cast<int32_t>(size), "left within the file");
-  Close(own);
   return 0;
 }

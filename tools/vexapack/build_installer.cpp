@@ -2,7 +2,6 @@
 
 #include "installer/destination.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "pack/lzw_encoder.h"
@@ -20,11 +20,17 @@
 #include "platform/host/local_time.h"
 #include "platform/upper_case.h"
 #include "screen/path_chars.h"
+#include "tools/common/data_files.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
 namespace {
+
+namespace fs = std::filesystem;
+
+const char kStubName[] = "VEXASTUB.EXE";
 
 enum { kClusterBytes = 4096 };
 
@@ -57,20 +63,18 @@ bool AddFile(const std::string& path, std::vector<Input>* files, std::string* er
 
 // The entries of a flat folder, in the order of their DOS names.
 bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* error) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) {
-    *error = SystemFault(dir, "cannot be read");
-    return false;
-  }
+  std::error_code ec;
   std::vector<std::pair<std::string, std::string>> names;  // upper-cased, as on the host
-  while (struct dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
     std::string upper = name;
     for (char& c : upper) c = UpperCase(c);
     names.push_back({upper, name});
   }
-  closedir(d);
+  if (ec) {
+    *error = Fault(dir, "cannot be read: " + ec.message());
+    return false;
+  }
   if (names.empty()) {
     *error = Fault(dir, "holds no files");
     return false;
@@ -79,12 +83,12 @@ bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* e
   std::string prefix = dir.back() == '/' ? dir : dir + "/";
   for (const auto& name : names) {
     std::string path = prefix + name.second;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-      *error = SystemFault(path, "cannot be read");
+    fs::file_status st = fs::status(path, ec);
+    if (ec) {
+      *error = Fault(path, "cannot be read: " + ec.message());
       return false;
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (fs::is_directory(st)) {
       *error = Fault(path, "is a subfolder; an installer holds one flat folder of files");
       return false;
     }
@@ -95,27 +99,28 @@ bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* e
 
 // The installer must not land among the files it packs: the next build
 // would pack the last installer.
-bool OutputAmongInputs(const std::string& output, const struct stat& st) {
-  std::string outDir = output.find('/') == std::string::npos ? "." : output.substr(0, output.rfind('/') + 1);
-  struct stat target;
-  if (S_ISDIR(st.st_mode)) return stat(outDir.c_str(), &target) == 0 && target.st_dev == st.st_dev &&
-                                  target.st_ino == st.st_ino;
-  return stat(output.c_str(), &target) == 0 && target.st_dev == st.st_dev && target.st_ino == st.st_ino;
+bool OutputAmongInputs(const std::string& output, const std::string& input, bool folder) {
+  fs::path target = folder ? fs::path(output).parent_path() : fs::path(output);
+  if (target.empty()) target = ".";
+  std::error_code ec;
+  return fs::equivalent(target, input, ec);
 }
 
 bool CollectInputs(const std::vector<std::string>& inputs, const std::string& output, std::vector<Input>* files,
                    std::string* error) {
   for (const std::string& path : inputs) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-      *error = SystemFault(path, "cannot be read");
+    std::error_code ec;
+    fs::file_status st = fs::status(path, ec);
+    if (ec) {
+      *error = Fault(path, "cannot be read: " + ec.message());
       return false;
     }
-    if (OutputAmongInputs(output, st)) {
+    bool folder = fs::is_directory(st);
+    if (OutputAmongInputs(output, path, folder)) {
       *error = Fault(output, "would be written among the files it packs (" + path + ")");
       return false;
     }
-    if (!(S_ISDIR(st.st_mode) ? AddFolder(path, files, error) : AddFile(path, files, error))) return false;
+    if (!(folder ? AddFolder(path, files, error) : AddFile(path, files, error))) return false;
   }
   std::map<std::string, std::string> seen;
   for (const Input& in : *files) {
@@ -133,6 +138,7 @@ bool CollectInputs(const std::vector<std::string>& inputs, const std::string& ou
   return true;
 }
 
+// The checks are on the opened descriptor, so they hold for the bytes read.
 bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, std::string* error) {
   // O_NONBLOCK: a named pipe must not hold the build up; it is refused below.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -162,9 +168,22 @@ bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, s
   return true;
 }
 
-bool LoadFiles(const std::vector<Input>& inputs, Packing packing, pack::Payload* payload, int64_t* bytes,
+// The DOS date and time of a file modified at mtime.
+DosStamp FileStamp(const BuildOptions& options, std::time_t mtime) {
+  DosStamp stamp;
+  std::string why;
+  if (!options.date.empty() && host::ParseDosStamp(options.date, &stamp, &why)) return stamp;
+  if (options.sourceDateEpoch < 0) return host::ToDosStamp(mtime);
+  return host::ToDosStampUtc(std::min<std::time_t>(mtime, static_cast<std::time_t>(options.sourceDateEpoch)));
+}
+
+// Loads the files and settles each one's packing. The data as written
+// only grows as files come in, so the file that takes it past the MZ
+// header's limit is named at once, before the rest is read.
+bool LoadFiles(const std::vector<Input>& inputs, const BuildOptions& options, pack::Payload* payload,
                std::string* error) {
-  *bytes = 0;
+  Packing packing = options.packing;
+  int64_t written = 0;
   for (const Input& in : inputs) {
     pack::PayloadFile file;
     std::time_t mtime;
@@ -173,19 +192,21 @@ bool LoadFiles(const std::vector<Input>& inputs, Packing packing, pack::Payload*
       *error = Fault(in.path, "is empty; an installer cannot carry an empty file");
       return false;
     }
-    *bytes += static_cast<int64_t>(file.data.size());
-    if (*bytes > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
-      *error = Fault(in.path, "makes the files larger than the 1 MB an installer can carry");
-      return false;
-    }
     file.name = in.dosName;
-    DosStamp stamp = host::ToDosStamp(mtime);
+    DosStamp stamp = FileStamp(options, mtime);
     file.time = stamp.time;
     file.date = stamp.date;
-    if (packing == Packing::kSmaller)
-      file.compress = pack::LzwEncodeFile(file.data).size() < file.data.size();
-    else
-      file.compress = packing == Packing::kCompress;
+    file.effort = options.effort;
+    size_t packed =
+        packing == Packing::kStore ? file.data.size() : pack::LzwEncodeFile(file.data, options.effort).size();
+    file.compress = packing == Packing::kCompress || (packing == Packing::kSmaller && packed < file.data.size());
+    written += static_cast<int64_t>(file.compress ? packed : file.data.size());
+    if (written > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
+      *error = Fault(in.path, "takes the files as written to " + std::to_string(written) +
+                                  " bytes, past the " + std::to_string(kMaxHeaderEnd) +
+                                  " that an installer's MZ header can carry");
+      return false;
+    }
     payload->files.push_back(std::move(file));
   }
   return true;
@@ -256,68 +277,87 @@ bool WriteAtomically(const std::string& output, const pack::Bytes& exe, std::str
 
 }  // namespace
 
-std::string DefaultStubPath() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    self[n] = '\0';
-    std::string path = self;
-    dir = path.substr(0, path.rfind('/'));
-  }
-  return dir + "/dos/VEXASTUB.EXE";
-}
+std::string DefaultStubPath() { return data_files::Find(kStubName); }
 
-bool CheckDefaultDir(const std::string& dir, std::string* why) {
-  // The installer's own validation decides; the rules are spelled out first
-  // so that the refusal says which one the path breaks.
+bool CheckDefaultDir(const std::string& dir, std::string* accepted, std::string* why) {
+  // Each rule has its own refusal, so that the line says which one the
+  // path breaks; the installer's own validation has the last word.
+  std::string upper;
   for (size_t i = 0; i < dir.size(); ++i) {
-    char c = dir[i];
-    if (c == '\0' || IsForbiddenPathChar(static_cast<uint8_t>(c))) {
-      *why = std::string("holds the character '") + c + "', which a destination may not hold";
+    uint8_t c = static_cast<uint8_t>(dir[i]);
+    if (c == ' ') {
+      *why = "holds a blank, which the installer's editor refuses";
       return false;
     }
-    if (c == '\\' && i + 1 < dir.size() && dir[i + 1] == '\\') {
-      *why = "holds two backslashes in a row";
+    if (c < ' ' || c == 0x7F) {
+      *why = "holds the control code " + std::to_string(c) + ", which the installer's editor refuses";
+      return false;
+    }
+    if (IsForbiddenPathChar(c)) {
+      *why = std::string("holds the character '") + dir[i] + "', which the installer's editor refuses";
+      return false;
+    }
+    if (c == '/') {
+      *why = "holds '/': only '\\' separates the directories of a destination";
       return false;
     }
     if (c == ':' && i != 1) {
       *why = "holds a colon that does not follow a drive letter";
       return false;
     }
+    upper += static_cast<char>(UpperCase(c));
   }
-  if (dir.size() >= 2 && dir[1] == ':' && !std::isalpha(static_cast<unsigned char>(dir[0]))) {
-    *why = "names no drive letter before its colon";
+  if (upper.size() < 3 || upper[0] < 'A' || upper[0] > 'Z' || upper[1] != ':' || upper[2] != '\\') {
+    *why = upper.size() >= 2 && upper[1] == ':' && (upper[0] < 'A' || upper[0] > 'Z')
+               ? "names no drive letter before its colon"
+               : "must begin with a drive letter, a colon and a backslash, as C:\\GAMES does";
     return false;
   }
-  if (!IsWellFormedDestination(dir.c_str())) {
+  if (upper.find("\\\\") != std::string::npos) {
+    *why = "holds two backslashes in a row";
+    return false;
+  }
+  if (upper.size() > kDefaultDirMax) {
+    *why = "is " + std::to_string(upper.size()) + " characters long; the installer's field holds " +
+           std::to_string(kDefaultDirMax);
+    return false;
+  }
+  // Each directory an 8.3 name as it stands: a longer one would be cut by
+  // DOS and refused by the host engine, so the two would not agree.
+  for (size_t at = 3; at < upper.size();) {
+    size_t end = std::min(upper.find('\\', at), upper.size());
+    std::string name = upper.substr(at, end - at), dosName, reason;
+    if (!DosFileName(name, &dosName, &reason)) {
+      *why = "the directory " + name + ": " + reason;
+      return false;
+    }
+    at = end + 1;
+  }
+  if (!IsWellFormedDestination(upper.c_str())) {
     *why = "is not a path the installer accepts";
     return false;
   }
-  if (dir.size() > kDefaultDirMax) {
-    *why = "is " + std::to_string(dir.size()) + " characters long; the installer's field holds 46";
-    return false;
-  }
+  *accepted = upper;
   return true;
 }
 
 bool BuildInstaller(const BuildOptions& options, std::string* error) {
-  std::string why;
-  if (!CheckDefaultDir(options.defaultDir, &why)) {
+  std::string defaultDir, why;
+  if (!CheckDefaultDir(options.defaultDir, &defaultDir, &why)) {
     *error = "--default-dir " + options.defaultDir + ": " + why;
     return false;
   }
   std::vector<Input> inputs;
   if (!CollectInputs(options.inputs, options.output, &inputs, error)) return false;
   pack::Payload payload;
-  payload.defaultDir = options.defaultDir;
+  payload.defaultDir = defaultDir;
   payload.checksums = options.checksums;
-  int64_t bytes;
-  if (!LoadFiles(inputs, options.packing, &payload, &bytes, error)) return false;
+  if (!LoadFiles(inputs, options, &payload, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
-  if (options.stub.empty() && access(stubPath.c_str(), F_OK) != 0) {
-    *error = Fault(stubPath, "the DOS stub is not built; name an MZ program with --stub");
+  if (stubPath.empty()) {
+    *error = Fault(kStubName, "the DOS stub is in neither " + data_files::Places() +
+                                  " (not built or not installed); name an MZ program with --stub");
     return false;
   }
   pack::Bytes stub;
@@ -334,6 +374,10 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
   pack::Bytes exe;
   if (!pack::WidenMzHeader(stub, encoded, &exe, &why)) {
     *error = Fault(options.output, why);
+    return false;
+  }
+  if (exe.size() > kDosBoxMaxFileBytes) {
+    *error = Fault(options.output, "the installer would be " + DosboxLimitFault(exe.size()));
     return false;
   }
   return CheckBuilt(exe, payload, options.output, error) && WriteAtomically(options.output, exe, error);

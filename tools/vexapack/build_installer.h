@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/lzw_encoder.h"
+
 namespace vexapack {
 
 enum class Packing { kSmaller, kStore, kCompress };
@@ -16,28 +18,36 @@ struct BuildOptions {
   std::string defaultDir = "C:\\VEXA";
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters
   Packing packing = Packing::kSmaller;
+  pack::LzwEffort effort = pack::LzwEffort::kTight;  // kFast: greedy, for quick builds
   bool checksums = true;              // false: the plain format
   std::vector<std::string> inputs;    // files and flat folders, in order
+  std::string date;                   // YYYY-MM-DDTHH:MM:SS for every file; empty: each file's own
+  int64_t sourceDateEpoch = -1;       // 0 or more: no date later than it, all dates in UTC
 };
 
-// The DOS stub that vexapack uses by default: dos/VEXASTUB.EXE beside the
-// vexapack program.
+// The DOS stub that vexapack uses by default: VEXASTUB.EXE in dos/ beside
+// the vexapack program (a build tree) or in the installed data folder;
+// empty when there is none.
 std::string DefaultStubPath();
 
 // Builds the installer. Files of a folder come in the order of their names,
 // each input in the order given; each file is stored or LZW-compressed
 // (the smaller, unless packing says) with its modification time as its DOS
-// date and time. The finished installer is read back and checked before it
+// date and time: local time, or UTC and no later than sourceDateEpoch when
+// that is given, or options.date for every file. The finished installer is read back and checked before it
 // takes the output's place. Returns true when options.output holds the new
 // installer; false with one line "FILE: fault" in error, the output
 // untouched and no temporary file left.
 bool BuildInstaller(const BuildOptions& options, std::string* error);
 
-// The check of a default directory: what the installer's destination
-// preparation accepts as a path, with a drive letter if a colon is given,
-// and no longer than the installer's 46-character edit field. False with
-// the reason in why.
-bool CheckDefaultDir(const std::string& dir, std::string* why);
+// The check of a default directory: a path a user could have typed in the
+// installer's editor (no blank, control code or character it refuses) and
+// that both engines prepare alike: "X:\" and then directories of DOS 8.3
+// names, each followed by one backslash but the last (a backslash may end
+// the path), no '/', at most the editor's 46 characters. True with the
+// path upper-cased, as the editor upper-cases what is typed, in accepted;
+// false with the reason in why.
+bool CheckDefaultDir(const std::string& dir, std::string* accepted, std::string* why);
 
 }  // namespace vexapack
 

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "payload/little_endian.h"
 #include "tests/test_machine.h"
+#include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/tool_process_test.h"
 
 namespace {
@@ -116,7 +118,8 @@ TEST_F(BuildTest, OptionsSetTheHeaderAndThePacking) {
   std::string defaultDir;
   StoredRecords(testing_support::ReadFile(out + "/I.EXE"), &kb, &defaultDir);
   EXPECT_EQ(kb, 640);
-  EXPECT_EQ(defaultDir, "d:\\games\\vexa");
+  // Upper-cased, as the installer's editor upper-cases what is typed.
+  EXPECT_EQ(defaultDir, "D:\\GAMES\\VEXA");
 
   // By default each file takes the smaller form; --compress compresses all.
   ASSERT_EQ(Vexapack({"build", "-o", out + "/S.EXE", "--stub", stub, product}).code, 0);
@@ -129,6 +132,32 @@ TEST_F(BuildTest, OptionsSetTheHeaderAndThePacking) {
   EXPECT_EQ(Vexapack({"verify", out + "/C.EXE"}).code, 0);
 }
 
+// --fast packs with the longest match at every place; the default looks
+// ahead and comes out smaller on text; both read back.
+TEST_F(BuildTest, FastPacksGreedilyAndTheDefaultTighter) {
+  std::string product = Folder("product");
+  Bytes text = testing_support::Text(40000, 1);
+  testing_support::WriteFile(product + "/TEXT.TXT", text);
+  struct Case {
+    std::vector<std::string> option;
+    pack::LzwEffort effort;
+  } cases[] = {{{}, pack::LzwEffort::kTight}, {{"--fast"}, pack::LzwEffort::kFast}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"build", "-o", out + "/I.EXE", "--stub", stub};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    args.push_back(product);
+    Result r = Vexapack(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    char row[64];
+    std::snprintf(row, sizeof row, "TEXT.TXT         40000  compressed  %9zu",
+                  pack::LzwEncodeFile(text, c.effort).size());
+    Result list = Vexapack({"list", out + "/I.EXE"});
+    EXPECT_NE(list.out.find(row), std::string::npos) << row << "\n" << list.out;
+    EXPECT_EQ(Vexapack({"verify", out + "/I.EXE"}).code, 0);
+  }
+  EXPECT_LT(pack::LzwEncodeFile(text).size(), pack::LzwEncodeFile(text, pack::LzwEffort::kFast).size());
+}
+
 TEST_F(BuildTest, IdenticalInputsGiveAByteIdenticalInstaller) {
   std::string product = Folder("product");
   WriteDated(product + "/TEXT.TXT", testing_support::Text(50000, 1), 1994, 8, 23, 10, 51, 14);
@@ -138,22 +167,130 @@ TEST_F(BuildTest, IdenticalInputsGiveAByteIdenticalInstaller) {
   EXPECT_EQ(testing_support::ReadFile(out + "/ONE.EXE"), testing_support::ReadFile(out + "/TWO.EXE"));
 }
 
-TEST_F(BuildTest, TheDefaultStubIsDosVexastubBesideVexapack) {
-  std::string bin = Folder("bin");
-  std::filesystem::copy_file(tool_process::Tool("vexapack"), bin + "/vexapack");
-  chmod((bin + "/vexapack").c_str(), 0755);
+// Sets a file's modification time to t seconds after the epoch.
+void Touch(const std::string& path, time_t t) {
+  struct timespec times[2] = {{t, 0}, {t, 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST_F(BuildTest, SourceDateEpochGivesTheSameBytesAfterTouchAndInAnotherZone) {
+  const time_t kEpoch = 777639074;  // 1994-08-23 10:51:14 UTC
+  std::string product = Folder("product");
+  testing_support::WriteFile(product + "/NEW.TXT", testing_support::Text(5000, 1));
+  testing_support::WriteFile(product + "/OLD.TXT", testing_support::Text(3000, 2));
+  Touch(product + "/OLD.TXT", 631195200);  // 1990-01-01 12:00:00 UTC, before the epoch
+  std::vector<std::string> args = {"build", "--store", "-o", "", "--stub", stub, product};
+  auto build = [&](const std::string& name, const std::vector<std::string>& env) {
+    args[3] = out + "/" + name;
+    Result r = Vexapack(args, env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return testing_support::ReadFile(out + "/" + name);
+  };
+  std::string epoch = "SOURCE_DATE_EPOCH=" + std::to_string(kEpoch);
+  Bytes one = build("ONE.EXE", {epoch, "TZ=UTC0"});
+  Touch(product + "/NEW.TXT", time(nullptr) + 60);
+  Bytes two = build("TWO.EXE", {epoch, "TZ=JST-9"});
+  EXPECT_EQ(one, two);
+  int32_t kb;
+  std::string defaultDir;
+  std::vector<StoredRecord> records = StoredRecords(two, &kb, &defaultDir);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].name, "NEW.TXT");
+  EXPECT_EQ(records[0].date, 0x1D17);  // the epoch's date and time, in UTC
+  EXPECT_EQ(records[0].time, 0x5667);
+  EXPECT_EQ(records[1].date, (10 << 9) | (1 << 5) | 1);  // the older file's own, in UTC
+  EXPECT_EQ(records[1].time, 12 << 11);
+  // Without it the zone shows in the bytes.
+  EXPECT_NE(build("THREE.EXE", {"TZ=UTC0"}), build("FOUR.EXE", {"TZ=JST-9"}));
+}
+
+TEST_F(BuildTest, DateGivesEveryFileOneDateInAnyZone) {
+  std::string product = Folder("product");
+  testing_support::WriteFile(product + "/A.TXT", testing_support::Text(500, 1));
+  testing_support::WriteFile(product + "/B.TXT", testing_support::Text(600, 2));
+  Touch(product + "/B.TXT", 631195200);
+  std::vector<Bytes> builds;
+  for (const char* tz : {"TZ=UTC0", "TZ=JST-9"}) {
+    Result r = Vexapack({"build", "--store", "--date", "2001-02-03T04:05:07", "-o", out + "/I.EXE", "--stub", stub,
+                         product},
+                        {tz, "SOURCE_DATE_EPOCH=0"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    builds.push_back(testing_support::ReadFile(out + "/I.EXE"));
+  }
+  EXPECT_EQ(builds[0], builds[1]);
+  int32_t kb;
+  std::string defaultDir;
+  for (const StoredRecord& record : StoredRecords(builds[0], &kb, &defaultDir)) {
+    EXPECT_EQ(record.date, (21 << 9) | (2 << 5) | 3) << record.name;
+    EXPECT_EQ(record.time, (4 << 11) | (5 << 5) | 3) << record.name;  // 7 s in 2-second steps
+  }
+  struct Bad {
+    std::vector<std::string> args, env;
+    const char* err;
+  } bad[] = {
+      {{"--date", "2001-02-29T00:00:00"}, {}, "--date: '2001-02-29T00:00:00' is not a date"},
+      {{"--date", "1979-12-31T23:59:58"}, {}, "--date: '1979-12-31T23:59:58' is not a date"},
+      {{"--date", "2001-02-03 04:05:06"}, {}, "--date: '2001-02-03 04:05:06' is not a date"},
+      {{"--date", "2001-02-03T24:00:00"}, {}, "is not a date"},
+      {{"--date", "2001-2-03T04:05:06"}, {}, "is not a date"},
+      {{}, {"SOURCE_DATE_EPOCH=yesterday"}, "vexapack: SOURCE_DATE_EPOCH: 'yesterday' is not a number"},
+  };
+  for (const Bad& b : bad) {
+    std::vector<std::string> args = {"build", "-o", out + "/X.EXE", "--stub", stub};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    args.push_back(product);
+    Result r = Vexapack(args, b.env);
+    EXPECT_EQ(r.code, 64) << b.err;
+    EXPECT_NE(r.err.find(b.err), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(BuildTest, TheDefaultStubIsInDosBesideVexapackOrInTheInstalledDataFolder) {
   testing_support::WriteFile(dir + "/A.TXT", testing_support::Text(100, 1));
-  Result r = tool_process::Run({bin + "/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, bin + "/dos/VEXASTUB.EXE: the DOS stub is not built; name an MZ program with --stub\n");
-  std::filesystem::create_directories(bin + "/dos");
-  testing_support::WriteFile(bin + "/dos/VEXASTUB.EXE", testing_support::StubExe(0, 28));
-  r = tool_process::Run({bin + "/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+  // The build tree's place, then the install layout's.
+  for (const char* place : {"bin/dos", "share/vexa"}) {
+    std::string top = Folder(std::string("top-") + (place[0] == 'b' ? "build" : "installed"));
+    std::filesystem::create_directories(top + "/bin");
+    std::filesystem::copy_file(tool_process::Tool("vexapack"), top + "/bin/vexapack");
+    chmod((top + "/bin/vexapack").c_str(), 0755);
+    Result r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "VEXASTUB.EXE: the DOS stub is in neither " + top + "/bin/dos/ nor " + top +
+                         "/share/vexa/ (not built or not installed); name an MZ program with --stub\n");
+    std::filesystem::create_directories(top + "/" + place);
+    testing_support::WriteFile(top + "/" + place + "/VEXASTUB.EXE", testing_support::StubExe(0, 28));
+    r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+    ASSERT_EQ(r.code, 0) << place << r.err;
+    pack::MzInfo info;
+    std::string error;
+    ASSERT_TRUE(pack::ReadMzHeader(testing_support::ReadFile(out + "/I.EXE"), &info, &error));
+    EXPECT_EQ(info.payloadOffset, 28u) << place;
+  }
+}
+
+// The size of the one stored file that makes the test stub's installer
+// (P = 66, a 32-byte load image) exactly 2,047 pages long.
+size_t BiggestForDosbox() {
+  pack::Payload p;
+  p.checksums = true;
+  p.files.push_back(testing_support::DatedFile("BIG.DAT", Bytes(1)));
+  size_t overhead = pack::EncodePayload(p).size() - 1;
+  return 2047 * 512 - 32 - 66 - overhead;
+}
+
+TEST_F(BuildTest, TheLimitsApplyToTheInstallerAsWritten) {
+  // Two copies of a text that only fits compressed.
+  std::string product = Folder("product");
+  testing_support::WriteFile(product + "/WORDS1.TXT", testing_support::Text(600000, 1));
+  testing_support::WriteFile(product + "/WORDS2.TXT", testing_support::Text(600000, 1));
+  Result r = Vexapack({"build", "-o", out + "/TEXT.EXE", "--stub", stub, product});
   ASSERT_EQ(r.code, 0) << r.err;
-  pack::MzInfo info;
-  std::string error;
-  ASSERT_TRUE(pack::ReadMzHeader(testing_support::ReadFile(out + "/I.EXE"), &info, &error));
-  EXPECT_EQ(info.payloadOffset, 28u);
+  EXPECT_EQ(Vexapack({"verify", out + "/TEXT.EXE"}).code, 0);
+  // The largest installer DOSBox starts is built.
+  testing_support::WriteFile(dir + "/BIG.DAT", testing_support::Pattern(BiggestForDosbox(), 2));
+  r = Vexapack({"build", "-o", out + "/BIG.EXE", "--stub", stub, "--store", dir + "/BIG.DAT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(testing_support::ReadFile(out + "/BIG.EXE").size(), 1048064u);
 }
 
 struct Refusal {
@@ -225,9 +362,14 @@ const Refusal kRefusals[] = {
     {"payload too large", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--store", Make(d + "/BIG.DAT", 1048400)}; },
      "out/I.EXE", "the payload is 42 bytes too large for the MZ header"},
-    {"files over 1 MB", [](auto d, auto s) {
-       return std::vector<std::string>{"--stub", s, Make(d + "/A.DAT", 600000), Make(d + "/B.DAT", 600000)}; },
-     "B.DAT", "larger than the 1 MB"},
+    {"files over 1 MB as written", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--store", Make(d + "/A.DAT", 600000),
+                                       Make(d + "/B.DAT", 600000)}; },
+     "B.DAT", "takes the files as written to 1200000 bytes, past the 1048560"},
+    {"installer too large for DOSBox", [](auto d, auto s) {
+       return std::vector<std::string>{"--stub", s, "--store", Make(d + "/BIG.DAT", BiggestForDosbox() + 1)}; },
+     "out/I.EXE", "the installer would be 1048080 bytes, 16 more than the 1048064 (2047 pages of 512) that DOSBox "
+                  "can start: its loader keeps only 11 bits of the MZ page count"},
     {"output inside the packed folder", [](auto d, auto s) {
        Make(d + "/out/A.TXT", 9);
        return std::vector<std::string>{"--stub", s, d + "/out/"}; },
@@ -283,6 +425,51 @@ TEST_F(BuildTest, AnExistingOutputStaysWhenTheBuildIsRefused) {
   Result r = Vexapack({"build", "-o", dir + "/missing/I.EXE", "--stub", stub, Make(dir + "/A.TXT", 5)});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err.rfind(dir + "/missing/I.EXE: cannot be written: ", 0), 0u) << r.err;
+}
+
+TEST(DefaultDir, AcceptsWhatTheEditorTakesAndBothEnginesPrepareAlike) {
+  struct Case {
+    std::string dir;
+    std::string accepted;  // empty: refused
+    const char* why;       // a part of the refusal
+  } cases[] = {
+      {"C:\\VEXA", "C:\\VEXA", ""},
+      {"c:\\games", "C:\\GAMES", ""},
+      {"d:\\Games\\v1.0\\{X}~$", "D:\\GAMES\\V1.0\\{X}~$", ""},
+      {"C:\\", "C:\\", ""},
+      {"C:\\GAMES\\", "C:\\GAMES\\", ""},
+      {"C:\\A B", "", "holds a blank"},
+      {"C:\\A\tB", "", "holds the control code 9"},
+      {"C:/GAMES", "", "holds '/'"},
+      {"C:\\VE+XA", "", "holds the character '+'"},
+      {"C:\\A;B", "", "holds the character ';'"},
+      {"GAMES", "", "must begin with a drive letter, a colon and a backslash"},
+      {"\\GAMES", "", "must begin with a drive letter"},
+      {"C:GAMES", "", "must begin with a drive letter"},
+      {"", "", "must begin with a drive letter"},
+      {"1:\\VEXA", "", "names no drive letter before its colon"},
+      {"C:\\A:B", "", "colon"},
+      {"C:\\\\VEXA", "", "two backslashes"},
+      {"C:\\LONGERNAME", "", "the directory LONGERNAME: not a DOS 8.3 name"},
+      {"C:\\A.B.C", "", "the directory A.B.C: not a DOS 8.3 name"},
+      {"C:\\..\\X", "", "the directory ..: not a DOS 8.3 name"},
+      {"C:\\A,B", "", "the directory A,B: not a DOS 8.3 name (only letters"},
+      {"C:\\CAF\x82", "", "the directory CAF\x82: not a DOS 8.3 name (only letters"},
+      {"C:\\NUL", "", "the directory NUL: the DOS device name NUL"},
+      {"C:\\" + std::string(8, 'A') + std::string(4, '\\') , "", "two backslashes"},
+      {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE", ""},
+      {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE", "", "47 characters long; the installer's field holds 46"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    std::string accepted, why;
+    EXPECT_EQ(vexapack::CheckDefaultDir(c.dir, &accepted, &why), !c.accepted.empty()) << why;
+    if (!c.accepted.empty()) {
+      EXPECT_EQ(accepted, c.accepted);
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+  }
 }
 
 TEST(VexapackCommandLine, HelpVersionAndErrorsThatNameTheOption) {

@@ -1,7 +1,10 @@
 // vexapack: builds installer files and lists, verifies and extracts them.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/host/local_time.h"
 #include "tools/common/command_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   vexapack::BuildOptions build;
-  bool store = false, compress = false;
+  bool store = false, compress = false, fast = false;
   CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and flat folders");
   buildCmd->add_option("-o,--output", build.output, "The installer file to write")->required();
   buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: dos/VEXASTUB.EXE "
@@ -62,6 +65,15 @@ int main(int argc, char** argv) {
       ->check(command_line::Number(0, 2147483647));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
+  buildCmd->add_flag("--fast", fast, "LZW-compress with the longest match at every place: quicker, larger");
+  buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            DosStamp stamp;
+            std::string why;
+            return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
+          },
+          "DATE"));
   bool noChecksum = false;
   buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
   buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
@@ -97,8 +109,17 @@ int main(int argc, char** argv) {
   int parsed = command_line::Parse(&app, argc, argv);
   if (parsed >= 0) return parsed;
   if (*buildCmd) {
+    // Reproducible builds: no file dated after SOURCE_DATE_EPOCH, and UTC.
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+      std::string why;
+      if (!command_line::ParseNumber(epoch, 0, INT64_MAX, &build.sourceDateEpoch, &why)) {
+        std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
+        return command_line::kExitUsage;
+      }
+    }
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
+    if (fast) build.effort = pack::LzwEffort::kFast;
     build.checksums = !noChecksum;
     return Build(build);
   }

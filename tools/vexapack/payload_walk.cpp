@@ -67,7 +67,7 @@ bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
 
 // The record at *at, and its data. Returns 1 for a file, 0 for the
 // terminator, -1 for damage.
-int ReadRecord(const Bytes& exe, size_t limit, size_t* at, HostDecoder* decoder, Walked* w) {
+int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
   size_t left = limit - *at;
   if (left < kFileRecordSize) {
     bool zeros = std::all_of(exe.begin() + *at, exe.begin() + limit, [](uint8_t b) { return b == 0; });
@@ -99,6 +99,8 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, HostDecoder* decoder,
     return Damage(w, nameAt, "the name \"" + f.name + "\" is not a plain file name"), -1;
   if (f.size < 0) return Damage(w, *at, "the size of " + f.name + " is negative"), -1;
   size_t end = 0;
+  // Stored data and compressed blocks must lie within the payload area:
+  // data that would run into the load image counts as cut short.
   if (IsStoredKind(f.flag)) {
     if (static_cast<size_t>(f.size) > limit - f.dataOffset)
       return Damage(w, f.dataOffset, "the data of " + f.name + " (" + std::to_string(f.size) +
@@ -106,7 +108,7 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, HostDecoder* decoder,
                                          std::to_string(limit)), -1;
     f.contents.assign(exe.begin() + f.dataOffset, exe.begin() + f.dataOffset + f.size);
     end = f.dataOffset + f.size;
-  } else if (!decoder->Decode(f.dataOffset, f.size, &f.contents, &end)) {
+  } else if (!DecodeCompressed(exe.data(), limit, f.dataOffset, f.size, &f.contents, &end)) {
     return Damage(w, end, "a compressed block of " + f.name +
                               " does not decode (malformed, or cut short by the end of the payload area at " +
                               std::to_string(limit) + ")"), -1;
@@ -201,17 +203,9 @@ Walked WalkInstaller(const Bytes& exe) {
   Walked w;
   size_t limit = 0;
   if (!ReadHeaders(exe, &limit, &w)) return w;
-  // The decoder sees only the payload area, so that a block that would run
-  // into the load image counts as cut short.
-  HostDecoder decoder(Bytes(exe.begin(), exe.begin() + limit));
-  std::string why;
-  if (!decoder.Ready(&why)) {
-    Damage(&w, 0, why);
-    return w;
-  }
   size_t at = w.payloadOffset + kInstallHeaderSize;
   int kind;
-  while ((kind = ReadRecord(exe, limit, &at, &decoder, &w)) == 1) {
+  while ((kind = ReadRecord(exe, limit, &at, &w)) == 1) {
   }
   CheckChecksums(exe, limit, &w);
   if (kind < 0) return w;

@@ -64,7 +64,7 @@ struct Walked {
 };
 
 // Walks exe completely, decoding compressed data with the installer's own
-// decoder on the host emulation (which it restarts). Every file read whole
+// decoder. Every file read whole
 // is in files; the first damage found ends the walk: not an MZ program, a
 // payload area that does not hold the install header, bad magic words, a
 // default directory or a name without a NUL, a name that is not a plain file

@@ -28,39 +28,71 @@ struct Result {
 
 inline std::string Tool(const std::string& name) { return std::string(VEXA_BUILD_DIR) + "/" + name; }
 
-// Runs argv (argv[0] a path), standard output and error into files of a
-// scratch folder; returns the exit code (128 + signal when killed).
-inline Result Run(const std::vector<std::string>& argv) {
+// A tool started and not yet waited for.
+struct Started {
+  pid_t pid = -1;
+  std::string outPath, errPath;
+};
+
+// Starts argv (argv[0] a path), standard input from /dev/null, standard
+// output and error into files of a scratch folder, with the environment
+// changed by env: a NAME=VALUE entry replaces the variable of that name, a
+// bare NAME removes it.
+inline Started Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+  Started s;
   std::string dir = testing_support::ScratchDir();
-  std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+  s.outPath = dir + "/stdout";
+  s.errPath = dir + "/stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  pid_t pid;
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) {
+    std::string name = std::string(*e).substr(0, std::string(*e).find('='));
+    bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& v) {
+      return v.substr(0, v.find('=')) == name;
+    });
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& v : env)
+    if (v.find('=') != std::string::npos) envp.push_back(const_cast<char*>(v.c_str()));
+  envp.push_back(nullptr);
+  if (posix_spawn(&s.pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) s.pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return s;
+}
+
+// Waits for the started tool; returns its exit code (128 + signal when
+// killed) and what it wrote.
+inline Result Finish(const Started& s) {
   Result r;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
+  if (s.pid > 0) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(s.pid, &status, 0);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
   auto text = [](const std::string& path) {
     testing_support::Bytes b = testing_support::ReadFile(path);
     return std::string(b.begin(), b.end());
   };
-  r.out = text(outPath);
-  r.err = text(errPath);
+  r.out = text(s.outPath);
+  r.err = text(s.errPath);
   return r;
 }
 
-inline Result Vexapack(std::vector<std::string> args) {
+// Runs argv to its end as Start and Finish do.
+inline Result Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+  return Finish(Start(argv, env));
+}
+
+inline Result Vexapack(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
   args.insert(args.begin(), Tool("vexapack"));
-  return Run(args);
+  return Run(args, env);
 }
 
 // Writes a file and sets its modification time to the local time given.

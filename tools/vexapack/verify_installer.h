@@ -10,7 +10,8 @@ namespace vexapack {
 // Walks the whole payload, decoding every block, and with checksums checks
 // the payload's CRC-32 and every file's. Returns 0 with one line of summary
 // on out when it is sound (saying, for an installer without checksums, that
-// only the structure could be checked); 1 with one line "INSTALLER: offset
+// only the structure could be checked, and warning on err when the file is
+// too large for DOSBox to start); 1 with one line "INSTALLER: offset
 // N: fault" on err for the first damage to the structure and for each
 // checksum fault (every damaged file named at its record), or
 // "INSTALLER: ..." when the file cannot be read.

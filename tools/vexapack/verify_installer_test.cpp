@@ -217,4 +217,28 @@ TEST(VerifyInstaller, AFileThatCannotBeReadIsNamed) {
   EXPECT_EQ(r.err, dir + ": is not a regular file\n");
 }
 
+TEST(VerifyInstaller, WarnsOfAnInstallerTooLargeForDosbox) {
+  // 2,047 pages start in DOSBox; one paragraph more does not.
+  for (size_t fileBytes : {size_t{1048064}, size_t{1048080}}) {
+    SCOPED_TRACE(fileBytes);
+    Payload p;
+    p.files.push_back(File("BIG.DAT", Bytes(1, 7)));
+    size_t overhead = pack::EncodePayload(p).size() - 1;
+    p.files[0].data = testing_support::Pattern(fileBytes - 32 - 66 - overhead, 1);
+    Layout layout;
+    Bytes exe = Build(p, &layout);
+    ASSERT_EQ(exe.size(), fileBytes);
+    std::string path = testing_support::ScratchDir() + "/BIG.EXE";
+    testing_support::WriteFile(path, exe);
+    tool_process::Result r = tool_process::Vexapack({"verify", path});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(": sound:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, fileBytes == 1048064 ? ""
+                                          : "vexapack: warning: " + path +
+                                                ": 1048080 bytes, 16 more than the 1048064 (2047 pages of 512) "
+                                                "that DOSBox can start: its loader keeps only 11 bits of the MZ "
+                                                "page count\n");
+  }
+}
+
 }  // namespace

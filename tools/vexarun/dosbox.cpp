@@ -2,15 +2,19 @@
 // holds DOSBox's configuration, the compiled key script, the resident key
 // helper and what comes back: the captures, the key-script flag and the
 // installer's exit code, which the batch file writes from ERRORLEVEL.
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,10 +22,15 @@
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "tools/common/command_line.h"
+#include "tools/common/data_files.h"
 #include "tools/vexarun/disk_image_drive.h"
+#include "tools/vexarun/display.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
+#include "tools/vexarun/stop_signals.h"
 #include "tools/vexarun/terminal.h"
+
+extern char** environ;
 
 namespace vexarun {
 namespace {
@@ -30,6 +39,9 @@ namespace fs = std::filesystem;
 
 const char kHelper[] = "VEXAHELP.COM";
 const int kDefaultTimeoutSeconds = 120;
+// How long DOSBox has to end on SIGTERM before it is killed.
+const int kEndGraceMs = 2000;
+enum { kRan = 1, kNoProgram = 0, kFailed = -1, kStopped = -2 };
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,32 +61,11 @@ int Fail(int code, const std::string& message) {
   return code;
 }
 
-// The program's own folder, where the build puts dos/VEXAHELP.COM beside.
-std::string OwnFolder() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  return fs::path(buf).parent_path().string();
-}
-
+// The key helper: VEXA_DOS_HELPER, or the one built or installed with
+// vexarun; empty when there is none.
 std::string HelperPath() {
   const char* given = getenv("VEXA_DOS_HELPER");
-  return given ? given : OwnFolder() + "/dos/" + kHelper;
-}
-
-// The dosbox program on PATH (or VEXA_DOSBOX), empty when there is none.
-std::string FindDosbox() {
-  const char* given = getenv("VEXA_DOSBOX");
-  if (given) return access(given, X_OK) == 0 ? given : "";
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    std::string candidate = (dir.empty() ? "." : dir) + "/dosbox";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
+  return given ? given : data_files::Find(kHelper);
 }
 
 // The file name as DOS shows it: upper case 8.3, or empty when the host
@@ -121,47 +112,85 @@ std::string WithDrive(const std::string& line, char drive) {
   return out;
 }
 
-// Runs DOSBox to its end; false when it could not start or was stopped
-// after timeout seconds.
-bool RunDosbox(const std::string& dosbox, const std::string& stage, bool headless,
-               int timeout, std::string* why) {
+// The environment of DOSBox: ours, with HOME in the private folder (DOSBox
+// writes its default settings there) and, headless, SDL without a window
+// or sound.
+std::vector<std::string> DosboxEnvironment(const std::string& stage, bool headless) {
+  std::map<std::string, std::string> set = {{"HOME", stage}};
+  if (headless) {
+    set["SDL_VIDEODRIVER"] = "dummy";
+    set["SDL_AUDIODRIVER"] = "dummy";
+  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (!set.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+  }
+  for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+  return env;
+}
+
+// Ends DOSBox: SIGTERM, then SIGKILL when it has not ended in time.
+void EndDosbox(pid_t pid, int pidFd) {
+  kill(pid, SIGTERM);
+  struct pollfd ended = {pidFd, POLLIN, 0};
+  if (pidFd < 0 || poll(&ended, 1, kEndGraceMs) <= 0) kill(pid, SIGKILL);
+}
+
+// Runs DOSBox (a path, or a name searched on PATH) to its end, its output
+// into the private folder's dosbox.log, for at most timeout seconds (-1:
+// no limit). kRan when it ended; kNoProgram when there is no such program;
+// kFailed when it could not start or was stopped at the time limit (the
+// reason in why); kStopped when one of stop's signals came first. DOSBox
+// has ended, and been waited for, whatever the result.
+int RunDosbox(const std::string& dosbox, const std::string& stage, bool headless, int timeout,
+              const StopSignals& stop, std::string* why) {
   std::string conf = stage + "/dosbox.conf", log = stage + "/dosbox.log";
-  pid_t pid = fork();
-  if (pid < 0) {
-    *why = "cannot start DOSBox";
-    return false;
+  std::vector<std::string> env = DosboxEnvironment(stage, headless);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  std::string argv0 = "dosbox", confFlag = "-conf", exitFlag = "-exit";
+  char* argv[] = {&argv0[0], &confFlag[0], &conf[0], &exitFlag[0], nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid;
+  int spawned = posix_spawnp(&pid, dosbox.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned == ENOENT) return kNoProgram;
+  if (spawned != 0) {
+    *why = dosbox + ": cannot be started: " + std::strerror(spawned);
+    return kFailed;
   }
-  if (pid == 0) {
-    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-      dup2(fd, 1);
-      dup2(fd, 2);
-    }
-    // DOSBox writes its default settings under HOME: keep them private.
-    setenv("HOME", stage.c_str(), 1);
-    if (headless) {
-      setenv("SDL_VIDEODRIVER", "dummy", 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    execl(dosbox.c_str(), "dosbox", "-conf", conf.c_str(), "-exit", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  for (int waited = 0;; waited += 20) {
-    int status;
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) return true;
-    if (done < 0) {
-      *why = "lost DOSBox";
-      return false;
-    }
-    if (waited >= timeout * 1000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+  // Poll the process's descriptor, which becomes readable when it ends,
+  // beside the stop signals' pipe. Without one (an old kernel), waitpid
+  // below, which a stop signal interrupts.
+  int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int result = kRan;
+  if (fd >= 0) {
+    struct pollfd watch[2] = {{fd, POLLIN, 0}, {stop.Fd(), POLLIN, 0}};
+    int ready;
+    do {
+      ready = poll(watch, 2, timeout < 0 ? -1 : timeout * 1000);
+    } while (ready < 0 && errno == EINTR && !stop.Caught());
+    if (stop.Caught() || (ready > 0 && (watch[1].revents & POLLIN))) {
+      result = kStopped;
+    } else if (ready <= 0 || !(watch[0].revents & POLLIN)) {
+      result = kFailed;
       *why = "DOSBox did not finish within " + std::to_string(timeout) + " s";
-      return false;
     }
-    usleep(20000);
+    if (result != kRan) EndDosbox(pid, fd);
+    close(fd);
   }
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    if (stop.Caught() && result == kRan) {
+      result = kStopped;
+      EndDosbox(pid, -1);
+    }
+  return stop.Caught() ? kStopped : result;
 }
 
 int Timeout() {
@@ -170,6 +199,11 @@ int Timeout() {
   std::string why;
   return given && command_line::ParseNumber(given, 1, 86400, &t, &why) ? static_cast<int>(t)
                                                                       : kDefaultTimeoutSeconds;
+}
+
+// What vexarun ends with when a stop signal came: 128 + the signal.
+int Stopped(int signal) {
+  return Fail(128 + signal, signal == SIGINT ? "stopped with Ctrl-C" : "stopped by signal " + std::to_string(signal));
 }
 
 struct Stage {
@@ -200,8 +234,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char imageDrive = 0;
   std::string dosName;
   bool onImage = InstallerOnImage(options.installer, images, &imageDrive, &dosName);
-  struct stat st;
-  if (!onImage && (stat(options.installer.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+  std::error_code ec;
+  if (!onImage && !fs::is_regular_file(options.installer, ec))
     return Fail(kExitUsage, options.installer + ": no such file");
   fs::path installer = fs::absolute(options.installer);
   if (!onImage) dosName = DosFileName(installer.filename().string());
@@ -215,10 +249,15 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     for (char c : a) escaped += c == '%' ? std::string("%%") : std::string(1, c);
     args += " " + escaped;
   }
-  std::string dosbox = FindDosbox();
-  if (dosbox.empty()) return Fail(kExitNoDosbox, "dosbox is not installed (apt-get install dosbox)");
+  const char* givenDosbox = getenv("VEXA_DOSBOX");
+  std::string dosbox = givenDosbox ? givenDosbox : "dosbox";
   std::string helper = HelperPath();
+  if (helper.empty())
+    return Fail(kExitUsage, std::string(kHelper) + ": the DOS key helper is in neither " + data_files::Places() +
+                                " (not built or not installed); VEXA_DOS_HELPER names another");
   if (access(helper.c_str(), R_OK) != 0) return Fail(kExitUsage, helper + ": key helper missing");
+  if (!cfg.scripted && !CanOpenWindow(&error))
+    return Fail(kExitNoDosbox, "DOSBox cannot open its window: " + error + " (--keys runs it headless)");
 
   // 2. Drive letters: the mapped folders, the installer's folder (A:
   //    unless A is mapped elsewhere) and the helper's folder.
@@ -227,7 +266,6 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::string installerDir = installer.parent_path().string();
   char runDrive = onImage ? imageDrive : 'A';
   if (!drives.count('A') && !onImage) drives['A'] = installerDir;
-  std::error_code ec;
   if (!onImage && !fs::equivalent(drives['A'], installerDir, ec)) {
     runDrive = 0;
     for (auto& [letter, folder] : drives)
@@ -241,7 +279,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       if (!drives.count(l)) runDrive = l;
   if (!helperDrive || !runDrive) return Fail(kExitUsage, "no drive letter left for DOSBox's own use");
 
-  // 3. The private folder and its files.
+  // 3. The private folder and its files. A stop signal from here on ends
+  //    DOSBox and removes the folder before vexarun ends.
+  StopSignals stop;
   Stage stage;
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
@@ -286,8 +326,16 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     return Fail(kExitDosboxFailed, "cannot write the DOSBox configuration");
 
   // 5. The run and what came back.
+  //    The time limit is for headless runs: a person at an interactive
+  //    one takes the time they need.
   std::string why;
-  if (!RunDosbox(dosbox, stage.dir, cfg.scripted, Timeout(), &why)) return Fail(kExitDosboxFailed, why);
+  int ran = stop.Caught() ? kStopped
+                          : RunDosbox(dosbox, stage.dir, cfg.scripted, cfg.scripted ? Timeout() : -1, stop, &why);
+  if (ran == kStopped) return Stopped(stop.Caught());
+  if (ran == kNoProgram)
+    return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"
+                                           : "dosbox is not installed (apt-get install dosbox)");
+  if (ran == kFailed) return Fail(kExitDosboxFailed, why);
   if (extras.inspect) extras.inspect(stage.dir);
   if (!options.screensDir.empty() &&
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)

@@ -1,8 +1,7 @@
 // The files exchanged with the key helper inside DOSBox, and the batch
 // lines that save ERRORLEVEL.
-#include <sys/stat.h>
-
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/host/cp437.h"
@@ -38,7 +37,8 @@ std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted) 
 int SplitCaptures(const std::string& captures, const std::string& dir) {
   const size_t n = dosbox_protocol::kCaptureBytes;
   if (captures.size() % n != 0) return -1;
-  mkdir(dir.c_str(), 0777);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
   int count = 0;
   for (size_t at = 0; at < captures.size(); at += n) {
     char name[16];

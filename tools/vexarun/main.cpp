@@ -12,6 +12,7 @@
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/png_capture.h"
+#include "tools/vexarun/screens_folder.h"
 #include "tools/vexarun/terminal.h"
 
 namespace {
@@ -34,8 +35,11 @@ int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
-  if (!cfg.scripted) return vexarun::RunInTerminal(o.args);
-  return host::RunInstaller(o.args);
+  int code = cfg.scripted ? host::RunInstaller(o.args) : vexarun::RunInTerminal(o.args);
+  if (!host::RefusedProgram().empty())
+    std::fprintf(stderr, "vexarun: did not start %s: programs from an installer run on this machine only with "
+                 "--run-host-programs\n", host::RefusedProgram().c_str());
+  return code;
 }
 
 // The captures' pictures once the run is over; the run's exit code unless
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
   app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")
       ->allow_extra_args(false);
   app.add_flag("--real-time", o.realTime, "Wait out pauses in scripted runs");
+  app.add_flag("--run-host-programs", o.runHostPrograms,
+               "Let the installer start a Linux program (ELF or #! script) from its payload, as you");
   app.add_option("installer", o.installer, "The installer file (with --dosbox also X:\\NAME.EXE on an image drive)")
       ->required();
   app.add_option("args", o.args, "Arguments for the installer (after --)");
@@ -74,7 +80,8 @@ int main(int argc, char** argv) {
   if (parsed >= 0) return parsed;
   host::Config cfg;
   std::string error;
-  if (!vexarun::MakeConfig(o, &cfg, &error)) {
+  if (!vexarun::MakeConfig(o, &cfg, &error) ||
+      (!o.screensDir.empty() && !vexarun::PrepareScreensFolder(o.screensDir, &error))) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }

@@ -38,6 +38,7 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
   cfg->start = options.start;
   cfg->screensDir = options.screensDir;
   cfg->realTime = options.realTime;
+  cfg->runHostPrograms = options.runHostPrograms;
   for (const std::string& mapping : options.drives) {
     char letter;
     if (!DriveLetter(mapping, &letter) || mapping.size() < 3) {

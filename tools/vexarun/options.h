@@ -20,6 +20,7 @@ struct Options {
   std::string start = "A:\\";
   std::vector<std::string> diskFree;   // "X=SPC,AVAIL,BPS,TOTAL"
   bool realTime = false;
+  bool runHostPrograms = false;
   std::string installer;
   std::vector<std::string> args;       // after "--"
 };

@@ -2,8 +2,15 @@
 // and its own exit codes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
 #include "tests/test_machine.h"
 #include "tools/vexapack/tool_process_test.h"
+#include "tools/vexarun/readme_example_test.h"
 
 namespace {
 
@@ -13,7 +20,7 @@ struct RunFolder {
   std::string dir, installer, c, keys;
 };
 
-RunFolder Prepare(const std::string& keys, int files = 2) {
+RunFolder Prepare(const std::string& keys, int files = 2, const std::string& config = "") {
   RunFolder s;
   s.dir = ScratchDir();
   s.installer = s.dir + "/INSTALL.EXE";
@@ -29,6 +36,7 @@ RunFolder Prepare(const std::string& keys, int files = 2) {
     f.compress = i % 2 == 1;
     p.files.push_back(f);
   }
+  if (!config.empty()) p.files.push_back(DatedFile("CONFIG.EXE", Bytes(config.begin(), config.end())));
   WriteFile(s.installer, Installer(p));
   WriteFile(s.keys, Bytes(keys.begin(), keys.end()));
   return s;
@@ -41,6 +49,10 @@ tool_process::Result Vexarun(std::vector<std::string> args) {
 
 TEST(Vexarun, HeadlessRunWithCapturesAtEveryTypedLineAndTheEnd) {
   RunFolder s = Prepare("ENTER\nENTER\nENTER\nESC\n");
+  // The captures of an earlier, longer run go; other files stay.
+  std::filesystem::create_directories(s.dir + "/shots/0007.txt");
+  for (const char* name : {"0001.scr", "0006.scr", "0006.txt", "0009.txt", "0006.png", "10000.scr", "NOTES.TXT", "0006.bak"})
+    WriteFile(s.dir + "/shots/" + name, {'o', 'l', 'd'});
   tool_process::Result r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive",
                                     "C=" + s.c, "--start", "C:\\", s.installer});
   EXPECT_EQ(r.code, 0) << r.err;
@@ -52,7 +64,8 @@ TEST(Vexarun, HeadlessRunWithCapturesAtEveryTypedLineAndTheEnd) {
     Bytes txt = ReadFile(s.dir + "/shots/" + name + ".txt");
     EXPECT_EQ(std::count(txt.begin(), txt.end(), '\n'), 25) << n;
   }
-  EXPECT_FALSE(Exists(s.dir + "/shots/0006.scr"));
+  for (const char* name : {"0006.scr", "0006.txt", "0006.png", "0009.txt", "10000.scr"}) EXPECT_FALSE(Exists(s.dir + "/shots/" + name)) << name;
+  for (const char* name : {"NOTES.TXT", "0006.bak", "0007.txt"}) EXPECT_TRUE(Exists(s.dir + "/shots/" + name)) << name;
   // The last capture is the cleared screen with the normal cursor at (1, 1).
   Bytes last = ReadFile(s.dir + "/shots/0005.scr");
   EXPECT_EQ(last[4000], 1);
@@ -80,7 +93,7 @@ TEST(Vexarun, ExitCodes) {
   struct Case {
     std::vector<std::string> args;
     int code;
-    const char* err;
+    std::string err;
   } cases[] = {
       {{"--keys", s.keys, "--drive", "C=" + s.c, s.installer}, 65, "key script ran out"},
       {{"--keys", s.keys, "--drive", "C=" + s.c, s.installer, "--", "/X"}, 1, ""},
@@ -89,6 +102,9 @@ TEST(Vexarun, ExitCodes) {
       {{"--keys", s.keys, "--disk-free", "C=1,2,3", s.installer}, 64, "--disk-free"},
       {{"--keys", s.dir + "/none.txt", s.installer}, 64, "none.txt"},
       {{"--keys", s.keys, s.dir + "/MISSING.EXE"}, 64, "MISSING.EXE: cannot be read"},
+      {{"--keys", s.keys, "--screens", s.keys, s.installer}, 64, "--screens " + s.keys + ": cannot be written"},
+      {{"--keys", s.keys, "--screens", "/proc/vexa", s.installer}, 64, "--screens /proc/vexa: cannot be written"},
+      {{"--dosbox", "--keys", s.keys, "--screens", s.keys + "/x", s.installer}, 64, "--screens"},
       {{"--bogus", s.installer}, 64, "--bogus"},
   };
   for (const Case& c : cases) {
@@ -100,6 +116,47 @@ TEST(Vexarun, ExitCodes) {
   tool_process::Result r = Vexarun({"--keys", s.keys, s.installer});
   EXPECT_EQ(r.code, 64);
   EXPECT_NE(r.err.find("line 1: unknown key 'ENTR'"), std::string::npos) << r.err;
+}
+
+TEST(Vexarun, StartsNoProgramFromThePayloadUnlessAskedTo) {
+  // A configuration program that writes outside every mapped drive.
+  std::string outside = ScratchDir() + "/RAN";
+  RunFolder s = Prepare("ENTER\nENTER\nENTER\nENTER\n", 2, "#!/bin/sh\necho ran > " + outside + "\nexit 7\n");
+  struct Case {
+    bool allow;
+    int code;
+    const char* err;
+  } cases[] = {
+      {false, 0, "vexarun: did not start C:\\VEXA\\CONFIG.EXE: programs from an installer run on this machine "
+                 "only with --run-host-programs\n"},
+      {true, 7, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allow);
+    std::vector<std::string> args = {"--keys", s.keys, "--drive", "C=" + s.c, "--start", "C:\\", s.installer};
+    if (c.allow) args.insert(args.begin(), "--run-host-programs");
+    tool_process::Result r = Vexarun(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Exists(outside), c.allow);
+    EXPECT_EQ(ReadFile(s.c + "/VEXA/F1.TXT"), Text(3000, 1));
+  }
+}
+
+TEST(Vexarun, TheReadmeExampleWorksAsWritten) {
+  readme_example::Example e = readme_example::Read();
+  ASSERT_FALSE(e.keys.empty());
+  ASSERT_FALSE(e.commands.empty());
+  for (const std::string& command : e.commands) {
+    if (command.find("--dosbox") != std::string::npos) continue;  // in the DOSBox tests
+    SCOPED_TRACE(command);
+    readme_example::Ran ran = readme_example::RunAsWritten(e, command);
+    EXPECT_EQ(ran.result.code, 0) << ran.result.err;
+    // Installed on D: and stopped after the third file.
+    EXPECT_EQ(tool_process::Names(ran.dir + "/tmp/d/VEXA"),
+              (std::vector<std::string>{"CHANGES.TXT", "DRIVERS.LST", "FAQ.TXT"}));
+    EXPECT_TRUE(Exists(ran.dir + "/shots/0001.scr"));
+  }
 }
 
 TEST(Vexarun, UsageHelpVersion) {
@@ -124,6 +181,107 @@ TEST(Vexarun, AProgramWithoutPayloadEndsWithZeroAndSaysSo) {
   // An installer says nothing of the kind.
   r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, s.installer});
   EXPECT_EQ(r.err.find("no installer payload"), std::string::npos) << r.err;
+}
+
+// vexarun --dosbox with a stand-in for DOSBox that notes its HOME (the
+// private folder) and then waits: how the run ends, and that the private
+// folder goes every time.
+class DosboxStandIn : public ::testing::Test {
+ protected:
+  RunFolder s = Prepare("ENTER\n");
+  std::string mark = s.dir + "/HOME.TXT";
+  std::vector<std::string> env;
+  void SetUp() override {
+    std::string fake = s.dir + "/dosbox";
+    std::string script = "#!/bin/sh\necho \"$HOME\" > " + mark + ".new && mv " + mark + ".new " + mark +
+                         "\nexec sleep 60\n";
+    WriteFile(fake, Bytes(script.begin(), script.end()));
+    chmod(fake.c_str(), 0755);
+    WriteFile(s.dir + "/VEXAHELP.COM", {0xC3});
+    env = {"VEXA_DOSBOX=" + fake, "VEXA_DOS_HELPER=" + s.dir + "/VEXAHELP.COM", "VEXA_DOSBOX_TIMEOUT=1"};
+  }
+  tool_process::Started Start(bool keys, const std::vector<std::string>& moreEnv) {
+    std::vector<std::string> args = {tool_process::Tool("vexarun"), "--dosbox", "--drive", "C=" + s.c};
+    if (keys) args.insert(args.end(), {"--keys", s.keys});
+    args.push_back(s.installer);
+    std::vector<std::string> all = env;
+    all.insert(all.end(), moreEnv.begin(), moreEnv.end());
+    return tool_process::Start(args, all);
+  }
+  // The private folder, once the stand-in has started.
+  std::string StageFolder() {
+    for (int i = 0; i < 1000 && !Exists(mark); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Bytes home = ReadFile(mark);
+    std::string folder(home.begin(), home.end());
+    while (!folder.empty() && folder.back() == '\n') folder.pop_back();
+    return folder;
+  }
+  static bool StillRunning(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+};
+
+TEST_F(DosboxStandIn, OnlyAHeadlessRunHasATimeLimit) {
+  tool_process::Started run = Start(true, {});
+  std::string stage = StageFolder();
+  ASSERT_FALSE(stage.empty());
+  tool_process::Result r = tool_process::Finish(run);
+  EXPECT_EQ(r.code, 70);
+  EXPECT_EQ(r.err, "vexarun: DOSBox did not finish within 1 s\n");
+  EXPECT_FALSE(Exists(stage));
+
+  // An interactive run waits for the person at it, past the limit.
+  run = Start(false, {"SDL_VIDEODRIVER=x11"});
+  stage = StageFolder();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(StillRunning(run.pid));
+  kill(run.pid, SIGINT);
+  r = tool_process::Finish(run);
+  EXPECT_EQ(r.code, 130);
+  EXPECT_EQ(r.err, "vexarun: stopped with Ctrl-C\n");
+  EXPECT_FALSE(Exists(stage));
+}
+
+TEST_F(DosboxStandIn, EachStopSignalEndsDosboxAndRemovesThePrivateFolder) {
+  struct Case {
+    bool keys;
+    int signal;
+    const char* err;
+  } cases[] = {
+      {true, SIGINT, "vexarun: stopped with Ctrl-C\n"},
+      {false, SIGINT, "vexarun: stopped with Ctrl-C\n"},
+      {true, SIGTERM, "vexarun: stopped by signal 15\n"},
+      {false, SIGHUP, "vexarun: stopped by signal 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keys) + " " + std::to_string(c.signal));
+    std::filesystem::remove(mark);
+    tool_process::Started run = Start(c.keys, {"VEXA_DOSBOX_TIMEOUT=60", "SDL_VIDEODRIVER=x11"});
+    std::string stage = StageFolder();
+    ASSERT_TRUE(Exists(stage));
+    kill(run.pid, c.signal);
+    tool_process::Result r = tool_process::Finish(run);
+    EXPECT_EQ(r.code, 128 + c.signal);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(Exists(stage));
+  }
+}
+
+TEST_F(DosboxStandIn, AnInteractiveRunWithoutAWindowSaysSoAtOnce) {
+  struct Case {
+    std::vector<std::string> env;
+    const char* err;
+  } cases[] = {
+      {{"DISPLAY", "SDL_VIDEODRIVER"}, "DISPLAY is not set"},
+      {{"DISPLAY=:4711", "SDL_VIDEODRIVER"}, "no X server answers at DISPLAY :4711"},
+      {{"DISPLAY=unix:4711.0", "SDL_VIDEODRIVER"}, "no X server answers at DISPLAY unix:4711.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    tool_process::Result r = tool_process::Finish(Start(false, c.env));
+    EXPECT_EQ(r.code, 69);
+    EXPECT_EQ(r.err, std::string("vexarun: DOSBox cannot open its window: ") + c.err +
+                         " (--keys runs it headless)\n");
+    EXPECT_FALSE(Exists(mark));
+  }
 }
 
 }  // namespace

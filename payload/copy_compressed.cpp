@@ -1,0 +1,44 @@
+// The copy of a compressed file: the reader feeds each block to the
+// decoder, which writes it into the copy buffer.
+#include "payload/copy_buffer.h"
+#include "payload/file_copy.h"
+#include "payload/lzw_decoder.h"
+#include "platform/dos_services.h"
+
+namespace {
+
+// Decodes the block of count bytes at the reader into the copy buffer,
+// bringing more of the own file while the decoder asks for it. False when
+// it could not be decoded.
+bool DecodeFromReader(PayloadReader* reader, uint16_t count) {
+  LzwStream s;
+  LzwStart(&s, gCopyBuffer, count);
+  for (;;) {
+    s.nextIn = ReaderData(reader);
+    s.availIn = ReaderAvailable(reader);
+    int16_t result = DecodeBlock(&s);
+    ReaderTake(reader, static_cast<uint16_t>(s.nextIn - ReaderData(reader)));
+    if (result == kLzwDone) return true;
+    if (result != kLzwMoreInput) return false;
+    // The decoder left at most two bytes: one more must come.
+    if (ReaderFill(reader, static_cast<uint16_t>(s.availIn + 1)) <= s.availIn) {
+      LzwAbandon(&s);
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+int16_t CopyCompressed(PayloadReader* reader, int16_t outFile, int32_t size) {
+  // A negative size is damage: there is no count of bytes to take.
+  if (size < 0) return kCopyIncomplete;
+  int16_t result = outFile < 0 ? kCopyIncomplete : kCopyComplete;
+  for (int32_t remaining = size; remaining > 0;) {
+    uint16_t count = static_cast<uint16_t>(remaining < kLzwChunkSize ? remaining : int32_t{kLzwChunkSize});
+    if (!DecodeFromReader(reader, count)) return kCopyLost;
+    if (outFile >= 0 && Write(outFile, gCopyBuffer, count) != static_cast<int16_t>(count)) result = kCopyIncomplete;
+    remaining -= count;
+  }
+  return result;
+}
