@@ -15,8 +15,10 @@ int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* head
   if (header->magic2 != kMagic2 || header->magic1 != kMagic1) return kLookupNone;
   StartPayloadCheck(&reader->check, ReaderData(reader));
   ReaderTake(reader, kInstallHeaderSize);
-  return AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, FileSize(reader->file)) ? kLookupFound
-                                                                                                    : kLookupDamaged;
+  // Only an announcement needs the own file's size.
+  if (!PayloadAnnounced(reader)) return kLookupFound;
+  int32_t size = FileSize(reader->file);
+  return AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, size) ? kLookupFound : kLookupDamaged;
 }
 
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
