@@ -3,6 +3,7 @@
 #include "installer/install_run.h"
 
 #include "installer/dialogue.h"
+#include "installer/product_texts.h"
 #include "payload/payload.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
@@ -10,13 +11,11 @@
 
 namespace {
 
-// Both bars are exactly 80 characters: the title is 20 blanks, a
-// 40-character text and 20 blanks.
-const char kTitleBar[] =
-    "                    VEXA Installation, (C) 1994 VEXA Project                    ";
+// Both bars are exactly 80 characters; the title bar's text is centred
+// (with the default texts: 20 blanks, 40 characters, 20 blanks).
 const char kStatusBar[] =
     " Enter - Continue  ESC - Exit                                                   ";
-static_assert(sizeof kTitleBar == 81 && sizeof kStatusBar == 81, "bars are 80 wide");
+static_assert(sizeof kStatusBar == 81, "the bar is 80 wide");
 
 enum : uint8_t {
   kAttrShade = 0x7E,
@@ -45,11 +44,13 @@ struct RunState {
 RunState run;
 
 void DrawFrame() {
+  char titleBar[kTitleBarColumns + 1];
+  ComposeTitleBar(&gProductTexts, titleBar);
   SetAttribute(kAttrShade);
   DiagonalWipe(kShade);
   MoveCursor(1, 1);
   SetAttribute(kAttrTitle);
-  WriteText(kTitleBar);
+  WriteText(titleBar);
   MoveCursor(1, 25);
   SetAttribute(kAttrStatus);
   WriteText(kStatusBar);
@@ -143,15 +144,23 @@ void Teardown() {
   SetCursorShape(kCursorNormal);
 }
 
+// The block's name, NUL-terminated whatever the block holds.
+void RunConfigProgram() {
+  char name[kConfigProgramSize + 1];
+  int16_t length = FieldLength(gProductTexts.configProgram, kConfigProgramSize);
+  for (int16_t i = 0; i < length; ++i) name[i] = gProductTexts.configProgram[i];
+  name[length] = '\0';
+  RunProgram(name);
+}
+
 }  // namespace
 
 int16_t InstallRun(int16_t argc, const char* const* argv) {
-  // 1. Argument check, before anything is drawn.
+  // The argument check comes before anything is drawn.
   if (argc > 1) {
     WriteFormatted("This install program does not need any parameters.c\n");
     Terminate(kExitArguments);
   }
-  // 2. Console set-up; 3.-4. the frame.
   SetDirectOutput(1);
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);
@@ -159,7 +168,6 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   run.anyFailed = false;
   run.damaged = false;
   bool startConfiguration = false;
-  // 5. Lookup; 6. the dialogue window; 7. the pre-copy dialogue.
   int16_t lookup = OpenPayload(argv[0], &run.reader, &run.header);
   if (lookup == kLookupDamaged) {
     // An announced payload that the own file cannot hold: nothing is
@@ -169,7 +177,6 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
     ShowIncompleteWarning();
   } else if (lookup == kLookupFound) {
     SetDialogueWindow();
-    // 8. Copy phase; 9. finish; 10. the post-copy dialogue or the warning.
     if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase() == kCopyReachedEnd) {
       WriteFormatted("\n  Done.");
       Pause(250);
@@ -179,8 +186,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
         startConfiguration = PostCopyDialogue() != 0;
     }
   }
-  // 11. Teardown; 12. launch; 13. the exit code.
   Teardown();
-  if (startConfiguration) RunProgram("CONFIG.EXE");
+  if (startConfiguration) RunConfigProgram();
   return run.anyFailed || run.damaged ? kExitIncomplete : kExitDone;
 }
