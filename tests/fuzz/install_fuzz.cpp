@@ -2,7 +2,8 @@
 // at every prompt. What must hold: the run ends with one of the installer's
 // own codes, writes only below the destination drive, leaves the installer
 // file as it was, reads its own file strictly forward, closes every file and
-// gives back every block of memory. Any drive may be the destination (the
+// gives back every block of memory, and creates no file under a device's
+// name (DOS's own or a loaded driver's). Any drive may be the destination (the
 // installer's own A: too); files are written in the destination only. With
 // checksums announced, a run that ends with 0 read a payload whose CRC-32
 // is the one its terminator holds, at the announced length.
@@ -12,6 +13,7 @@
 
 #include "pack/payload_writer.h"
 #include "payload/payload_format.h"
+#include "platform/dos_name.h"
 #include "platform/host/host_control.h"
 #include "tests/fuzz/fuzz_machine.h"
 
@@ -64,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (old != before.end() && old->second == state) continue;
     fuzz::Check(path.rfind(destination, 0) == 0 && path.find('/', destination.size()) == std::string::npos,
                 "files are written in the destination only");
+    std::string base = path.substr(path.rfind('/') + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& c : base) c = UpperCase(c);
+    fuzz::Check(!IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) && base != fuzz::kFuzzDriver,
+                "no file takes a device's name");
   }
   bool announced;
   bool matches = ChecksumsMatch(data, size, &announced);

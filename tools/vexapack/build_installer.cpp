@@ -20,9 +20,9 @@
 #include "platform/upper_case.h"
 #include "screen/path_chars.h"
 #include "tools/common/data_files.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/input_tree.h"
-#include "tools/vexapack/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -315,7 +315,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
     return false;
   }
   if (exe.size() > kDosBoxMaxFileBytes) {
-    *error = Fault(options.output, "the installer would be " + DosboxLimitFault(exe.size()));
+    *error = Fault(options.output, "the installer would be " + dosbox_limit::Fault(exe.size()));
     return false;
   }
   if (!CheckBuilt(exe, payload, options.output, error)) return false;
