@@ -23,7 +23,6 @@ enum : uint8_t {
   kAttrTitle = 0x1F,
   kAttrStatus = 0x17,
   kAttrDialogue = 0x1E,
-  kAttrWarning = 0x1F,
   kAttrCleared = 0x07,
 };
 enum { kShade = 177, kBlank = 32 };
@@ -41,7 +40,6 @@ struct RunState {
   FileRecord record;
   bool anyFailed;
 };
-RunState run;
 
 void DrawFrame() {
   SetAttribute(kAttrShade);
@@ -78,21 +76,21 @@ void ScrollList() {
 
 // Extracts one file after another, listing each. kCopyStopped when Esc was
 // typed between two files; a damaged payload ends the phase early with
-// run.anyFailed set.
-int16_t CopyPhase() {
+// run->anyFailed set.
+int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
-    int16_t kind = ReadFileRecord(&run.reader, &run.record);
+    int16_t kind = ReadFileRecord(&run->reader, &run->record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
     if (kind == kRecordShort) {
-      run.anyFailed = true;
+      run->anyFailed = true;
       return kCopyReachedEnd;
     }
-    WriteListName(&run.record);
-    int16_t extracted = ExtractFile(&run.reader, &run.record);
+    WriteListName(&run->record);
+    int16_t extracted = ExtractFile(&run->reader, &run->record);
     WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
-    if (extracted != kExtractOk) run.anyFailed = true;
+    if (extracted != kExtractOk) run->anyFailed = true;
     if (extracted == kExtractLost) {
       // The own file no longer stands on a record: read no further.
       ScrollList();
@@ -103,19 +101,8 @@ int16_t CopyPhase() {
   }
 }
 
-void ShowIncompleteWarning() {
-  ClearWindow();
-  SetAttribute(kAttrWarning);
-  WriteFormatted("\n\n  WARNING !\r\n");
-  SetAttribute(kAttrDialogue);
-  WriteFormatted("\n  Some files could not be installed, so the\r\n");
-  WriteFormatted("  installation is not complete.\r\n");
-  WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
-  WaitEnterOrEsc();
-}
-
-void Teardown() {
-  CloseReader(&run.reader);
+void Teardown(RunState* run) {
+  CloseReader(&run->reader);
   SetWindow(1, 1, 80, 25);
   SetAttribute(kAttrCleared);
   DiagonalWipe(kBlank);
@@ -126,25 +113,23 @@ void Teardown() {
 }  // namespace
 
 int16_t InstallRun(int16_t argc, const char* const* argv) {
-  // 1. Argument check, before anything is drawn.
+  // The argument check comes before anything is drawn.
   if (argc > 1) {
     WriteFormatted("This install program does not need any parameters.c\n");
     Terminate(kExitArguments);
   }
-  // 2. Console set-up; 3.-4. the frame.
   SetDirectOutput(1);
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);
   DrawFrame();
+  RunState run;
   run.anyFailed = false;
   bool startConfiguration = false;
-  // 5. Lookup; 6. the dialogue window; 7. the pre-copy dialogue.
   if (OpenPayload(argv[0], &run.reader, &run.header)) {
     SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
     SetAttribute(kAttrDialogue);
     ClearWindow();
-    // 8. Copy phase; 9. finish; 10. the post-copy dialogue or the warning.
-    if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase() == kCopyReachedEnd) {
+    if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase(&run) == kCopyReachedEnd) {
       WriteFormatted("\n  Done.");
       Pause(250);
       if (run.anyFailed)
@@ -153,8 +138,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
         startConfiguration = PostCopyDialogue() != 0;
     }
   }
-  // 11. Teardown; 12. launch; 13. the exit code.
-  Teardown();
+  Teardown(&run);
   if (startConfiguration) RunProgram("CONFIG.EXE");
   return run.anyFailed ? kExitIncomplete : kExitDone;
 }

@@ -19,7 +19,7 @@
 #include "payload/payload_format.h"
 #include "platform/host/local_time.h"
 #include "platform/upper_case.h"
-#include "screen/path_chars.h"
+#include "installer/path_chars.h"
 #include "tools/common/data_files.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/dosbox_limit.h"
