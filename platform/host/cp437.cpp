@@ -1,8 +1,10 @@
 #include "platform/host/cp437.h"
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <array>
+#include <cstring>
 #include <cwchar>
 
 namespace host {
@@ -17,59 +19,63 @@ const char32_t kControlGlyphs[32] = {
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 const char32_t kHouse = 0x2302;
 
-std::string Utf8(char32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return s;
-}
-
-char32_t FromUtf8(const std::string& s) {
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.empty()) return U'?';
-  if (b(0) < 0x80) return b(0);
-  if ((b(0) & 0xE0) == 0xC0 && s.size() >= 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-  if ((b(0) & 0xF0) == 0xE0 && s.size() >= 3)
-    return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  return U'?';
+// One conversion of the bytes in into the code set of cd; empty when it
+// fails.
+std::string Convert(iconv_t cd, const char* in, size_t inLeft) {
+  char buf[16];
+  char* inp = const_cast<char*>(in);
+  char* outp = buf;
+  size_t outLeft = sizeof buf;
+  if (cd == reinterpret_cast<iconv_t>(-1) || iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1))
+    return "";
+  return std::string(buf, outp);
 }
 
 struct Glyphs {
   std::array<std::string, 256> utf8;
   std::array<wchar_t, 256> wide;
+  std::array<char, 256> ascii;
 };
 
+// The ASCII look-alike of a UTF-8 glyph by the conversion's
+// transliteration, which follows the character type of the locale: a
+// UTF-8 one, whatever the program's locale is.
+char AsciiLookAlike(iconv_t cd, const std::string& utf8) {
+  std::string out = Convert(cd, utf8.data(), utf8.size());
+  return out.size() == 1 && out[0] >= 0x20 && out[0] < 0x7F ? out[0] : '?';
+}
+
+// Each byte's code point (UTF-32, in the machine's order, as wchar_t is)
+// by the system's CP437 table or the glyph table above, then its UTF-8.
 Glyphs MakeGlyphs() {
   Glyphs g;
-  iconv_t cd = iconv_open("UTF-8", "CP437");
+  iconv_t fromCp437 = iconv_open("WCHAR_T", "CP437");
+  iconv_t toUtf8 = iconv_open("UTF-8", "WCHAR_T");
+  locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  locale_t before = utf8Locale ? uselocale(utf8Locale) : static_cast<locale_t>(0);
+  iconv_t toAscii = iconv_open("ASCII//TRANSLIT", "UTF-8");
   for (int c = 0; c < 256; ++c) {
-    std::string out;
+    wchar_t wide = L'?';
     if (c < 32) {
-      out = Utf8(kControlGlyphs[c]);
+      wide = static_cast<wchar_t>(kControlGlyphs[c]);
     } else if (c == 127) {
-      out = Utf8(kHouse);
-    } else if (cd != reinterpret_cast<iconv_t>(-1)) {
+      wide = static_cast<wchar_t>(kHouse);
+    } else {
       char in = static_cast<char>(c);
-      char buf[8];
-      char* inp = &in;
-      char* outp = buf;
-      size_t inLeft = 1, outLeft = sizeof buf;
-      if (iconv(cd, &inp, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1))
-        out.assign(buf, outp);
+      std::string out = Convert(fromCp437, &in, 1);
+      if (out.size() == sizeof(wchar_t)) std::memcpy(&wide, out.data(), sizeof wide);
     }
-    if (out.empty()) out = "?";
-    g.utf8[c] = out;
-    g.wide[c] = static_cast<wchar_t>(FromUtf8(out));
+    std::string utf8 = Convert(toUtf8, reinterpret_cast<const char*>(&wide), sizeof wide);
+    g.wide[c] = utf8.empty() ? L'?' : wide;
+    g.utf8[c] = utf8.empty() ? "?" : utf8;
+    g.ascii[c] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : c == 0 ? ' ' : AsciiLookAlike(toAscii, g.utf8[c]);
   }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  if (utf8Locale) {
+    uselocale(before);
+    freelocale(utf8Locale);
+  }
+  for (iconv_t cd : {fromCp437, toUtf8, toAscii})
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   return g;
 }
 
@@ -82,5 +88,6 @@ const Glyphs& AllGlyphs() {
 
 const std::string& Cp437Glyph(uint8_t c) { return AllGlyphs().utf8[c]; }
 wchar_t Cp437Wide(uint8_t c) { return AllGlyphs().wide[c]; }
+char Cp437Ascii(uint8_t c) { return AllGlyphs().ascii[c]; }
 
 }  // namespace host

@@ -11,6 +11,10 @@ namespace host {
 const std::string& Cp437Glyph(uint8_t c);
 // The same glyph as one wide character.
 wchar_t Cp437Wide(uint8_t c);
+// The same glyph in ASCII for a terminal without Unicode: printable ASCII
+// as it is, a letter for an accented letter, '?' for a glyph without a
+// one-character look-alike.
+char Cp437Ascii(uint8_t c);
 
 }  // namespace host
 

@@ -47,6 +47,7 @@ struct Hooks {
   std::function<void()> screenChanged;   // before a wait or a pause
   std::function<void()> beforeProgram;   // just before RunProgram starts one
   std::function<void(uint16_t ms)> onPause;
+  std::function<void()> onSound;         // a tone starts or the bell rings
 };
 
 // Resets the whole machine to cfg: screen, console, drives, open files,

@@ -84,7 +84,9 @@ int16_t KeyWaiting() {
 }
 
 void Tone(uint16_t hz) {
-  if (hz >= 19) host::Record(host::Event::kTone, hz);
+  if (hz < 19) return;
+  host::Record(host::Event::kTone, hz);
+  if (M().hooks.onSound) M().hooks.onSound();
 }
 
 void ToneOff() { host::Record(host::Event::kToneOff, 0); }

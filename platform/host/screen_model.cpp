@@ -84,4 +84,7 @@ void PlaceHardwareCursor(int16_t column, int16_t row) {
 
 void ShapeHardwareCursor(int16_t shape) { host::cursorShape = shape == 0 ? 0 : 2; }
 
-void SoundBell() { host::Record(host::Event::kBell, 0); }
+void SoundBell() {
+  host::Record(host::Event::kBell, 0);
+  if (host::CurrentHooks().onSound) host::CurrentHooks().onSound();
+}

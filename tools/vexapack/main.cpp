@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
   bool store = false, compress = false, fast = false;
   CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and flat folders");
   buildCmd->add_option("-o,--output", build.output, "The installer file to write")->required();
-  buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: dos/VEXASTUB.EXE "
-                                             "beside vexapack)");
+  buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: VEXASTUB.EXE "
+                                             "in dos/ beside vexapack or in ../share/vexa/)");
   buildCmd->add_option("--default-dir", build.defaultDir, "The destination the installer offers")
       ->capture_default_str();
   buildCmd->add_option("--required-kb", build.requiredKb, "Disk space the installer asks for, in KB "

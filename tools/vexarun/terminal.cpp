@@ -22,6 +22,8 @@
 namespace vexarun {
 namespace {
 
+const char kShortScreenNote[] = "vexarun: 80 x 24, the installer's row 24 is not shown";
+
 enum { kCtrlC = 3, kEnter = 13, kBackspace = 8, kInterruptWaitMs = 100 };
 
 // A signal that asked vexarun to stop; the key hooks turn it into
@@ -99,21 +101,80 @@ void Look(uint8_t attribute, attr_t* attrs, short* pair) {
   *pair = PairOf(fg, bg);
 }
 
+// In a terminal of 24 rows the installer's row 24 is left out: it holds
+// only the background between the windows and the key help on row 25.
+const int kLeftOutRow = 24;
+bool shortScreen = false;
+// False in a locale that is not UTF-8: the terminal then gets its own line
+// drawing set and ASCII.
+bool unicode = true;
+
+// The terminal row (0-based) of a screen row, -1 for the row left out.
+int TerminalRow(int row) {
+  if (!shortScreen || row < kLeftOutRow) return row - 1;
+  return row == kLeftOutRow ? -1 : row - 2;
+}
+
+// A CP437 glyph in the terminal's line-drawing set, double lines as
+// single ones; 0 when the set has none for it.
+chtype LineDrawing(uint8_t c) {
+  switch (c) {
+    case 0xC4: case 0xCD: return ACS_HLINE;
+    case 0xB3: case 0xBA: return ACS_VLINE;
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
+    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return ACS_URCORNER;
+    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
+    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
+    case 0xB0: return ACS_BOARD;
+    case 0xB1: return ACS_CKBOARD;
+    case 0xB2: case 0xDB: return ACS_BLOCK;
+    case 0xF8: return ACS_DEGREE;
+    case 0xF1: return ACS_PLMINUS;
+    case 0xF2: return ACS_GEQUAL;
+    case 0xF3: return ACS_LEQUAL;
+    case 0xE3: return ACS_PI;
+    case 0x9C: return ACS_STERLING;
+    case 0xF9: case 0xFA: case 0x07: return ACS_BULLET;
+    case 0x04: return ACS_DIAMOND;
+    case 0x10: case 0x1A: return ACS_RARROW;
+    case 0x11: case 0x1B: return ACS_LARROW;
+    case 0x18: case 0x1E: return ACS_UARROW;
+    case 0x19: case 0x1F: return ACS_DARROW;
+    default: return 0;
+  }
+}
+
+void DrawCell(int row, int column) {
+  int at = TerminalRow(row);
+  if (at < 0) return;
+  attr_t attrs;
+  short pair;
+  Look(host::AttrAt(column, row), &attrs, &pair);
+  uint8_t c = host::CharAt(column, row);
+  if (!unicode) {
+    chtype glyph = LineDrawing(c);
+    if (!glyph) glyph = static_cast<unsigned char>(host::Cp437Ascii(c));
+    mvaddch(at, column - 1, glyph | attrs | COLOR_PAIR(pair));
+    return;
+  }
+  wchar_t glyph[2] = {host::Cp437Wide(c), L'\0'};
+  cchar_t cell;
+  setcchar(&cell, glyph, attrs, pair, nullptr);
+  mvadd_wch(at, column - 1, &cell);
+}
+
 void Draw() {
   if (!screenActive) return;
   for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      attr_t attrs;
-      short pair;
-      Look(host::AttrAt(column, row), &attrs, &pair);
-      wchar_t glyph[2] = {host::Cp437Wide(host::CharAt(column, row)), L'\0'};
-      cchar_t cell;
-      setcchar(&cell, glyph, attrs, pair, nullptr);
-      mvadd_wch(row - 1, column - 1, &cell);
-    }
-  bool shown = host::CursorShapeNow() != 0;
-  curs_set(shown ? 1 : 0);
-  move(host::CursorRow() - 1, host::CursorColumn() - 1);
+    for (int column = 1; column <= kScreenColumns; ++column) DrawCell(row, column);
+  int cursorRow = TerminalRow(host::CursorRow());
+  curs_set(host::CursorShapeNow() != 0 && cursorRow >= 0 ? 1 : 0);
+  if (cursorRow >= 0) move(cursorRow, host::CursorColumn() - 1);
   refresh();
 }
 
@@ -191,9 +252,30 @@ bool KeyReady() {
   return !keys.empty();
 }
 
+// The terminal's status line, where it has one: a 24-row run says there
+// which row it leaves out. False when there is none.
+bool StatusLine(const std::string& text) {
+  const char* to = tigetstr(const_cast<char*>("tsl"));
+  const char* from = tigetstr(const_cast<char*>("fsl"));
+  if (tigetflag(const_cast<char*>("hs")) <= 0 || !to || to == reinterpret_cast<char*>(-1) || !from ||
+      from == reinterpret_cast<char*>(-1))
+    return false;
+  putp(tiparm(to, 0));
+  putp(text.c_str());
+  putp(from);
+  std::fflush(stdout);
+  return true;
+}
+
+bool statusShown = false;
+
 void EndScreen() {
   if (!screenActive) return;
   curs_set(1);
+  if (statusShown) {
+    const char* off = tigetstr(const_cast<char*>("dsl"));
+    if (off && off != reinterpret_cast<char*>(-1)) putp(off);
+  }
   endwin();
   screenActive = false;
 }
@@ -206,7 +288,7 @@ bool BeginScreen() {
     return false;
   }
   std::setlocale(LC_ALL, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     std::fprintf(stderr, "vexarun: the terminal (TERM=%s) is not known to terminfo\n",
@@ -214,13 +296,15 @@ bool BeginScreen() {
     return false;
   }
   screenActive = true;
-  if (LINES < kScreenRows || COLS < kScreenColumns) {
+  if (LINES < kScreenRows - 1 || COLS < kScreenColumns) {
     int lines = LINES, cols = COLS;
     EndScreen();
     std::fprintf(stderr, "vexarun: the terminal is %d x %d; the installer needs at least %d x %d\n", cols, lines,
-                 kScreenColumns, kScreenRows);
+                 kScreenColumns, kScreenRows - 1);
     return false;
   }
+  shortScreen = LINES < kScreenRows;
+  if (shortScreen) statusShown = StatusLine(kShortScreenNote);
   raw();
   noecho();
   nonl();
@@ -241,6 +325,7 @@ int RunInTerminal(const std::vector<std::string>& args) {
   hooks.keyWaiting = KeyReady;
   hooks.screenChanged = Draw;
   hooks.beforeProgram = EndScreen;  // the program gets the terminal as it was
+  hooks.onSound = [] { beep(); };
   int code;
   try {
     code = host::RunInstaller(args);
@@ -253,6 +338,7 @@ int RunInTerminal(const std::vector<std::string>& args) {
     throw;
   }
   EndScreen();
+  if (shortScreen && !statusShown) std::fprintf(stderr, "%s\n", kShortScreenNote);
   return code;
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 #include "tests/test_machine.h"
@@ -16,16 +18,19 @@ using tool_process::Result;
 
 const char kTmux[] = "/usr/bin/tmux";
 
-// A tmux server of its own with one shell in a window of the given size.
+// A tmux server of its own with one shell in a window of the given size,
+// in the given locale, everything written to the terminal kept.
 class Tmux {
  public:
-  Tmux(int columns, int rows) {
+  Tmux(int columns, int rows, const std::string& lang = "C.UTF-8") {
     static int counter = 0;
     socket_ = "vexa-terminal-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    output_ = testing_support::ScratchDir() + "/terminal-output";
     Result r = Command({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-s", "t",
-                        "env TERM=tmux-256color LANG=C.UTF-8 sh"});
+                        "env TERM=tmux-256color LANG=" + lang + " LC_ALL=" + lang + " sh"});
     started_ = r.code == 0;
     EXPECT_TRUE(started_) << r.err;
+    Command({"pipe-pane", "-t", "t", "-o", "cat >> " + output_});
   }
   ~Tmux() { Command({"kill-server"}); }
 
@@ -42,6 +47,15 @@ class Tmux {
   void Text(const std::string& text) { Command({"send-keys", "-t", "t", "-l", text}); }
   std::string Screen() { return Command({"capture-pane", "-p", "-t", "t"}).out; }
   std::string Styled() { return Command({"capture-pane", "-p", "-e", "-t", "t"}).out; }
+  std::string Title() {
+    std::string s = Command({"display", "-p", "-t", "t", "#{pane_title}"}).out;
+    return s.substr(0, s.find('\n'));
+  }
+  // The bytes written to the terminal so far.
+  std::string Output() {
+    testing_support::Bytes b = testing_support::ReadFile(output_);
+    return std::string(b.begin(), b.end());
+  }
   // "column,row,shown", 0-based.
   std::string Cursor() {
     std::string s = Command({"display", "-p", "-t", "t", "#{cursor_x},#{cursor_y},#{cursor_flag}"}).out;
@@ -69,7 +83,7 @@ class Tmux {
     args.insert(args.begin(), {kTmux, "-L", socket_, "-f", "/dev/null"});
     return tool_process::Run(args);
   }
-  std::string socket_;
+  std::string socket_, output_;
   bool started_ = false;
 };
 
@@ -146,14 +160,78 @@ TEST_F(TerminalTest, CtrlCEndsTheRunAndGivesTheTerminalBack) {
   ExpectRestored(&tmux);
 }
 
-TEST_F(TerminalTest, ATerminalSmallerThan80x25IsRefused) {
-  Tmux tmux(79, 30);
+TEST_F(TerminalTest, ATerminalSmallerThan80x24IsRefused) {
+  for (auto [columns, rows] : {std::pair<int, int>{79, 30}, {80, 23}}) {
+    Tmux tmux(columns, rows);
+    tmux.Line(Command());
+    ASSERT_TRUE(tmux.WaitFor("EXIT=64"));
+    std::string size = std::to_string(columns) + " x " + std::to_string(rows);
+    EXPECT_NE(tmux.Screen().find("vexarun: the terminal is " + size + "; the installer needs at least 80 x 24"),
+              std::string::npos)
+        << tmux.Screen();
+    ExpectRestored(&tmux);
+  }
+}
+
+TEST_F(TerminalTest, In80x24RowTwentyFourIsLeftOutAndTheStatusLineSaysSo) {
+  Tmux tmux(80, 24);
   tmux.Line(Command());
-  ASSERT_TRUE(tmux.WaitFor("EXIT=64"));
-  EXPECT_NE(tmux.Screen().find("vexarun: the terminal is 79 x 30; the installer needs at least 80 x 25"),
-            std::string::npos)
-      << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("Welcome to VEXA 1.0 installation program."));
+  EXPECT_EQ(tmux.Row(1).find("VEXA Installation, (C) 1994 VEXA Project"), 20u) << tmux.Row(1);
+  // The key help of row 25 on the terminal's last row, the shade above it.
+  EXPECT_EQ(tmux.Row(24).rfind(" Enter - Continue  ESC - Exit", 0), 0u) << tmux.Screen();
+  std::string shade;
+  for (int i = 0; i < 80; ++i) shade += "\u2592";
+  EXPECT_EQ(tmux.Row(23), shade);
+  EXPECT_EQ(tmux.Title(), "vexarun: 80 x 24, the installer's row 24 is not shown");
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
+  EXPECT_EQ(tmux.Title().find("vexarun"), std::string::npos) << tmux.Title();
   ExpectRestored(&tmux);
+}
+
+// Bells outside the title sequences (ESC ] ... BEL) that set a status line.
+int Bells(const std::string& output) {
+  int bells = 0;
+  for (size_t at = 0; at < output.size(); ++at) {
+    if (output.compare(at, 2, "\x1b]") == 0) {
+      at = output.find('\a', at);
+      if (at == std::string::npos) break;
+    } else if (output[at] == '\a') {
+      ++bells;
+    }
+  }
+  return bells;
+}
+
+TEST_F(TerminalTest, WithoutUtf8TheLineDrawingSetAndAsciiAndTheRefusalBeeps) {
+  for (const char* lang : {"C", "C.UTF-8"}) {
+    Tmux tmux(80, 25, lang);
+    tmux.Line(Command());
+    ASSERT_TRUE(tmux.WaitFor("Welcome to VEXA 1.0 installation program.")) << lang;
+    tmux.Keys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Please edit the directory")) << lang;
+    EXPECT_EQ(Bells(tmux.Output()), 0) << lang;
+    tmux.Text("*");  // refused with a beep
+    for (int i = 0; i < 100 && Bells(tmux.Output()) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Bells(tmux.Output()), 1) << lang;
+    tmux.Keys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << lang;
+    std::string out = tmux.Output();
+    bool eightBit = std::any_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    // The shade: the line-drawing set's checkerboard (shift out, then 'a'),
+    // or U+2592 in UTF-8.
+    bool checkerboard = std::regex_search(out, std::regex("\x0e(\x1b\\[[0-9;]*m)*a"));
+    if (std::string(lang) == "C") {
+      EXPECT_FALSE(eightBit);
+      EXPECT_TRUE(checkerboard);
+    } else {
+      EXPECT_NE(out.find("\u2592"), std::string::npos);
+      EXPECT_FALSE(checkerboard);
+    }
+    ExpectRestored(&tmux);
+  }
 }
 
 TEST_F(TerminalTest, WithoutATerminalOrAKeyScriptItSaysSo) {

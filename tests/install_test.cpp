@@ -1,0 +1,138 @@
+// The toolkit as a user installs it (cmake --install into a prefix), and
+// its manual pages against the tools' own option lists.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/test_machine.h"
+#include "tools/vexapack/tool_process_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tool_process::Result;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The installed tools must not lean on the build tree or on variables.
+const std::vector<std::string> kPlainEnvironment = {"VEXA_DOS_HELPER", "VEXA_DOSBOX", "VEXA_DOSBOX_KEEP"};
+
+bool DosFilesBuilt() { return fs::is_regular_file(std::string(VEXA_BUILD_DIR) + "/dos/VEXAHELP.COM"); }
+
+TEST(Install, ThePrefixHoldsTheToolsTheirFilesAndPagesAndBuildsAndRunsAnInstaller) {
+  if (!DosFilesBuilt()) GTEST_SKIP() << "the DOS build is off";
+  std::string dir = testing_support::ScratchDir();
+  std::string prefix = dir + "/prefix";
+  Result r = tool_process::Run({VEXA_CMAKE, "--install", VEXA_BUILD_DIR, "--prefix", prefix});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  for (const char* file : {"bin/vexapack", "bin/vexarun", "share/vexa/VEXASTUB.EXE", "share/vexa/VEXAHELP.COM",
+                           "share/man/man1/vexapack.1.gz", "share/man/man1/vexarun.1.gz"})
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
+
+  fs::create_directories(dir + "/product");
+  fs::create_directories(dir + "/c");
+  testing_support::WriteFile(dir + "/product/README.TXT", testing_support::Text(4000, 1));
+  testing_support::WriteFile(dir + "/product/DATA.BIN", testing_support::Pattern(3000, 2));
+  std::string installer = dir + "/INSTALL.EXE";
+  r = tool_process::Run({prefix + "/bin/vexapack", "build", "-o", installer, dir + "/product"}, kPlainEnvironment);
+  ASSERT_EQ(r.code, 0) << r.err;
+  testing_support::WriteFile(dir + "/keys.txt", testing_support::Bytes{'E', 'N', 'T', 'E', 'R', '\n', 'E', 'N', 'T',
+                                                                       'E', 'R', '\n', 'E', 'N', 'T', 'E', 'R', '\n',
+                                                                       'E', 'S', 'C', '\n'});
+  std::vector<std::string> run = {prefix + "/bin/vexarun", "--keys", dir + "/keys.txt", "--drive", "C=" + dir + "/c",
+                                  installer};
+  r = tool_process::Run(run, kPlainEnvironment);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(testing_support::ReadFile(dir + "/c/VEXA/README.TXT"), testing_support::Text(4000, 1));
+
+  if (access("/usr/bin/dosbox", X_OK) != 0) GTEST_SKIP() << "dosbox is not installed";
+  fs::remove_all(dir + "/c/VEXA");
+  run.insert(run.begin() + 1, "--dosbox");
+  r = tool_process::Run(run, kPlainEnvironment);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(testing_support::ReadFile(dir + "/c/VEXA/DATA.BIN"), testing_support::Pattern(3000, 2));
+}
+
+TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
+  if (!DosFilesBuilt()) GTEST_SKIP() << "the DOS build is off";
+  if (access("/usr/bin/dpkg-shlibdeps", X_OK) != 0) GTEST_SKIP() << "dpkg-dev is not installed";
+  std::string dir = testing_support::ScratchDir();
+  std::string cpack = fs::path(VEXA_CMAKE).parent_path().string() + "/cpack";
+  Result r = tool_process::Run(
+      {cpack, "-G", "DEB", "--config", std::string(VEXA_BUILD_DIR) + "/CPackConfig.cmake", "-B", dir});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::string deb = dir + "/vexa_1.0.0_amd64.deb";
+  ASSERT_TRUE(fs::is_regular_file(deb)) << r.out;
+  r = tool_process::Run({"/usr/bin/dpkg-deb", "-f", deb, "Depends", "Recommends"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* field : {"Depends: mtools, libc6", "libncursesw6", "libstdc++6", "\nRecommends: dosbox\n"})
+    EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Depends: dosbox"), std::string::npos) << r.out;
+  r = tool_process::Run({"/usr/bin/dpkg-deb", "-c", deb});
+  for (const char* file : {"./usr/bin/vexapack", "./usr/bin/vexarun", "./usr/share/vexa/VEXASTUB.EXE",
+                           "./usr/share/vexa/VEXAHELP.COM", "./usr/share/man/man1/vexapack.1.gz",
+                           "./usr/share/man/man1/vexarun.1.gz"})
+    EXPECT_NE(r.out.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << r.out;
+}
+
+// The long options a tool's --help lists.
+std::set<std::string> HelpOptions(const std::vector<std::string>& command) {
+  std::vector<std::string> args = command;
+  args[0] = tool_process::Tool(args[0]);
+  args.push_back("--help");
+  Result r = tool_process::Run(args);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::set<std::string> options;
+  std::regex option("--[a-z][a-z0-9-]*");
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), option), end; it != end; ++it) options.insert(it->str());
+  EXPECT_FALSE(options.empty()) << r.out;
+  return options;
+}
+
+TEST(ManualPages, DescribeEveryCommandOptionAndVariableTheToolsKnow) {
+  std::string vexapack = Slurp(std::string(VEXA_SOURCE_DIR) + "/docs/vexapack.1.scd");
+  std::string vexarun = Slurp(std::string(VEXA_SOURCE_DIR) + "/docs/vexarun.1.scd");
+  ASSERT_FALSE(vexapack.empty());
+  ASSERT_FALSE(vexarun.empty());
+  // Commands, from the top-level help's list.
+  Result top = tool_process::Vexapack({"--help"});
+  std::string commands = top.out.substr(top.out.find("Subcommands:"));
+  std::regex command("\n  ([a-z]+) ");
+  std::vector<std::vector<std::string>> lines = {{"vexapack"}, {"vexarun"}};
+  for (std::sregex_iterator it(commands.begin(), commands.end(), command), end; it != end; ++it) {
+    std::string name = (*it)[1];
+    EXPECT_NE(vexapack.find("\n*" + name + "*\n"), std::string::npos) << "docs/vexapack.1.scd: command " << name;
+    lines.push_back({"vexapack", name});
+  }
+  EXPECT_GE(lines.size(), 6u);
+  for (const auto& line : lines)
+    for (const std::string& option : HelpOptions(line)) {
+      const std::string& page = line[0] == "vexarun" ? vexarun : vexapack;
+      EXPECT_NE(page.find("*" + option + "*"), std::string::npos) << "docs/" << line[0] << ".1.scd: " << option;
+    }
+  // Every variable the tools read.
+  std::regex getenv("getenv\\(\"([A-Z_]+)\"\\)");
+  for (const char* folder : {"tools", "platform/host"})
+    for (const auto& entry : fs::recursive_directory_iterator(std::string(VEXA_SOURCE_DIR) + "/" + folder)) {
+      std::string path = entry.path().string();
+      if (entry.path().extension() != ".cpp" || path.find("_test.cpp") != std::string::npos) continue;
+      std::string source = Slurp(path);
+      for (std::sregex_iterator it(source.begin(), source.end(), getenv), end; it != end; ++it) {
+        std::string name = "*" + (*it)[1].str() + "*";
+        EXPECT_TRUE(vexapack.find(name) != std::string::npos || vexarun.find(name) != std::string::npos)
+            << path << " reads " << (*it)[1] << ", which no manual page describes";
+      }
+    }
+}
+
+}  // namespace
