@@ -3,6 +3,7 @@
 
 #include "installer/destination.h"
 #include "installer/free_space.h"
+#include "installer/product_texts.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
 #include "screen/line_editor.h"
@@ -17,23 +18,53 @@ const char kPrompt1[] = "\n  Press Enter to continue installation or press\r\n";
 const char kPrompt2[] = "  ESC to abort installation.\r\n";
 const char kWarning[] = "\n\n  WARNING !\r\n";
 
+// A sentence that names the product, two blanks before every line.
+void WriteSentence(int16_t kind) {
+  static char sentence[kSentenceSize];
+  ComposeSentence(&gProductTexts, kind, sentence);
+  const char* p = sentence;
+  while (*p != '\0') {
+    int16_t next;
+    int16_t length = WrapLine(p, kTextColumns, &next);
+    WriteText("  ");
+    for (int16_t i = 0; i < length; ++i) WriteChar(static_cast<uint8_t>(p[i]));
+    WriteText("\r\n");
+    p += next;
+  }
+}
+
+// The rights notice: the lines vexapack put into the block, or the default
+// notice; one empty row above it.
+void WriteNotice() {
+  WriteText("\n");
+  int16_t lines = gProductTexts.noticeLines;
+  if (lines == 0) {
+    WriteSentence(kSentenceNotice);
+    return;
+  }
+  if (lines > kNoticeLines) lines = kNoticeLines;
+  for (int16_t i = 0; i < lines; ++i) {
+    WriteText("  ");
+    const char* line = gProductTexts.notice[i];
+    for (int16_t c = 0; c < FieldLength(line, kNoticeLineSize); ++c) WriteChar(static_cast<uint8_t>(line[c]));
+    WriteText("\r\n");
+  }
+}
+
 // Written into the window that the install run has just cleared.
 void ShowWelcome() {
-  WriteFormatted("\n\n  Welcome to VEXA 1.0 installation program.\r\n");
+  WriteText("\n\n");
+  WriteSentence(kSentenceWelcome);
   WriteFormatted("  Please follow installation steps to install\r\n  the software properly.\r\n");
-  WriteFormatted("\n  VEXA 1.0 is licensed software. It may be used\r\n");
-  WriteFormatted("  and copied only as its licence allows. Please\r\n");
-  WriteFormatted("  read the licence before you install VEXA or\r\n");
-  WriteFormatted("  pass a copy of it on to anyone else.\r\n");
+  WriteNotice();
   WriteFormatted(kPrompt1);
   WriteFormatted(kPrompt2);
 }
 
 void ShowDirectoryScreen() {
   ClearWindow();
-  WriteFormatted("\n\n  Please edit the directory, where you wish to\r\n");
-  WriteFormatted("  install VEXA. If the directory doesn't exist,\r\n");
-  WriteFormatted("  it will be created by the installation program.\r\n");
+  WriteText("\n\n");
+  WriteSentence(kSentenceDirectory);
   WriteFormatted("\n\n\n\n\n  Press Enter to continue installation or press\r\n");
   WriteFormatted(kPrompt2);
 }
@@ -68,12 +99,18 @@ void ShowConfirmation() {
   WriteFormatted(kPrompt2);
 }
 
-void ShowFinal() {
+// With a configuration program the final screen offers it; without one it
+// only says that the product is installed.
+void ShowFinal(bool offerProgram) {
   ClearWindow();
-  WriteFormatted("\n\n  VEXA is now installed in the specified\r\n");
-  WriteFormatted("  destination directory.\r\n");
-  WriteFormatted("\n  The installation program will now start VEXA\r\n");
-  WriteFormatted("  hardware configuration utility.\r\n");
+  WriteText("\n\n");
+  WriteSentence(kSentenceInstalled);
+  if (!offerProgram) {
+    WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
+    return;
+  }
+  WriteText("\n");
+  WriteSentence(kSentenceStart);
   WriteFormatted("\n  Press Enter to continue or ESC to skip\r\n");
   WriteFormatted("  hardware configuration and finish installation.\r\n");
 }
@@ -144,7 +181,7 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
         if (WaitEnterOrEsc() == kKeyEsc) return kDialogueAbort;
         state = kConfirmation;
         break;
-      case kConfirmation:
+      case kConfirmation:  // the last word before the copy
         ShowConfirmation();
         return WaitEnterOrEsc() == kKeyEsc ? kDialogueAbort : kDialogueProceed;
     }
@@ -152,8 +189,9 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
 }
 
 int16_t PostCopyDialogue() {
-  ShowFinal();
-  return WaitEnterOrEsc() == kKeyEnter ? 1 : 0;
+  bool offerProgram = gProductTexts.configProgram[0] != '\0';
+  ShowFinal(offerProgram);
+  return WaitEnterOrEsc() == kKeyEnter && offerProgram ? 1 : 0;
 }
 
 void ShowIncompleteWarning() {

@@ -20,8 +20,9 @@ enum { kDialogueAbort = 0, kDialogueProceed = 1 };
 // and directory, 0x1E is current and the confirmation screen is shown.
 int16_t PreCopyDialogue(const InstallHeader* header);
 
-// The final screen. Returns 1 (Enter: start the configuration program) or
-// 0 (Esc).
+// The final screen. With a configuration program in the product texts it
+// returns 1 (Enter: start it) or 0 (Esc); without one it says the product
+// is installed and returns 0 on either key.
 int16_t PostCopyDialogue();
 
 // The warning after a copy phase in which some files could not be

@@ -3,6 +3,7 @@
 #include "installer/install_run.h"
 
 #include "installer/dialogue.h"
+#include "installer/product_texts.h"
 #include "payload/payload.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
@@ -10,13 +11,11 @@
 
 namespace {
 
-// Both bars are exactly 80 characters: the title is 20 blanks, a
-// 40-character text and 20 blanks.
-const char kTitleBar[] =
-    "                    VEXA Installation, (C) 1994 VEXA Project                    ";
+// Both bars are exactly 80 characters; the title bar's text is centred
+// (with the default texts: 20 blanks, 40 characters, 20 blanks).
 const char kStatusBar[] =
     " Enter - Continue  ESC - Exit                                                   ";
-static_assert(sizeof kTitleBar == 81 && sizeof kStatusBar == 81, "bars are 80 wide");
+static_assert(sizeof kStatusBar == 81, "the bar is 80 wide");
 
 enum : uint8_t {
   kAttrShade = 0x7E,
@@ -42,11 +41,13 @@ struct RunState {
 };
 
 void DrawFrame() {
+  char titleBar[kTitleBarColumns + 1];
+  ComposeTitleBar(&gProductTexts, titleBar);
   SetAttribute(kAttrShade);
   DiagonalWipe(kShade);
   MoveCursor(1, 1);
   SetAttribute(kAttrTitle);
-  WriteText(kTitleBar);
+  WriteText(titleBar);
   MoveCursor(1, 25);
   SetAttribute(kAttrStatus);
   WriteText(kStatusBar);
@@ -110,6 +111,15 @@ void Teardown(RunState* run) {
   SetCursorShape(kCursorNormal);
 }
 
+// The block's name, NUL-terminated whatever the block holds.
+void RunConfigProgram() {
+  char name[kConfigProgramSize + 1];
+  int16_t length = FieldLength(gProductTexts.configProgram, kConfigProgramSize);
+  for (int16_t i = 0; i < length; ++i) name[i] = gProductTexts.configProgram[i];
+  name[length] = '\0';
+  RunProgram(name);
+}
+
 }  // namespace
 
 int16_t InstallRun(int16_t argc, const char* const* argv) {
@@ -139,6 +149,6 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
     }
   }
   Teardown(&run);
-  if (startConfiguration) RunProgram("CONFIG.EXE");
+  if (startConfiguration) RunConfigProgram();
   return run.anyFailed ? kExitIncomplete : kExitDone;
 }

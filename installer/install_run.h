@@ -11,8 +11,9 @@ enum {
 };
 
 // Runs the whole installation: argument check, screen frame, payload lookup,
-// dialogue, copy phase, teardown, and "CONFIG.EXE" when the user asks for
-// it (which never returns when it starts). argv[0] is the program's own
+// dialogue, copy phase, teardown, and the product's configuration program
+// (CONFIG.EXE by default) when the user asks for it (which never returns
+// when it starts). argv[0] is the program's own
 // path and is counted in argc. Returns the exit code; an argument ends the
 // process with kExitArguments from within.
 int16_t InstallRun(int16_t argc, const char* const* argv);

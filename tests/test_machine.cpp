@@ -8,6 +8,7 @@
 
 #include "pack/mz_header.h"
 #include "platform/host/key_script.h"
+#include "platform/host/product_block.h"
 #include "platform/host/screen_model.h"
 
 namespace testing_support {
@@ -55,6 +56,18 @@ Bytes StubExe(uint16_t relocationCount, uint16_t relocationOffset) {
   for (int i = 0; i < 32; ++i) exe.push_back(static_cast<uint8_t>(0xC0 + i));
   size_t total = exe.size();
   exe[2] = static_cast<uint8_t>(total % 512);
+  exe[4] = static_cast<uint8_t>((total + 511) / 512);
+  return exe;
+}
+
+Bytes StubWithTexts() {
+  Bytes exe = StubExe();
+  ProductTexts texts = host::DefaultProductTexts();
+  const uint8_t* block = reinterpret_cast<const uint8_t*>(&texts);
+  exe.insert(exe.end() - 16, block, block + kProductTextsSize);
+  size_t total = exe.size();
+  exe[2] = static_cast<uint8_t>(total % 512);
+  exe[3] = static_cast<uint8_t>(total % 512 >> 8);
   exe[4] = static_cast<uint8_t>((total + 511) / 512);
   return exe;
 }

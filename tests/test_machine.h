@@ -23,6 +23,10 @@ bool Exists(const std::string& path);
 // A small MZ program with one relocation (R = 62) and a 32-byte load image.
 Bytes StubExe(uint16_t relocationCount = 1, uint16_t relocationOffset = 62);
 
+// StubExe() with the installer's default product texts block in its load
+// image, as the DOS stub carries it.
+Bytes StubWithTexts();
+
 // Deterministic test data: size bytes of a simple pattern seeded by seed,
 // or of mixed text when text is set.
 Bytes Pattern(size_t size, uint32_t seed);

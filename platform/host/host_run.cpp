@@ -9,6 +9,7 @@
 #include "platform/command_tail.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
+#include "platform/host/product_block.h"
 #include "platform/host/screen_model.h"
 #include "platform/upper_case.h"
 #include "platform/video.h"
@@ -34,6 +35,7 @@ bool Start(const Config& cfg, std::string* error) {
   std::string base = cfg.installerPath.substr(cfg.installerPath.rfind('/') + 1);
   for (char& c : base) c = UpperCase(c);
   M().programPath = cfg.installerPath.empty() ? "" : "A:\\" + base;
+  LoadProductTexts(cfg.installerPath);
   if (!cfg.screensDir.empty()) mkdir(cfg.screensDir.c_str(), 0777);
   StartConsole();
   return true;

@@ -12,6 +12,7 @@
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
 #include "tools/vexapack/build_installer.h"
+#include "tools/vexapack/tool_process_test.h"
 #include "tools/vexarun/readme_example_test.h"
 
 namespace {
@@ -183,6 +184,55 @@ TEST_F(DosboxRun, ConfigProgramRunsInTheInstallersPlace) {
   EXPECT_EQ(host.code, 0);
   ASSERT_FALSE(dos.screens.empty());
   EXPECT_EQ(dos.screens, host.screens);
+}
+
+// Product texts as vexapack puts them into the DOS stub: both engines show
+// the same screens, and the final screen starts the program named there,
+// or none.
+TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> options;
+    std::string welcomeRow3, finalRow3;
+    int dosCode;
+    bool programRan;
+  } rows[] = {
+      {"long name, notice, another program",
+       {"--product", "Galactic Trade Routes Deluxe", "--maker", ", (C) 1996 Acme Soft Co", "--notice", "",
+        "--config-program", "setup.exe"},
+       "  Welcome to Galactic Trade Routes Deluxe 1.0", "  Galactic Trade Routes Deluxe is now installed", 42, true},
+      {"no configuration program", {"--config-program", "none"}, "  Welcome to VEXA 1.0 installation program.",
+       "  VEXA is now installed in the specified", 0, false},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string dir = testing_support::ScratchDir();
+    testing_support::WriteFile(dir + "/NOTICE.TXT", Bytes{'F', 'r', 'e', 'e', '.', '\n'});
+    testing_support::WriteFile(dir + "/README.TXT", Text(3000, 1));
+    // The test program exits with 42 whichever name it has.
+    testing_support::WriteFile(dir + "/CONFIG.EXE", ConfigProgram());
+    testing_support::WriteFile(dir + "/SETUP.EXE", ConfigProgram());
+    std::vector<std::string> args = {"build", "-o", dir + "/INSTALL.EXE"};
+    for (std::string& o : row.options) args.push_back(o.empty() ? dir + "/NOTICE.TXT" : o);
+    for (const char* f : {"/README.TXT", "/CONFIG.EXE", "/SETUP.EXE"}) args.push_back(dir + f);
+    tool_process::Result built = tool_process::Vexapack(args);
+    ASSERT_EQ(built.code, 0) << built.err;
+    Scene scene = SceneOf(testing_support::ReadFile(dir + "/INSTALL.EXE"), "ENTER\nENTER\nENTER\nENTER\n");
+    Outcome dos = RunDosbox(scene);
+    Outcome host = RunHost(scene);
+    EXPECT_EQ(dos.code, row.dosCode);
+    EXPECT_EQ(host.code, 0);
+    EXPECT_EQ(dos.screens, host.screens);
+    ASSERT_GE(dos.screens.size(), 4u);
+    // Window row 3, between the shade at both sides.
+    auto windowRow3 = [](const std::string& screen) {
+      std::string s = CaptureRow(screen, 8).substr(15, 50);
+      return s.substr(0, s.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(windowRow3(dos.screens[0]), row.welcomeRow3);
+    EXPECT_EQ(windowRow3(dos.screens[3]), row.finalRow3);
+    EXPECT_EQ(Tree(dos.c).count("VEXA/CONFIG.OUT"), row.programRan ? 1u : 0u);
+  }
 }
 
 TEST_F(DosboxRun, ConfigProgramThatCannotStartEndsWithZero) {

@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
 
 #include "pack/lzw_encoder.h"
@@ -21,124 +20,24 @@
 #include "platform/upper_case.h"
 #include "installer/path_chars.h"
 #include "tools/common/data_files.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/dos_name.h"
-#include "tools/vexapack/dosbox_limit.h"
+#include "tools/vexapack/input_tree.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
 namespace {
 
-namespace fs = std::filesystem;
 
 const char kStubName[] = "VEXASTUB.EXE";
 
 enum { kClusterBytes = 4096 };
-
-struct Input {
-  std::string path;     // on the host
-  std::string dosName;  // in the payload
-};
 
 std::string Fault(const std::string& file, const std::string& what) { return file + ": " + what; }
 std::string SystemFault(const std::string& file, const std::string& what) {
   return Fault(file, what + ": " + std::strerror(errno));
 }
 
-std::string BaseName(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p.substr(p.rfind('/') + 1);
-}
-
-bool AddFile(const std::string& path, std::vector<Input>* files, std::string* error) {
-  Input in{path, ""};
-  std::string why;
-  if (!DosFileName(BaseName(path), &in.dosName, &why)) {
-    *error = Fault(path, why);
-    return false;
-  }
-  files->push_back(in);
-  return true;
-}
-
-// The entries of a flat folder, in the order of their DOS names.
-bool AddFolder(const std::string& dir, std::vector<Input>* files, std::string* error) {
-  std::error_code ec;
-  std::vector<std::pair<std::string, std::string>> names;  // upper-cased, as on the host
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    std::string upper = name;
-    for (char& c : upper) c = UpperCase(c);
-    names.push_back({upper, name});
-  }
-  if (ec) {
-    *error = Fault(dir, "cannot be read: " + ec.message());
-    return false;
-  }
-  if (names.empty()) {
-    *error = Fault(dir, "holds no files");
-    return false;
-  }
-  std::sort(names.begin(), names.end());
-  std::string prefix = dir.back() == '/' ? dir : dir + "/";
-  for (const auto& name : names) {
-    std::string path = prefix + name.second;
-    fs::file_status st = fs::status(path, ec);
-    if (ec) {
-      *error = Fault(path, "cannot be read: " + ec.message());
-      return false;
-    }
-    if (fs::is_directory(st)) {
-      *error = Fault(path, "is a subfolder; an installer holds one flat folder of files");
-      return false;
-    }
-    if (!AddFile(path, files, error)) return false;
-  }
-  return true;
-}
-
-// The installer must not land among the files it packs: the next build
-// would pack the last installer.
-bool OutputAmongInputs(const std::string& output, const std::string& input, bool folder) {
-  fs::path target = folder ? fs::path(output).parent_path() : fs::path(output);
-  if (target.empty()) target = ".";
-  std::error_code ec;
-  return fs::equivalent(target, input, ec);
-}
-
-bool CollectInputs(const std::vector<std::string>& inputs, const std::string& output, std::vector<Input>* files,
-                   std::string* error) {
-  for (const std::string& path : inputs) {
-    std::error_code ec;
-    fs::file_status st = fs::status(path, ec);
-    if (ec) {
-      *error = Fault(path, "cannot be read: " + ec.message());
-      return false;
-    }
-    bool folder = fs::is_directory(st);
-    if (OutputAmongInputs(output, path, folder)) {
-      *error = Fault(output, "would be written among the files it packs (" + path + ")");
-      return false;
-    }
-    if (!(folder ? AddFolder(path, files, error) : AddFile(path, files, error))) return false;
-  }
-  std::map<std::string, std::string> seen;
-  for (const Input& in : *files) {
-    auto it = seen.find(in.dosName);
-    if (it != seen.end()) {
-      *error = Fault(in.path, "has the same DOS name " + in.dosName + " as " + it->second);
-      return false;
-    }
-    seen[in.dosName] = in.path;
-  }
-  if (files->empty()) {
-    *error = "vexapack: no files to put into the installer";
-    return false;
-  }
-  return true;
-}
-
-// The checks are on the opened descriptor, so they hold for the bytes read.
 bool ReadWhole(const std::string& path, pack::Bytes* data, std::time_t* mtime, std::string* error) {
   // O_NONBLOCK: a named pipe must not hold the build up; it is refused below.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -180,16 +79,16 @@ DosStamp FileStamp(const BuildOptions& options, std::time_t mtime) {
 // Loads the files and settles each one's packing. The data as written
 // only grows as files come in, so the file that takes it past the MZ
 // header's limit is named at once, before the rest is read.
-bool LoadFiles(const std::vector<Input>& inputs, const BuildOptions& options, pack::Payload* payload,
+bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, pack::Payload* payload,
                std::string* error) {
   Packing packing = options.packing;
   int64_t written = 0;
-  for (const Input& in : inputs) {
+  for (const TreeFile& in : inputs) {
     pack::PayloadFile file;
     std::time_t mtime;
-    if (!ReadWhole(in.path, &file.data, &mtime, error)) return false;
+    if (!ReadWhole(in.hostPath, &file.data, &mtime, error)) return false;
     if (file.data.empty()) {
-      *error = Fault(in.path, "is empty; an installer cannot carry an empty file");
+      *error = Fault(in.hostPath, "is empty; an installer cannot carry an empty file");
       return false;
     }
     file.name = in.dosName;
@@ -204,7 +103,7 @@ bool LoadFiles(const std::vector<Input>& inputs, const BuildOptions& options, pa
     if (!file.compress) file.packed.clear();
     written += static_cast<int64_t>(file.compress ? file.packed.size() : file.data.size());
     if (written > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
-      *error = Fault(in.path, "takes the files as written to " + std::to_string(written) +
+      *error = Fault(in.hostPath, "takes the files as written to " + std::to_string(written) +
                                   " bytes, past the " + std::to_string(kMaxHeaderEnd) +
                                   " that an installer's MZ header can carry");
       return false;
@@ -277,6 +176,34 @@ bool WriteAtomically(const std::string& output, const pack::Bytes& exe, std::str
   return false;
 }
 
+void WriteDryRunRow(std::FILE* out, const std::string& path, const std::string& size, const char* packing,
+                   const std::string& link) {
+  char row[512];
+  std::snprintf(row, sizeof row, "%-24s %9s  %-10s  %s", path.c_str(), size.c_str(), packing,
+                link.empty() ? "" : ("-> " + link).c_str());
+  std::string text = row;
+  std::fprintf(out, "%s\n", text.substr(0, text.find_last_not_of(' ') + 1).c_str());
+}
+
+// Every file as it would go in, in payload order, then the totals.
+void WriteDryRun(const InputTree& tree, const pack::Payload& payload, std::FILE* out) {
+  WriteDryRunRow(out, "DOS path", "Size", "Packing", "");
+  size_t next = 0;
+  int64_t bytes = 0;
+  for (const TreeFolder& folder : tree.folders) {
+    std::string prefix = folder.dosPath.empty() ? "" : DosPathText(folder.dosPath) + "\\";
+    if (!folder.dosPath.empty()) WriteDryRunRow(out, prefix, "", "folder", folder.linkTarget);
+    for (const TreeFile& file : folder.files) {
+      const pack::PayloadFile& packed = payload.files[next++];
+      WriteDryRunRow(out, prefix + file.dosName, std::to_string(packed.data.size()),
+                     packed.compress ? "compressed" : "stored", file.linkTarget);
+      bytes += static_cast<int64_t>(packed.data.size());
+    }
+  }
+  std::fprintf(out, "%zu %s, %lld bytes; required space %dK; nothing written (dry run)\n", next,
+               next == 1 ? "file" : "files", static_cast<long long>(bytes), payload.requiredKb);
+}
+
 }  // namespace
 
 std::string DefaultStubPath() { return data_files::Find(kStubName); }
@@ -343,18 +270,29 @@ bool CheckDefaultDir(const std::string& dir, std::string* accepted, std::string*
   return true;
 }
 
-bool BuildInstaller(const BuildOptions& options, std::string* error) {
+bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report) {
   std::string defaultDir, why;
   if (!CheckDefaultDir(options.defaultDir, &defaultDir, &why)) {
     *error = "--default-dir " + options.defaultDir + ": " + why;
     return false;
   }
-  std::vector<Input> inputs;
-  if (!CollectInputs(options.inputs, options.output, &inputs, error)) return false;
+  TreeOptions treeOptions;
+  treeOptions.rename = options.rename;
+  treeOptions.excludes = options.excludes;
+  treeOptions.output = options.output;
+  InputTree tree;
+  std::vector<std::string> faults;
+  if (!CollectInputTree(options.inputs, treeOptions, &tree, &faults)) {
+    error->clear();
+    for (const std::string& f : faults) *error += (error->empty() ? "" : "\n") + f;
+    return false;
+  }
+  if (report)
+    for (const Renamed& r : tree.renamed) std::fprintf(report, "%s -> %s\n", r.hostPath.c_str(), r.dosPath.c_str());
   pack::Payload payload;
   payload.defaultDir = defaultDir;
   payload.checksums = options.checksums;
-  if (!LoadFiles(inputs, options, &payload, error)) return false;
+  if (!LoadFiles(tree.folders[0].files, options, &payload, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
   if (stubPath.empty()) {
@@ -363,7 +301,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
     return false;
   }
   pack::Bytes stub;
-  if (!LoadStub(stubPath, &stub, error)) return false;
+  if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error)) return false;
   pack::Bytes encoded = pack::EncodePayload(payload);
   pack::MzInfo info;
   pack::ReadMzHeader(stub, &info, &why);
@@ -379,10 +317,15 @@ bool BuildInstaller(const BuildOptions& options, std::string* error) {
     return false;
   }
   if (exe.size() > kDosBoxMaxFileBytes) {
-    *error = Fault(options.output, "the installer would be " + DosboxLimitFault(exe.size()));
+    *error = Fault(options.output, "the installer would be " + dosbox_limit::Fault(exe.size()));
     return false;
   }
-  return CheckBuilt(exe, payload, options.output, error) && WriteAtomically(options.output, exe, error);
+  if (!CheckBuilt(exe, payload, options.output, error)) return false;
+  if (options.dryRun) {
+    if (report) WriteDryRun(tree, payload, report);
+    return true;
+  }
+  return WriteAtomically(options.output, exe, error);
 }
 
 }  // namespace vexapack

@@ -3,9 +3,11 @@
 #define VEXA_TOOLS_VEXAPACK_BUILD_INSTALLER_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tools/vexapack/product_options.h"
 #include "pack/lzw_encoder.h"
 
 namespace vexapack {
@@ -21,6 +23,10 @@ struct BuildOptions {
   pack::LzwEffort effort = pack::LzwEffort::kTight;  // kFast: greedy, for quick builds
   bool checksums = true;              // false: the plain format
   std::vector<std::string> inputs;    // files and flat folders, in order
+  ProductOptions texts;               // the stub's product texts to replace
+  bool rename = false;                // short DOS names for names that are not 8.3
+  std::vector<std::string> excludes;  // globs of files and folders left out
+  bool dryRun = false;                // report what would be packed, write nothing
   std::string date;                   // YYYY-MM-DDTHH:MM:SS for every file; empty: each file's own
   int64_t sourceDateEpoch = -1;       // 0 or more: no date later than it, all dates in UTC
 };
@@ -36,9 +42,11 @@ std::string DefaultStubPath();
 // date and time: local time, or UTC and no later than sourceDateEpoch when
 // that is given, or options.date for every file. The finished installer is read back and checked before it
 // takes the output's place. Returns true when options.output holds the new
-// installer; false with one line "FILE: fault" in error, the output
-// untouched and no temporary file left.
-bool BuildInstaller(const BuildOptions& options, std::string* error);
+// installer; false with "FILE: fault" in error, the output untouched and
+// no temporary file left. The fault is one line, except that every name
+// without a DOS name has its own line. Renamed entries ("HOST -> DOS", one
+// a line) and the dry run's listing go to report when it is given.
+bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report = nullptr);
 
 // The check of a default directory: a path a user could have typed in the
 // installer's editor (no blank, control code or character it refuses) and

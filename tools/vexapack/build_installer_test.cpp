@@ -340,7 +340,7 @@ const Refusal kRefusals[] = {
        Make(d + "/p/A.TXT", 9);
        symlink("/nonexistent/x", (d + "/p/LINK.TXT").c_str());
        return std::vector<std::string>{"--stub", s, d + "/p"}; },
-     "p/LINK.TXT", "cannot be read"},
+     "p/LINK.TXT", "is a symbolic link that points nowhere (-> /nonexistent/x)"},
     {"not a regular file", [](auto d, auto s) {
        std::filesystem::create_directories(d + "/p");
        mkfifo((d + "/p/PIPE").c_str(), 0644);

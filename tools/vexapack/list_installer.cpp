@@ -5,6 +5,10 @@
 #include "payload/payload_format.h"
 #include "platform/host/local_time.h"
 #include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/product_options.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace vexapack {
 namespace {
@@ -43,6 +47,9 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + kInstallHeaderSize;
   if (headerRead) {
     WriteHeader(w, out);
+    std::ifstream file(path, std::ios::binary);
+    WriteProductTexts(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
+                      out);
     std::fprintf(out, "\n%-12s %9s  %-10s  %9s  %5s  %-10s  %s\n", "Name", "Size", "Packing", "Payload",
                  "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
   }

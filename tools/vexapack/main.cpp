@@ -26,7 +26,7 @@ int Build(const vexapack::BuildOptions& options) {
   if (!vexapack::DosFileName(BaseName(options.output), &dosName, &why))
     std::fprintf(stderr, "vexapack: warning: %s: the installer finds its own file only under a DOS 8.3 name\n",
                  options.output.c_str());
-  if (!vexapack::BuildInstaller(options, &error)) {
+  if (!vexapack::BuildInstaller(options, &error, stdout)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kExitFailed;
   }
@@ -65,6 +65,23 @@ int main(int argc, char** argv) {
       ->check(command_line::Number(0, 2147483647));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
+  std::string product, version, maker, notice, configProgram;
+  CLI::Option* productOpt = buildCmd->add_option("--product", product, "The product's name on every screen "
+                                                                       "(default VEXA)");
+  CLI::Option* versionOpt = buildCmd->add_option("--product-version", version, "The product's version (default 1.0)");
+  CLI::Option* makerOpt = buildCmd->add_option("--maker", maker, "The maker notice of the title bar, at most 23 "
+                                                                 "characters (default \", (C) 1994 VEXA Project\")");
+  CLI::Option* noticeOpt = buildCmd->add_option("--notice", notice, "A text file of 1 to 4 lines: the rights notice "
+                                                                    "of the welcome screen");
+  CLI::Option* configOpt = buildCmd->add_option("--config-program", configProgram,
+                                                "The program the final screen offers to start, an 8.3 name, or none "
+                                                "(default CONFIG.EXE)");
+  buildCmd->add_flag("--rename", build.rename, "Give every name that is not 8.3 a short DOS name (NAME~1.EXT) "
+                                              "and print the map");
+  buildCmd->add_option("--exclude", build.excludes, "Leave out files and folders whose name or path matches GLOB "
+                                                    "(repeatable)")
+      ->allow_extra_args(false);
+  buildCmd->add_flag("--dry-run", build.dryRun, "Print what would be packed and the required space; write nothing");
   buildCmd->add_flag("--fast", fast, "LZW-compress with the longest match at every place: quicker, larger");
   buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
       ->check(CLI::Validator(
@@ -119,6 +136,11 @@ int main(int argc, char** argv) {
     }
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
+    if (*productOpt) build.texts.product = product;
+    if (*versionOpt) build.texts.version = version;
+    if (*makerOpt) build.texts.maker = maker;
+    if (*noticeOpt) build.texts.noticeFile = notice;
+    if (*configOpt) build.texts.configProgram = configProgram;
     if (fast) build.effort = pack::LzwEffort::kFast;
     build.checksums = !noChecksum;
     return Build(build);

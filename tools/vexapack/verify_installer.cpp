@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "payload/payload_format.h"
-#include "tools/vexapack/dosbox_limit.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -23,7 +23,7 @@ int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kDosBoxMaxFileBytes)
     std::fprintf(err, "vexapack: warning: %s: %s\n", path.c_str(),
-                 DosboxLimitFault(static_cast<size_t>(st.st_size)).c_str());
+                 dosbox_limit::Fault(static_cast<size_t>(st.st_size)).c_str());
   return 0;
 }
 

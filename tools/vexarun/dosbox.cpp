@@ -19,10 +19,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "payload/payload_format.h"
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "tools/common/command_line.h"
 #include "tools/common/data_files.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/display.h"
 #include "tools/vexarun/dosbox_protocol.h"
@@ -237,6 +239,10 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::error_code ec;
   if (!onImage && !fs::is_regular_file(options.installer, ec))
     return Fail(kExitUsage, options.installer + ": no such file");
+  // DOSBox would start nothing and leave the last exit code standing.
+  uintmax_t bytes = onImage ? 0 : fs::file_size(options.installer, ec);
+  if (!ec && bytes > kDosBoxMaxFileBytes)
+    return Fail(kExitNoDosbox, options.installer + ": " + dosbox_limit::Fault(static_cast<size_t>(bytes)));
   fs::path installer = fs::absolute(options.installer);
   if (!onImage) dosName = DosFileName(installer.filename().string());
   if (dosName.empty())

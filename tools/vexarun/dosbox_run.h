@@ -14,7 +14,8 @@
 namespace vexarun {
 
 enum {
-  // DOSBox's own failures: not installed, no exit code came back, too slow.
+  // DOSBox's own failures: not installed or cannot run here; no exit code
+  // came back, or too slow.
   kExitNoDosbox = 69,
   kExitDosboxFailed = 70,
   // Emulated CPU speed: fixed, so that emulated time is repeatable.
@@ -31,8 +32,12 @@ struct DosboxExtras {
 
 // Runs the installer of options in DOSBox as cfg says (drives, start
 // directory, free space, keys, captures). Returns the installer's exit
-// code, 65 when the key script ran out, or kExitUsage, kExitNoDosbox,
-// kExitDosboxFailed with a message on stderr.
+// code, 65 when the key script ran out, or kExitUsage, kExitNoDosbox (also
+// for an interactive run without a window and an installer too large for
+// DOSBox to start), kExitDosboxFailed (also past the time limit, which
+// only headless runs have), 128 + the signal when SIGINT, SIGTERM or
+// SIGHUP stopped it, with a message on stderr. Its private folder is gone
+// on every return.
 int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras);
 
 // The compiled key script that the helper reads (dosbox_protocol.h);

@@ -1,0 +1,188 @@
+// vexapack build's names: every bad name at once, renaming, exclusion, the
+// dry run and symbolic links.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/test_machine.h"
+#include "tools/vexapack/tool_process_test.h"
+
+namespace {
+
+using testing_support::Bytes;
+using tool_process::Result;
+using tool_process::Vexapack;
+
+struct NamesTest : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  std::string stub = dir + "/STUB.EXE";
+  std::string out = dir + "/out";
+  void SetUp() override {
+    testing_support::WriteFile(stub, testing_support::StubExe());
+    std::filesystem::create_directories(out);
+  }
+  std::string Make(const std::string& relative, size_t size = 10) {
+    std::string path = dir + "/" + relative;
+    std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+    testing_support::WriteFile(path, testing_support::Text(size, static_cast<uint32_t>(relative.size())));
+    return path;
+  }
+  Result Build(std::vector<std::string> args) {
+    std::vector<std::string> all = {"build", "-o", out + "/I.EXE", "--stub", stub};
+    all.insert(all.end(), args.begin(), args.end());
+    return Vexapack(all);
+  }
+  // The names extracted from the installer just built, with contents.
+  std::map<std::string, std::string> Extracted() {
+    std::string to = testing_support::ScratchDir();
+    Result r = Vexapack({"extract", out + "/I.EXE", "-C", to});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(to)) {
+      Bytes b = testing_support::ReadFile(e.path().string());
+      files[e.path().filename().string()] = std::string(b.begin(), b.end());
+    }
+    return files;
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& f : Extracted()) names.push_back(f.first);
+    return names;
+  }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(text.substr(at, nl - at));
+  return lines;
+}
+
+TEST_F(NamesTest, EveryBadNameIsReportedAtOnce) {
+  Make("p/README.TXT");
+  Make("p/long file name.txt");
+  Make("p/notes.markdown");
+  Make("p/con.txt");
+  Make("q/readme.txt");
+  Result r = Build({dir + "/p", dir + "/q"});
+  EXPECT_EQ(r.code, 1);
+  std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 4u) << r.err;
+  EXPECT_EQ(lines[0].rfind(dir + "/p/con.txt: the DOS device name CON", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(dir + "/p/long file name.txt: not a DOS 8.3 name", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind(dir + "/p/notes.markdown: not a DOS 8.3 name", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], dir + "/q/readme.txt: has the same DOS name README.TXT as README.TXT");
+  EXPECT_TRUE(tool_process::Names(out).empty());
+}
+
+TEST_F(NamesTest, RenamePrintsTheMapAndPacksTheShortNames) {
+  Make("p/README.TXT", 11);
+  Make("p/long file name.txt", 12);
+  Make("p/long file other.txt", 13);
+  Make("p/con.txt", 14);
+  Make("q/readme.txt", 15);
+  Result r = Build({"--rename", dir + "/p", dir + "/q"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, dir + "/p/con.txt -> CON~1.TXT\n" + dir + "/p/long file name.txt -> LONGFI~1.TXT\n" + dir +
+                       "/p/long file other.txt -> LONGFI~2.TXT\n" + dir + "/q/readme.txt -> README~1.TXT\n");
+  auto files = Extracted();
+  EXPECT_EQ(files.size(), 5u);
+  EXPECT_EQ(files["LONGFI~1.TXT"].size(), 12u);
+  EXPECT_EQ(files["README.TXT"].size(), 11u);
+  EXPECT_EQ(files["README~1.TXT"].size(), 15u);
+  EXPECT_EQ(files["LONGFI~2.TXT"].size(), 13u);
+  // The same inputs give the same installer.
+  Bytes first = testing_support::ReadFile(out + "/I.EXE");
+  ASSERT_EQ(Build({"--rename", dir + "/p", dir + "/q"}).code, 0);
+  EXPECT_EQ(testing_support::ReadFile(out + "/I.EXE"), first);
+}
+
+TEST_F(NamesTest, ExcludeLeavesMatchingFilesAndFoldersOut) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> excludes;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"nothing excluded but the subfolder", {"SUB"}, {"A.BAK", "A.TXT", "B.TXT", "TMP"}},
+      {"a name glob", {"SUB", "*.bak"}, {"A.TXT", "B.TXT", "TMP"}},
+      {"several globs, case as on the host", {"SUB", "*.BAK", "tmp", "a.*"}, {"A.TXT", "B.TXT"}},
+      {"a path inside the folder", {"SUB", "b.txt"}, {"A.BAK", "A.TXT", "TMP"}},
+      {"a file given", {"SUB", "x.dat"}, {"A.BAK", "A.TXT", "B.TXT", "TMP"}},
+  };
+  Make("p/A.TXT");
+  Make("p/a.bak");
+  Make("p/b.txt");
+  Make("p/tmp");
+  Make("p/SUB/C.TXT");
+  Make("x.dat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args;
+    for (const std::string& e : c.excludes) {
+      args.push_back("--exclude");
+      args.push_back(e);
+    }
+    args.push_back(dir + "/p");
+    args.push_back(dir + "/x.dat");
+    Result r = Build(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> names = Names();
+    if (std::string(c.what) != "a file given") {
+      names.erase(std::remove(names.begin(), names.end(), "X.DAT"), names.end());
+    }
+    EXPECT_EQ(names, c.names);
+  }
+  // Without excluding it, the subfolder is refused.
+  EXPECT_EQ(Build({dir + "/p"}).code, 1);
+}
+
+TEST_F(NamesTest, DryRunListsWhatWouldBePackedAndWritesNothing) {
+  Make("p/TEXT.TXT", 40000);
+  std::string random = dir + "/p/RANDOM.DAT";
+  testing_support::WriteFile(random, testing_support::Pattern(5000, 1));
+  ASSERT_EQ(symlink("TEXT.TXT", (dir + "/p/LINK.TXT").c_str()), 0);
+  Result r = Build({"--dry-run", dir + "/p"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "DOS path                      Size  Packing\n"
+            "LINK.TXT                     40000  compressed  -> TEXT.TXT\n"
+            "RANDOM.DAT                    5000  stored\n"
+            "TEXT.TXT                     40000  compressed\n"
+            "3 files, 85000 bytes; required space 88K; nothing written (dry run)\n");
+  EXPECT_TRUE(tool_process::Names(out).empty());
+}
+
+TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
+  Make("p/REAL.TXT", 21);
+  ASSERT_EQ(symlink("REAL.TXT", (dir + "/p/LINK.TXT").c_str()), 0);
+  ASSERT_EQ(symlink(dir.c_str(), (dir + "/x").c_str()), 0);
+  ASSERT_EQ(symlink("x/p/REAL.TXT", (dir + "/GIVEN.TXT").c_str()), 0);
+  ASSERT_EQ(Build({dir + "/p", dir + "/GIVEN.TXT"}).code, 0);
+  auto files = Extracted();
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(files["LINK.TXT"], files["REAL.TXT"]);
+  EXPECT_EQ(files["GIVEN.TXT"], files["REAL.TXT"]);
+
+  struct Bad {
+    const char* what;
+    std::string target, fault;
+  } bad[] = {
+      {"points nowhere", "MISSING.TXT", "is a symbolic link that points nowhere (-> MISSING.TXT)"},
+      {"a loop", "BAD.TXT", "is a symbolic link in a loop (-> BAD.TXT)"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    std::string q = dir + "/q-" + std::to_string(&b - bad);
+    std::filesystem::create_directories(q);
+    testing_support::WriteFile(q + "/OK.TXT", testing_support::Text(5, 1));
+    ASSERT_EQ(symlink(b.target.c_str(), (q + "/BAD.TXT").c_str()), 0);
+    Result r = Build({q});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, q + "/BAD.TXT: " + b.fault + "\n");
+  }
+}
+
+}  // namespace

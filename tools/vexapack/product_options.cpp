@@ -1,0 +1,231 @@
+#include "tools/vexapack/product_options.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "platform/host/cp437.h"
+#include "platform/host/product_block.h"
+#include "tools/vexapack/dos_name.h"
+
+namespace vexapack {
+namespace {
+
+// UTF-8 of every byte the console draws as it stands (not the control
+// codes below 32) back to the byte.
+const std::map<std::string, uint8_t>& Cp437Bytes() {
+  static const std::map<std::string, uint8_t> bytes = [] {
+    std::map<std::string, uint8_t> m;
+    for (int b = 32; b < 256; ++b) m[host::Cp437Glyph(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
+    return m;
+  }();
+  return bytes;
+}
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+// The text in CP437; false with the fault in why.
+bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
+  out->clear();
+  for (size_t at = 0; at < utf8.size();) {
+    size_t n = Utf8Length(static_cast<unsigned char>(utf8[at]));
+    auto it = n == 0 || at + n > utf8.size() ? Cp437Bytes().end() : Cp437Bytes().find(utf8.substr(at, n));
+    if (it == Cp437Bytes().end()) {
+      std::string shown = n == 0 || at + n > utf8.size() || static_cast<unsigned char>(utf8[at]) < 32
+                              ? "code " + std::to_string(static_cast<unsigned char>(utf8[at]))
+                              : "'" + utf8.substr(at, n) + "'";
+      *why = "holds the character " + shown + ", which is not in code page 437";
+      return false;
+    }
+    out->push_back(static_cast<char>(it->second));
+    at += n;
+  }
+  return true;
+}
+
+std::string ToUtf8(const char* field, int16_t size) {
+  std::string s;
+  for (int16_t i = 0; i < FieldLength(field, size); ++i) s += host::Cp437Glyph(static_cast<uint8_t>(field[i]));
+  return s;
+}
+
+void SetField(char* field, size_t size, const std::string& text) {
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
+}
+
+// One text option into its field of size bytes (at most size - 1
+// characters).
+bool TextOption(const char* option, const std::string& value, size_t size, bool mayBeEmpty, char* field,
+                std::string* error) {
+  std::string text, why;
+  std::string named = std::string(option) + " '" + value + "': ";
+  if (!ToCp437(value, &text, &why)) {
+    *error = named + why;
+    return false;
+  }
+  if (text.empty() && !mayBeEmpty) {
+    *error = named + "must not be empty";
+    return false;
+  }
+  if (text.size() > size - 1) {
+    *error = named + "is " + std::to_string(text.size()) + " characters; it holds at most " +
+             std::to_string(size - 1);
+    return false;
+  }
+  SetField(field, size, text);
+  return true;
+}
+
+bool NoticeOption(const std::string& path, ProductTexts* texts, std::string* error) {
+  std::string named = "--notice " + path + ": ";
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *error = named + "cannot be read";
+    return false;
+  }
+  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at);
+    std::string line = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    at = end == std::string::npos ? all.size() : end + 1;
+  }
+  if (lines.empty() || lines.size() > kNoticeLines) {
+    *error = named + "has " + std::to_string(lines.size()) + " lines; a notice has 1 to 4";
+    return false;
+  }
+  std::memset(texts->notice, 0, sizeof texts->notice);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string text, why;
+    if (!ToCp437(lines[i], &text, &why)) {
+      *error = named + "line " + std::to_string(i + 1) + " " + why;
+      return false;
+    }
+    if (text.size() > kTextColumns) {
+      *error = named + "line " + std::to_string(i + 1) + " is " + std::to_string(text.size()) +
+               " characters; a notice line holds at most 47";
+      return false;
+    }
+    SetField(texts->notice[i], kNoticeLineSize, text);
+  }
+  texts->noticeLines = static_cast<uint8_t>(lines.size());
+  return true;
+}
+
+bool ConfigProgramOption(const std::string& value, ProductTexts* texts, std::string* error) {
+  std::string name, why;
+  if (value == "none") {
+    name.clear();
+  } else if (!DosFileName(value, &name, &why)) {
+    *error = "--config-program '" + value + "': " + why + "; or none";
+    return false;
+  }
+  SetField(texts->configProgram, kConfigProgramSize, name);
+  return true;
+}
+
+int16_t SentenceLines(const ProductTexts& texts, int16_t kind) {
+  char sentence[kSentenceSize];
+  ComposeSentence(&texts, kind, sentence);
+  return WrappedLines(sentence, kTextColumns);
+}
+
+// The first word of the sentence that WrapLine has to cut, or "".
+std::string CutWord(const ProductTexts& texts, int16_t kind) {
+  char sentence[kSentenceSize];
+  ComposeSentence(&texts, kind, sentence);
+  for (const char* p = sentence; *p != '\0';) {
+    int16_t next;
+    int16_t length = WrapLine(p, kTextColumns, &next);
+    if (next == length && p[length] != '\0' && p[length] != ' ') {
+      std::string word = p;
+      return word.substr(0, word.find(' '));
+    }
+    p += next;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
+  int16_t title = TitleTextLength(&texts);
+  if (title > kTitleTextMax) {
+    *why = "--product: the title bar's text (the product, \" Installation\" and the --maker notice) is " +
+           std::to_string(title) + " characters; the title bar holds at most 78";
+    return false;
+  }
+  for (int16_t kind : {kSentenceWelcome, kSentenceNotice, kSentenceDirectory, kSentenceInstalled, kSentenceStart}) {
+    std::string word = CutWord(texts, kind);
+    if (word.empty() || (kind == kSentenceNotice && texts.noticeLines != 0)) continue;
+    *why = "--product: the word '" + ToUtf8(word.c_str(), static_cast<int16_t>(word.size())) + "' is " +
+           std::to_string(word.size()) + " characters; a line of the window holds at most 47";
+    return false;
+  }
+  int16_t welcome = SentenceLines(texts, kSentenceWelcome);
+  int16_t notice = texts.noticeLines != 0 ? texts.noticeLines : SentenceLines(texts, kSentenceNotice);
+  if (welcome + notice > kWelcomeAndNoticeRows) {
+    *why = std::string(texts.noticeLines != 0 ? "--notice" : "--product") + ": the welcome sentence (" +
+           std::to_string(welcome) + " lines) and the notice (" + std::to_string(notice) +
+           " lines) take " + std::to_string(welcome + notice) +
+           " lines; the welcome screen holds at most 6 (a shorter name or --notice FILE)";
+    return false;
+  }
+  int16_t directory = SentenceLines(texts, kSentenceDirectory);
+  if (directory > kDirectoryRows) {
+    *why = "--product: the directory screen's text takes " + std::to_string(directory) +
+           " lines with this name; it holds at most 4";
+    return false;
+  }
+  return true;
+}
+
+bool FillProductTexts(const ProductOptions& options, const std::string& stubPath, std::vector<uint8_t>* stub,
+                      std::string* error) {
+  if (!options.Any()) return true;
+  std::vector<size_t> blocks = host::FindProductBlocks(*stub);
+  if (blocks.size() != 1) {
+    *error = stubPath + (blocks.empty() ? ": holds no product texts block, so the product texts cannot be set"
+                                        : ": holds more than one product texts block");
+    return false;
+  }
+  ProductTexts texts;
+  std::memcpy(&texts, &(*stub)[blocks[0]], kProductTextsSize);
+  if (options.product && !TextOption("--product", *options.product, kProductNameSize, false, texts.product, error))
+    return false;
+  if (options.version &&
+      !TextOption("--product-version", *options.version, kProductVersionSize, true, texts.version, error))
+    return false;
+  if (options.maker && !TextOption("--maker", *options.maker, kMakerSize, true, texts.maker, error)) return false;
+  if (options.noticeFile && !NoticeOption(*options.noticeFile, &texts, error)) return false;
+  if (options.configProgram && !ConfigProgramOption(*options.configProgram, &texts, error)) return false;
+  if (!CheckProductTexts(texts, error)) return false;
+  std::memcpy(&(*stub)[blocks[0]], &texts, kProductTextsSize);
+  return true;
+}
+
+void WriteProductTexts(const std::vector<uint8_t>& exe, std::FILE* out) {
+  if (host::FindProductBlocks(exe).empty()) return;
+  ProductTexts t = host::ProductTextsOf(exe);
+  std::string version = ToUtf8(t.version, kProductVersionSize);
+  std::fprintf(out, "Product:           %s%s%s\n", ToUtf8(t.product, kProductNameSize).c_str(),
+               version.empty() ? "" : " ", version.c_str());
+  std::fprintf(out, "Maker notice:      %s\n", ToUtf8(t.maker, kMakerSize).c_str());
+  if (t.noticeLines == 0) std::fprintf(out, "Notice:            (the default notice)\n");
+  for (int i = 0; i < t.noticeLines && i < kNoticeLines; ++i)
+    std::fprintf(out, "%-19s%s\n", i == 0 ? "Notice:" : "", ToUtf8(t.notice[i], kNoticeLineSize).c_str());
+  std::string program = ToUtf8(t.configProgram, kConfigProgramSize);
+  std::fprintf(out, "Config program:    %s\n", program.empty() ? "none" : program.c_str());
+}
+
+}  // namespace vexapack

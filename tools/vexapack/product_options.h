@@ -1,0 +1,44 @@
+// vexapack build's product texts: the options that fill the stub's block,
+// with every check of what fits on the installer's screens.
+#ifndef VEXA_TOOLS_VEXAPACK_PRODUCT_OPTIONS_H
+#define VEXA_TOOLS_VEXAPACK_PRODUCT_OPTIONS_H
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "installer/product_texts.h"
+
+namespace vexapack {
+
+// Each option that is set replaces the stub's text; unset ones keep it.
+struct ProductOptions {
+  std::optional<std::string> product, version, maker;  // UTF-8
+  std::optional<std::string> noticeFile;               // UTF-8 text, 1 to 4 lines
+  std::optional<std::string> configProgram;            // an 8.3 name, or "none"
+  bool Any() const { return product || version || maker || noticeFile || configProgram; }
+};
+
+// Fills the product texts block of the MZ program stub (read from
+// stubPath) from options. With no option set the stub stays as it is.
+// False with one line in error naming the option and the limit it breaks
+// (a text too long for its place, a character outside code page 437, a
+// screen that would need more rows than the window has), or naming the
+// stub when it holds no block.
+bool FillProductTexts(const ProductOptions& options, const std::string& stubPath, std::vector<uint8_t>* stub,
+                      std::string* error);
+
+// Checks texts as the installer will show them: the title bar, the rows of
+// the welcome and directory screens. False with the fault in why, naming
+// the option that made it.
+bool CheckProductTexts(const ProductTexts& texts, std::string* why);
+
+// The texts of an installer file for vexapack list: nothing when it
+// carries no block.
+void WriteProductTexts(const std::vector<uint8_t>& exe, std::FILE* out);
+
+}  // namespace vexapack
+
+#endif
