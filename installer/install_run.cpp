@@ -29,6 +29,8 @@ enum { kShade = 177, kBlank = 32 };
 // completed file line must not reach: file lines stay on rows 5 to 11.
 enum { kWindowLeft = 16, kWindowTop = 6, kWindowRight = 65, kWindowBottom = 20 };
 enum { kListEndRow = 12 };
+// Keys taken between two files at most.
+enum { kDrainMax = 32 };
 
 // Outcome of the copy phase.
 enum { kCopyReachedEnd = 0, kCopyStopped = 1 };
@@ -62,9 +64,12 @@ void WriteListName(const FileRecord* record) {
   WriteFormatted("  %s", shown);
 }
 
-// Takes the keys typed meanwhile; true when one of them is Esc.
+// Takes the keys typed meanwhile, at most kDrainMax of them, so that input
+// that always answers "a key is waiting" (a redirected file at its end)
+// cannot hold up the copy; a keyboard's buffer holds 15. True when one of
+// them is Esc.
 bool DrainKeys() {
-  while (KeyWaiting())
+  for (int16_t taken = 0; taken < kDrainMax && KeyWaiting(); ++taken)
     if (ReadKey() == kKeyEsc) return true;
   return false;
 }

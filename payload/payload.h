@@ -23,7 +23,9 @@ enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1 };
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
 
 // True when name is a plain file name for the current directory: a NUL
-// within its 13 bytes, not empty, not "." or "..", and no '\', '/' or ':'.
+// within its 13 bytes, not empty, not "." or "..", no '\', '/' or ':', and
+// not a DOS device's name (CON, NUL.TXT, com1: IsDosDeviceName), whose data
+// DOS would send to the device.
 bool IsPlainFileName(const char* name);
 
 enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };

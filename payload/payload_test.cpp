@@ -90,6 +90,14 @@ TEST(Payload, PlainFileNames) {
       {pack::NameField("A\\B"), false},       {pack::NameField("A/B"), false},
       {pack::NameField("C:A"), false},        {Bytes(13, 'A'), false},
       {pack::NameField("ABCDEFGH.TXTX"), false},  // 13 characters: no NUL
+      // Device names, whatever the extension and the case.
+      {pack::NameField("CON"), false},        {pack::NameField("NUL.TXT"), false},
+      {pack::NameField("prn.dat"), false},    {pack::NameField("AUX."), false},
+      {pack::NameField("CLOCK$"), false},     {pack::NameField("COM1.EXE"), false},
+      {pack::NameField("com9"), false},       {pack::NameField("LPT1.A.B"), false},
+      {pack::NameField("Lpt9.TXT"), false},
+      {pack::NameField("CONS.TXT"), true},    {pack::NameField("COM10"), true},
+      {pack::NameField("NULL"), true},        {pack::NameField("X.CON"), true},
   };
   for (const Case& c : cases) {
     char name[13];

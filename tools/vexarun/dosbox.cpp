@@ -95,13 +95,15 @@ std::string MountLine(char letter, const std::string& folder) {
 
 // DOSBox keeps [autoexec] in a 4 KB buffer, so it only mounts the helper's
 // drive and hands over to a batch file there.
-std::string Configuration(bool headless, const std::vector<std::string>& autoexec) {
+std::string Configuration(bool headless, const std::vector<std::string>& settings,
+                          const std::vector<std::string>& autoexec) {
   std::string c;
   c += "[sdl]\nfullscreen=false\noutput=surface\n";
   c += "[dosbox]\nmachine=svga_s3\nmemsize=16\n";
   c += "[cpu]\ncore=normal\ncputype=auto\ncycles=fixed " + std::to_string(kDosboxCycles) + "\n";
   c += std::string("[mixer]\nnosound=") + (headless ? "true" : "false") + "\n";
   c += "[dos]\nxms=true\nems=false\numb=false\n";
+  for (const std::string& line : settings) c += line + "\n";
   c += "[autoexec]\n";
   for (const std::string& line : autoexec) c += line + "\n";
   return c;
@@ -261,7 +263,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   if (helper.empty())
     return Fail(kExitUsage, std::string(kHelper) + ": the DOS key helper is in neither " + data_files::Places() +
                                 " (not built or not installed); VEXA_DOS_HELPER names another");
-  if (access(helper.c_str(), R_OK) != 0) return Fail(kExitUsage, helper + ": key helper missing");
+  if (!fs::is_regular_file(helper, ec)) return Fail(kExitUsage, helper + ": key helper missing");
   if (!cfg.scripted && !CanOpenWindow(&error))
     return Fail(kExitNoDosbox, "DOSBox cannot open its window: " + error + " (--keys runs it headless)");
 
@@ -292,7 +294,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
   stage.dir = templ;
-  std::string keys = CompileKeys(cfg.keys, cfg.scripted);
+  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty());
+  if (extras.clobberRegisters) keys[dosbox_protocol::kOptionsAt] |= dosbox_protocol::kClobberRegisters;
   if (keys.size() > dosbox_protocol::kMaxKeysBytes)
     return Fail(kExitUsage, "--keys " + options.keysFile + ": too long for the DOS key helper (" +
                                 std::to_string(dosbox_protocol::kMaxKeysBytes) + " bytes compiled)");
@@ -318,7 +321,13 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   autoexec.push_back(std::string(1, startDrive) + ":");
   autoexec.push_back("cd " + (startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));
   autoexec.push_back("cls");
-  autoexec.push_back(std::string(1, runDrive) + ":\\" + dosName + args);
+  std::string redirect;
+  if (!extras.input.empty()) {
+    if (!WriteAll(stage.dir + "/INPUT.BIN", extras.input))
+      return Fail(kExitDosboxFailed, "cannot write the installer's input");
+    redirect = " < " + h + "INPUT.BIN";
+  }
+  autoexec.push_back(std::string(1, runDrive) + ":\\" + dosName + args + redirect);
   for (const std::string& line : ErrorlevelLines(h + "EXIT.TXT")) autoexec.push_back(line);
   for (const std::string& line : extras.after) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back("exit");
@@ -328,7 +337,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
                                    std::string("mount ") + helperDrive + " \"" + stage.dir + "\"",
                                    h + "RUN.BAT"};
   if (!WriteAll(stage.dir + "/RUN.BAT", batch) ||
-      !WriteAll(stage.dir + "/dosbox.conf", Configuration(cfg.scripted, boot)))
+      !WriteAll(stage.dir + "/dosbox.conf", Configuration(cfg.scripted, extras.settings, boot)))
     return Fail(kExitDosboxFailed, "cannot write the DOSBox configuration");
 
   // The run and what came back.
@@ -357,7 +366,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code" +
                                        (last.empty() ? std::string() : " (DOSBox: " + last + ")"));
   }
-  if (access((stage.dir + "/RANOUT.FLG").c_str(), F_OK) == 0)
+  if (fs::exists(stage.dir + "/RANOUT.FLG", ec))
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
   return static_cast<int>(exitCode);
 }

@@ -28,6 +28,16 @@ struct DosboxExtras {
   std::vector<std::string> before;  // run before the key helper is loaded
   std::vector<std::string> after;   // run once the exit code is saved
   std::function<void(const std::string& folder)> inspect;
+  // Configuration lines put before [autoexec], sections included
+  // ("[dosbox]", "machine=hercules"): later lines win over ours.
+  std::vector<std::string> settings;
+  // When set, the installer's standard input comes from a file of these
+  // bytes (INSTALL.EXE < file), and the helper leaves the keys to DOS.
+  std::string input;
+  // The helper changes every register that a BIOS or DOS call may change
+  // (all but the call's outputs) on the way back from each call the
+  // installer makes.
+  bool clobberRegisters = false;
 };
 
 // Runs the installer of options in DOSBox as cfg says (drives, start
