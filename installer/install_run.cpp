@@ -22,7 +22,6 @@ enum : uint8_t {
   kAttrTitle = 0x1F,
   kAttrStatus = 0x17,
   kAttrDialogue = 0x1E,
-  kAttrWarning = 0x1F,
   kAttrCleared = 0x07,
 };
 enum { kShade = 177, kBlank = 32 };
@@ -43,7 +42,6 @@ struct RunState {
   bool anyFailed;
   bool damaged;  // the checksums say the payload is not as it was written
 };
-RunState run;
 
 void DrawFrame() {
   char titleBar[kTitleBarColumns + 1];
@@ -85,29 +83,29 @@ void ScrollList() {
 
 // Extracts one file after another, listing each. kCopyStopped when Esc was
 // typed between two files; a damaged payload ends the phase early with
-// run.anyFailed set.
-int16_t CopyPhase() {
+// run->anyFailed set, or with checksums run->damaged.
+int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
-    int16_t kind = ReadFileRecord(&run.reader, &run.record);
+    int16_t kind = ReadFileRecord(&run->reader, &run->record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
-    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run.reader))) {
-      run.damaged = true;
+    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run->reader))) {
+      run->damaged = true;
       return kCopyReachedEnd;
     }
     if (kind == kRecordShort) {
-      run.anyFailed = true;
+      run->anyFailed = true;
       return kCopyReachedEnd;
     }
-    WriteListName(&run.record);
-    int16_t extracted = ExtractFile(&run.reader, &run.record);
+    WriteListName(&run->record);
+    int16_t extracted = ExtractFile(&run->reader, &run->record);
     WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
-    if (extracted != kExtractOk) run.anyFailed = true;
+    if (extracted != kExtractOk) run->anyFailed = true;
     if (extracted == kExtractLost) {
       // The own file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.
-      run.damaged = PayloadAnnounced(&run.reader);
+      run->damaged = PayloadAnnounced(&run->reader);
       ScrollList();
       return kCopyReachedEnd;
     }
@@ -116,32 +114,14 @@ int16_t CopyPhase() {
   }
 }
 
-// The warning of an incomplete installation; when the payload is damaged
-// its two middle lines say so instead.
-void ShowIncompleteWarning() {
-  ClearWindow();
-  SetAttribute(kAttrWarning);
-  WriteFormatted("\n\n  WARNING !\r\n");
-  SetAttribute(kAttrDialogue);
-  if (run.damaged) {
-    WriteFormatted("\n  The installation file is damaged, so some\r\n");
-    WriteFormatted("  installed files may be wrong.\r\n");
-  } else {
-    WriteFormatted("\n  Some files could not be installed, so the\r\n");
-    WriteFormatted("  installation is not complete.\r\n");
-  }
-  WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
-  WaitEnterOrEsc();
-}
-
 void SetDialogueWindow() {
   SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
   SetAttribute(kAttrDialogue);
   ClearWindow();
 }
 
-void Teardown() {
-  CloseReader(&run.reader);
+void Teardown(RunState* run) {
+  CloseReader(&run->reader);
   SetWindow(1, 1, 80, 25);
   SetAttribute(kAttrCleared);
   DiagonalWipe(kBlank);
@@ -170,6 +150,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);
   DrawFrame();
+  RunState run;
   run.anyFailed = false;
   run.damaged = false;
   bool startConfiguration = false;
@@ -179,19 +160,19 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
     // created.
     run.damaged = true;
     SetDialogueWindow();
-    ShowIncompleteWarning();
+    ShowIncompleteWarning(true);
   } else if (lookup == kLookupFound) {
     SetDialogueWindow();
-    if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase() == kCopyReachedEnd) {
+    if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase(&run) == kCopyReachedEnd) {
       WriteFormatted("\n  Done.");
       Pause(250);
       if (run.anyFailed || run.damaged)
-        ShowIncompleteWarning();
+        ShowIncompleteWarning(run.damaged);
       else
         startConfiguration = PostCopyDialogue() != 0;
     }
   }
-  Teardown();
+  Teardown(&run);
   if (startConfiguration) RunConfigProgram();
   return run.anyFailed || run.damaged ? kExitIncomplete : kExitDone;
 }
