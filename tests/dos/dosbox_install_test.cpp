@@ -513,4 +513,21 @@ TEST_F(DosboxRun, BiosAndDosCallsMayChangeEveryRegisterTheyDoNotAnswerIn) {
   EXPECT_EQ(dos.code, 42);
 }
 
+TEST_F(DosboxRun, MonochromeAdapterShowsTheSameScreens) {
+  // A Hercules card in text mode 7: the screen lives at B000h.
+  pack::Payload product = Product();
+  product.files[3].name = "NUL";
+  for (const char* keys : {"ENTER\nENTER\nENTER\nESC\n", "ENTER\nENTER\nENTER\npoll 3:\nENTER\n"}) {
+    SCOPED_TRACE(keys);
+    Scene scene = SceneOf(InstallerOf(product), keys);
+    vexarun::DosboxExtras extras;
+    extras.settings = {"[dosbox]", "machine=hercules"};
+    Outcome host = RunHost(scene);
+    Outcome dos = RunDosbox(scene, extras);
+    ExpectAgreement(host, dos);
+    EXPECT_EQ(dos.code, 4);
+    EXPECT_TRUE(AnyCaptureShows(dos, "VEXA Installation"));
+  }
+}
+
 }  // namespace
