@@ -1,7 +1,5 @@
 #include "tools/vexarun/disk_image_drive.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <filesystem>
 
@@ -10,8 +8,8 @@ namespace vexarun {
 std::map<char, std::string> ImageDrives(const host::Config& cfg) {
   std::map<char, std::string> images;
   for (const auto& [letter, path] : cfg.drives) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) images[letter] = path;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) images[letter] = path;
   }
   return images;
 }

@@ -263,7 +263,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   if (helper.empty())
     return Fail(kExitUsage, std::string(kHelper) + ": the DOS key helper is in neither " + data_files::Places() +
                                 " (not built or not installed); VEXA_DOS_HELPER names another");
-  if (access(helper.c_str(), R_OK) != 0) return Fail(kExitUsage, helper + ": key helper missing");
+  if (!fs::is_regular_file(helper, ec)) return Fail(kExitUsage, helper + ": key helper missing");
   if (!cfg.scripted && !CanOpenWindow(&error))
     return Fail(kExitNoDosbox, "DOSBox cannot open its window: " + error + " (--keys runs it headless)");
 
@@ -366,7 +366,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code" +
                                        (last.empty() ? std::string() : " (DOSBox: " + last + ")"));
   }
-  if (access((stage.dir + "/RANOUT.FLG").c_str(), F_OK) == 0)
+  if (fs::exists(stage.dir + "/RANOUT.FLG", ec))
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
   return static_cast<int>(exitCode);
 }
