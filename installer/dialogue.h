@@ -25,4 +25,9 @@ int16_t PreCopyDialogue(const InstallHeader* header);
 // is installed and returns 0 on either key.
 int16_t PostCopyDialogue();
 
+// The warning after a copy phase in which some files could not be
+// installed, or, when damaged, after a payload whose checksums did not
+// match; returns on Enter or Esc, leaving 0x1E current.
+void ShowIncompleteWarning(bool damaged);
+
 #endif

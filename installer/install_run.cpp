@@ -22,7 +22,6 @@ enum : uint8_t {
   kAttrTitle = 0x1F,
   kAttrStatus = 0x17,
   kAttrDialogue = 0x1E,
-  kAttrWarning = 0x1F,
   kAttrCleared = 0x07,
 };
 enum { kShade = 177, kBlank = 32 };
@@ -41,8 +40,8 @@ struct RunState {
   InstallHeader header;
   FileRecord record;
   bool anyFailed;
+  bool damaged;  // the checksums say the payload is not as it was written
 };
-RunState run;
 
 void DrawFrame() {
   char titleBar[kTitleBarColumns + 1];
@@ -84,23 +83,29 @@ void ScrollList() {
 
 // Extracts one file after another, listing each. kCopyStopped when Esc was
 // typed between two files; a damaged payload ends the phase early with
-// run.anyFailed set.
-int16_t CopyPhase() {
+// run->anyFailed set, or with checksums run->damaged.
+int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
-    int16_t kind = ReadFileRecord(&run.reader, &run.record);
+    int16_t kind = ReadFileRecord(&run->reader, &run->record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
-    if (kind == kRecordShort) {
-      run.anyFailed = true;
+    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run->reader))) {
+      run->damaged = true;
       return kCopyReachedEnd;
     }
-    WriteListName(&run.record);
-    int16_t extracted = ExtractFile(&run.reader, &run.record);
+    if (kind == kRecordShort) {
+      run->anyFailed = true;
+      return kCopyReachedEnd;
+    }
+    WriteListName(&run->record);
+    int16_t extracted = ExtractFile(&run->reader, &run->record);
     WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
-    if (extracted != kExtractOk) run.anyFailed = true;
+    if (extracted != kExtractOk) run->anyFailed = true;
     if (extracted == kExtractLost) {
-      // The own file no longer stands on a record: read no further.
+      // The own file no longer stands on a record: read no further. With
+      // checksums the terminator is then missing.
+      run->damaged = PayloadAnnounced(&run->reader);
       ScrollList();
       return kCopyReachedEnd;
     }
@@ -109,19 +114,14 @@ int16_t CopyPhase() {
   }
 }
 
-void ShowIncompleteWarning() {
-  ClearWindow();
-  SetAttribute(kAttrWarning);
-  WriteFormatted("\n\n  WARNING !\r\n");
+void SetDialogueWindow() {
+  SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
   SetAttribute(kAttrDialogue);
-  WriteFormatted("\n  Some files could not be installed, so the\r\n");
-  WriteFormatted("  installation is not complete.\r\n");
-  WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
-  WaitEnterOrEsc();
+  ClearWindow();
 }
 
-void Teardown() {
-  CloseReader(&run.reader);
+void Teardown(RunState* run) {
+  CloseReader(&run->reader);
   SetWindow(1, 1, 80, 25);
   SetAttribute(kAttrCleared);
   DiagonalWipe(kBlank);
@@ -150,22 +150,29 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);
   DrawFrame();
+  RunState run;
   run.anyFailed = false;
+  run.damaged = false;
   bool startConfiguration = false;
-  if (OpenPayload(argv[0], &run.reader, &run.header)) {
-    SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
-    SetAttribute(kAttrDialogue);
-    ClearWindow();
-    if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase() == kCopyReachedEnd) {
+  int16_t lookup = OpenPayload(argv[0], &run.reader, &run.header);
+  if (lookup == kLookupDamaged) {
+    // An announced payload that the own file cannot hold: nothing is
+    // created.
+    run.damaged = true;
+    SetDialogueWindow();
+    ShowIncompleteWarning(true);
+  } else if (lookup == kLookupFound) {
+    SetDialogueWindow();
+    if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase(&run) == kCopyReachedEnd) {
       WriteFormatted("\n  Done.");
       Pause(250);
-      if (run.anyFailed)
-        ShowIncompleteWarning();
+      if (run.anyFailed || run.damaged)
+        ShowIncompleteWarning(run.damaged);
       else
         startConfiguration = PostCopyDialogue() != 0;
     }
   }
-  Teardown();
+  Teardown(&run);
   if (startConfiguration) RunConfigProgram();
-  return run.anyFailed ? kExitIncomplete : kExitDone;
+  return run.anyFailed || run.damaged ? kExitIncomplete : kExitDone;
 }

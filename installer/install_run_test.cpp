@@ -270,9 +270,6 @@ struct Damage {
   int cutIntoTerminator = -1;
 };
 
-const Bytes kDotDot = {'.', '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-const Bytes kNoNul = Bytes(13, 'N');
-
 class InstallRunDamage : public ::testing::TestWithParam<int> {};
 
 std::vector<Damage> Damages() {
@@ -299,9 +296,9 @@ std::vector<Damage> Damages() {
        {"A.DAT", "C.DAT"}, {}},
       {"dot", name(1, "."), {"  A.DAT [ok]", "  . [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
       {"empty name", name(1, ""), {"  A.DAT [ok]", "   [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
-      {"dot dot", [](pack::Payload* p, Machine*) { p->files[1].rawName = &kDotDot; },
+      {"dot dot", name(1, ".."),
        {"  A.DAT [ok]", "  .. [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
-      {"no NUL", [](pack::Payload* p, Machine*) { p->files[1].rawName = &kNoNul; },
+      {"no NUL", name(1, "NNNNNNNNNNNNN"),  // 13 characters fill the field
        {"  A.DAT [ok]", "  NNNNNNNNNNNN [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
       // DOS sends a device's data to the device, whatever the extension.
       {"device", name(1, "CON"), {"  A.DAT [ok]", "  CON [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"},

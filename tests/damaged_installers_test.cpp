@@ -5,6 +5,7 @@
 // payload is found, 4 with the warning when files could not be installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -184,10 +185,9 @@ TEST(DamagedInstaller, DefaultDirWithoutNulIsCutAndStillInstalls) {
   std::string dir = "C:\\";
   while (dir.size() < 80) dir += "AB\\";
   dir.resize(80);
-  Bytes raw(dir.begin(), dir.end());
   Sound s = MakeSound();
-  s.payload.rawDefaultDir = &raw;
-  Machine m = MakeMachine(Installer(s.payload), "ENTER\nENTER\nENTER\nESC\n");
+  std::copy(dir.begin(), dir.end(), s.installer.begin() + kP + kHeaderDefaultDir);
+  Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
   EXPECT_EQ(testing_support::Run(&m), 0);
   std::string host = m.c;
   std::string cut = dir.substr(3, 76);

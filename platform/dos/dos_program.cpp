@@ -19,7 +19,6 @@ enum : uint16_t {
   kPspEnvironment = 0x2C,
   kPspFcb1 = 0x5C,
   kPspFcb2 = 0x6C,
-  kParagraph = 16,
   kPspParagraphs = 16,
   // A .COM image is at most 64 KB less the PSP.
   kComLimit = 0xFF00,
@@ -114,7 +113,7 @@ uint32_t ParagraphsToLoad(const char* name) {
     extra = kPspParagraphs;  // the stack a .COM program starts with
   }
   uint16_t environment = PeekWord(static_cast<uint16_t>(EnvironmentSegment() - 1), 3);
-  return kPspParagraphs + (image + kParagraph - 1) / kParagraph + extra + 1u + environment +
+  return kPspParagraphs + (image + kParagraphSize - 1) / kParagraphSize + extra + 1u + environment +
          kPathParagraphs;
 }
 

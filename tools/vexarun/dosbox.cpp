@@ -230,7 +230,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg) {
 }
 
 int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras) {
-  // 1. The same checks as the host engine, whose drive state also answers
+  // The same checks as the host engine, whose drive state also answers
   //    the free-space questions below.
   std::string error;
   if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
@@ -267,7 +267,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   if (!cfg.scripted && !CanOpenWindow(&error))
     return Fail(kExitNoDosbox, "DOSBox cannot open its window: " + error + " (--keys runs it headless)");
 
-  // 2. Drive letters: the mapped folders, the installer's folder (A:
+  // Drive letters: the mapped folders, the installer's folder (A:
   //    unless A is mapped elsewhere) and the helper's folder.
   //    An installer on an image runs from the image's drive.
   std::map<char, std::string> drives = cfg.drives;
@@ -287,7 +287,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       if (!drives.count(l)) runDrive = l;
   if (!helperDrive || !runDrive) return Fail(kExitUsage, "no drive letter left for DOSBox's own use");
 
-  // 3. The private folder and its files. A stop signal from here on ends
+  // The private folder and its files. A stop signal from here on ends
   //    DOSBox and removes the folder before vexarun ends.
   StopSignals stop;
   Stage stage;
@@ -304,7 +304,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   fs::copy_file(helper, stage.dir + "/" + kHelper, ec);
   if (ec) return Fail(kExitDosboxFailed, helper + ": " + ec.message());
 
-  // 4. The batch file: mounts, the extras, the helper, the start
+  // The batch file: mounts, the extras, the helper, the start
   //    directory, a clear screen (blank in 07h, cursor at the upper left,
   //    as the host engine starts), the installer, its exit code.
   std::string h = std::string(1, helperDrive) + ":\\";
@@ -340,7 +340,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       !WriteAll(stage.dir + "/dosbox.conf", Configuration(cfg.scripted, extras.settings, boot)))
     return Fail(kExitDosboxFailed, "cannot write the DOSBox configuration");
 
-  // 5. The run and what came back.
+  // The run and what came back.
   //    The time limit is for headless runs: a person at an interactive
   //    one takes the time they need.
   std::string why;
