@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct PayloadFile {
   std::string name;       // written NUL-padded into the 13-byte field
-  Bytes data;             // the file's contents
+  Bytes data;             // the file's contents; a folder record's path
   bool compress = false;  // LZW blocks instead of the bytes as they are
   uint16_t time = 0, date = 0;
   // Overrides for damaged records: the raw 13 name bytes, the size field,
@@ -29,6 +29,10 @@ struct PayloadFile {
   uint8_t flag = 0;
   const Bytes* rawData = nullptr;
   LzwEffort effort = LzwEffort::kTight;  // of the LZW encoder, when compress
+  // A folder record: data holds its path ("SOUND\SB16", or "\" for the
+  // destination), the name field stays NUL, time and date 0; it has no
+  // entry in the checksums' file table.
+  bool folder = false;
 };
 
 struct Payload {

@@ -16,11 +16,25 @@
 // without NUL is cut at 79 characters.
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header);
 
-enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1 };
-// Reads the next 22-byte record. kRecordFile for a file, kRecordEnd for the
-// terminator (both halves of size 0), kRecordShort when the own file ended
+enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1, kRecordFolder = 2 };
+// Reads the next 22-byte record. kRecordFile for a file, kRecordFolder for
+// a folder record (whatever its size), kRecordEnd for the terminator (both
+// halves of size 0, any other kind), kRecordShort when the own file ended
 // within the record or could not be read (the record is not to be used).
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
+
+// Reads a folder record's data into path (kFolderPathMax bytes, not
+// NUL-terminated) and its length into *length: all of it, or the first
+// kFolderPathMax bytes of a longer one, whose rest is consumed. kExtractOk
+// when its size is 1 to kFolderPathMax and all of it was read (whether the
+// path is valid is the caller's question); kExtractFailed for any other size
+// or data cut short by the end of the own file; kExtractLost when the own
+// file could not be read.
+int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length);
+
+// Consumes a file's data without creating anything: kExtractFailed, or
+// kExtractLost as for ExtractFile.
+int16_t SkipFile(PayloadReader* reader, const FileRecord* record);
 
 // True when name is a plain file name for the current directory: a NUL
 // within its 13 bytes, not empty, not "." or "..", and no '\', '/' or ':'.

@@ -135,8 +135,9 @@ TEST_F(NamesTest, ExcludeLeavesMatchingFilesAndFoldersOut) {
     }
     EXPECT_EQ(names, c.names);
   }
-  // Without excluding it, the subfolder is refused.
-  EXPECT_EQ(Build({dir + "/p"}).code, 1);
+  // Without excluding it, the subfolder goes in as a folder.
+  ASSERT_EQ(Build({dir + "/p"}).code, 0);
+  EXPECT_NE(Vexapack({"list", out + "/I.EXE"}).out.find("SUB\\C.TXT"), std::string::npos);
 }
 
 TEST_F(NamesTest, DryRunListsWhatWouldBePackedAndWritesNothing) {
