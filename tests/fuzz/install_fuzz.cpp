@@ -1,9 +1,9 @@
 // The whole install run over an installer file given as input, with Enter
 // at every prompt. What must hold: the run ends with one of the installer's
-// own codes, writes only below the destination drive, leaves the installer
-// file as it was, reads its own file strictly forward, closes every file and
-// gives back every block of memory. Any drive may be the destination (the
-// installer's own A: too); files are written in the destination only.
+// own codes, writes files and makes folders (those of folder records) only
+// below the destination, leaves the installer file as it was, reads its own
+// file strictly forward, closes every file and gives back every block of
+// memory. Any drive may be the destination (the installer's own A: too).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   std::map<std::string, fuzz::FileState> before = fuzz::Files(f.root);
+  std::set<std::string> foldersBefore = fuzz::FoldersBelow(f.root);
   // Enough Enters for a warning, a second directory attempt and the end.
   for (int i = 0; i < 12; ++i) cfg.keys.push_back(host::KeyLine{0, {13}, i + 1});
   if (!host::Start(cfg, nullptr)) return 0;
@@ -38,8 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [path, state] : fuzz::Files(f.root)) {
     auto old = before.find(path);
     if (old != before.end() && old->second == state) continue;
-    fuzz::Check(path.rfind(destination, 0) == 0 && path.find('/', destination.size()) == std::string::npos,
-                "files are written in the destination only");
+    fuzz::Check(path.rfind(destination, 0) == 0, "files are written below the destination only");
+  }
+  // Folders: the destination and its parents, made by its preparation, and
+  // the folders of folder records below it.
+  for (const std::string& folder : fuzz::FoldersBelow(f.root)) {
+    if (foldersBefore.count(folder)) continue;
+    fuzz::Check(folder.rfind(destination, 0) == 0 || destination.rfind(folder + "/", 0) == 0,
+                "folders are made below the destination only");
   }
   for (const host::SeekRecord& s : host::ReadOnlySeeks())
     fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "own file read strictly forward");
