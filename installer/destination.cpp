@@ -1,7 +1,7 @@
 #include "installer/destination.h"
 
 #include "platform/dos_services.h"
-#include "screen/path_chars.h"
+#include "installer/path_chars.h"
 
 namespace {
 const char kRootPath[] = "\\";
@@ -28,11 +28,10 @@ bool IsWellFormedDestination(const char* path) {
 }
 
 int16_t PrepareDestination(const char* path) {
-  // 1. Nothing to do.
   if (path == nullptr || path[0] == '\0') return kDestinationOk;
-  // 2. Validate before anything changes.
+  // Validate before anything changes.
   if (!IsWellFormedDestination(path)) return kDestinationMalformed;
-  // 3. Drive: a letter outside A..Z gives a number that never reads back.
+  // Drive: a letter outside A..Z gives a number that never reads back.
   int16_t walk = 0;
   if (path[1] == ':') {
     int16_t drive = static_cast<int16_t>(UpperCase(static_cast<uint8_t>(path[0])) - 'A');
@@ -40,12 +39,11 @@ int16_t PrepareDestination(const char* path) {
     if (CurrentDrive() != drive) return kDestinationNoDrive;
     walk = 2;
   }
-  // 4. Root.
   if (path[walk] == '\\') {
     if (ChangeDir(kRootPath) != 0) return kDestinationNoRoot;
     ++walk;
   }
-  // 5. Components, each entered before the next is looked at.
+  // Components, each entered before the next is looked at.
   char component[kMaxComponent + 1];
   while (path[walk] != '\0') {
     int16_t length = 0;
@@ -56,6 +54,5 @@ int16_t PrepareDestination(const char* path) {
     if (MakeDir(component) != 0) return kDestinationNotMade;
     if (ChangeDir(component) != 0) return kDestinationNotEntered;
   }
-  // 6. Done.
   return kDestinationOk;
 }

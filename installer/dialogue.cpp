@@ -14,10 +14,6 @@ enum : uint8_t { kAttrText = 0x1E, kAttrHeading = 0x1F, kAttrField = 0x0F };
 // The edit field: window column 3 to 48 of window row 8.
 enum { kFieldColumn = 3, kFieldRow = 8, kFieldWidth = 46 };
 
-// The edit buffer: filled from the header's defaultDir each time the
-// directory screen is shown.
-char editBuffer[kDefaultDirSize];
-
 const char kPrompt1[] = "\n  Press Enter to continue installation or press\r\n";
 const char kPrompt2[] = "  ESC to abort installation.\r\n";
 const char kWarning[] = "\n\n  WARNING !\r\n";
@@ -119,9 +115,10 @@ void ShowFinal(bool offerProgram) {
   WriteFormatted("  hardware configuration and finish installation.\r\n");
 }
 
-// defaultDir is NUL-terminated within its 80 bytes once read; the copy
-// stops at the buffer's end all the same.
-void FillEditBuffer(const char* defaultDir) {
+// The edit buffer (kDefaultDirSize bytes) from defaultDir, which is
+// NUL-terminated within its 80 bytes once read; the copy stops at the
+// buffer's end all the same.
+void FillEditBuffer(char* editBuffer, const char* defaultDir) {
   int16_t i = 0;
   for (; i < kDefaultDirSize - 1 && defaultDir[i] != '\0'; ++i) editBuffer[i] = defaultDir[i];
   editBuffer[i] = '\0';
@@ -148,6 +145,9 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
                kConfirmation };
   State state = kWelcome;
   int32_t freeKb = 0;
+  // Filled from the header's defaultDir each time the directory screen is
+  // shown.
+  char editBuffer[kDefaultDirSize];
   for (;;) {
     switch (state) {
       case kWelcome:
@@ -158,7 +158,7 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
       case kDirectory:  // the path, from the default every time
         ShowDirectoryScreen();
         SetAttribute(kAttrField);
-        FillEditBuffer(header->defaultDir);
+        FillEditBuffer(editBuffer, header->defaultDir);
         if (EditField(kFieldColumn, kFieldRow, editBuffer, kFieldWidth) == kKeyEsc)
           return kDialogueAbort;
         state = kPreparation;
@@ -192,4 +192,15 @@ int16_t PostCopyDialogue() {
   bool offerProgram = gProductTexts.configProgram[0] != '\0';
   ShowFinal(offerProgram);
   return WaitEnterOrEsc() == kKeyEnter && offerProgram ? 1 : 0;
+}
+
+void ShowIncompleteWarning() {
+  ClearWindow();
+  SetAttribute(kAttrHeading);
+  WriteFormatted(kWarning);
+  SetAttribute(kAttrText);
+  WriteFormatted("\n  Some files could not be installed, so the\r\n");
+  WriteFormatted("  installation is not complete.\r\n");
+  WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
+  WaitEnterOrEsc();
 }

@@ -25,4 +25,8 @@ int16_t PreCopyDialogue(const InstallHeader* header);
 // is installed and returns 0 on either key.
 int16_t PostCopyDialogue();
 
+// The warning after a copy phase in which some files could not be
+// installed; returns on Enter or Esc, leaving 0x1E current.
+void ShowIncompleteWarning();
+
 #endif

@@ -127,7 +127,6 @@ struct Hostile {
   std::string data;
   std::string line;  // as listed, the " [failed]" left out
   bool sizeFault;    // verify names the record, else its path
-  int32_t size = -1; // the size field when it does not count the data
 };
 
 const Hostile kHostile[] = {
@@ -142,7 +141,7 @@ const Hostile kHostile[] = {
     {"component too long", "DRIVERS\\SOUNDBLASTER", "  DRIVERS\\SOUNDBLASTER\\", false},
     {"a NUL inside", std::string("SO\0ND", 5), "  SO?ND\\", false},
     {"a control code", "SO\rND", "  SO?ND\\", false},
-    {"n = 0", "", "  \\", true, 0},
+    {"n = 0", "", "  \\", true},
     {"n = 65", std::string("ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\AB"),
      // The first 64 bytes, their end behind "..." so that the line fits the window.
      "  ...DEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\A\\", true},
@@ -152,12 +151,7 @@ TEST(FolderRecords, HostileRecordsFailTheirFilesAndMakeNothingOutsideTheDestinat
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.what);
     pack::Payload p;
-    pack::PayloadFile folder = Folder(h.data);
-    if (h.size >= 0) {
-      folder.haveSize = true;
-      folder.size = h.size;
-    }
-    p.files = {File("A.TXT", 1), folder, File("B.TXT", 2), File("C.TXT", 3)};
+    p.files = {File("A.TXT", 1), Folder(h.data), File("B.TXT", 2), File("C.TXT", 3)};
     pack::Layout layout;
     Bytes exe;
     std::string error;

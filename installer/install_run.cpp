@@ -23,7 +23,6 @@ enum : uint8_t {
   kAttrTitle = 0x1F,
   kAttrStatus = 0x17,
   kAttrDialogue = 0x1E,
-  kAttrWarning = 0x1F,
   kAttrCleared = 0x07,
 };
 enum { kShade = 177, kBlank = 32 };
@@ -31,6 +30,8 @@ enum { kShade = 177, kBlank = 32 };
 // completed file line must not reach: file lines stay on rows 5 to 11.
 enum { kWindowLeft = 16, kWindowTop = 6, kWindowRight = 65, kWindowBottom = 20 };
 enum { kListEndRow = 12 };
+// Keys taken between two files at most.
+enum { kDrainMax = 32 };
 
 // Outcome of the copy phase.
 enum { kCopyReachedEnd = 0, kCopyStopped = 1 };
@@ -43,7 +44,6 @@ struct RunState {
   FolderPlace place;  // where the files go: the destination or a folder below
   bool folderFailed;  // the last folder record failed: its files are only consumed
 };
-RunState run;
 
 void DrawFrame() {
   char titleBar[kTitleBarColumns + 1];
@@ -67,9 +67,12 @@ void WriteListName(const FileRecord* record) {
   WriteFormatted("  %s", shown);
 }
 
-// Takes the keys typed meanwhile; true when one of them is Esc.
+// Takes the keys typed meanwhile, at most kDrainMax of them, so that input
+// that always answers "a key is waiting" (a redirected file at its end)
+// cannot hold up the copy; a keyboard's buffer holds 15. True when one of
+// them is Esc.
 bool DrainKeys() {
-  while (KeyWaiting())
+  for (int16_t taken = 0; taken < kDrainMax && KeyWaiting(); ++taken)
     if (ReadKey() == kKeyEsc) return true;
   return false;
 }
@@ -103,38 +106,38 @@ void WriteFolderLine(const char* path, int16_t length) {
 // One record, listed with its outcome: a folder record makes and enters
 // its folder; a file is extracted there, or after a failed folder record
 // only consumed.
-int16_t CopyRecord(int16_t kind) {
+int16_t CopyRecord(RunState* run, int16_t kind) {
   int16_t outcome;
   if (kind == kRecordFolder) {
     char path[kFolderPathMax];
     int16_t length;
-    outcome = ReadFolderData(&run.reader, &run.record, path, &length);
+    outcome = ReadFolderData(&run->reader, &run->record, path, &length);
     WriteFolderLine(path, length);
-    if (outcome == kExtractOk && EnterFolder(path, length, &run.place) != kFolderEntered) outcome = kExtractFailed;
-    run.folderFailed = outcome != kExtractOk;
+    if (outcome == kExtractOk && EnterFolder(path, length, &run->place) != kFolderEntered) outcome = kExtractFailed;
+    run->folderFailed = outcome != kExtractOk;
   } else {
-    WriteListName(&run.record);
-    outcome = run.folderFailed ? SkipFile(&run.reader, &run.record) : ExtractFile(&run.reader, &run.record);
+    WriteListName(&run->record);
+    outcome = run->folderFailed ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
   }
   WriteFormatted(outcome == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
-  if (outcome != kExtractOk) run.anyFailed = true;
+  if (outcome != kExtractOk) run->anyFailed = true;
   return outcome;
 }
 
 // Extracts one file after another, listing each. kCopyStopped when Esc was
 // typed between two files; a damaged payload ends the phase early with
-// run.anyFailed set.
-int16_t CopyPhase() {
+// run->anyFailed set.
+int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
-    int16_t kind = ReadFileRecord(&run.reader, &run.record);
+    int16_t kind = ReadFileRecord(&run->reader, &run->record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
     if (kind == kRecordShort) {
-      run.anyFailed = true;
+      run->anyFailed = true;
       return kCopyReachedEnd;
     }
-    if (CopyRecord(kind) == kExtractLost) {
+    if (CopyRecord(run, kind) == kExtractLost) {
       // The own file no longer stands on a record: read no further.
       ScrollList();
       return kCopyReachedEnd;
@@ -144,19 +147,8 @@ int16_t CopyPhase() {
   }
 }
 
-void ShowIncompleteWarning() {
-  ClearWindow();
-  SetAttribute(kAttrWarning);
-  WriteFormatted("\n\n  WARNING !\r\n");
-  SetAttribute(kAttrDialogue);
-  WriteFormatted("\n  Some files could not be installed, so the\r\n");
-  WriteFormatted("  installation is not complete.\r\n");
-  WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
-  WaitEnterOrEsc();
-}
-
-void Teardown() {
-  CloseReader(&run.reader);
+void Teardown(RunState* run) {
+  CloseReader(&run->reader);
   SetWindow(1, 1, 80, 25);
   SetAttribute(kAttrCleared);
   DiagonalWipe(kBlank);
@@ -185,6 +177,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);
   DrawFrame();
+  RunState run;
   run.anyFailed = false;
   bool startConfiguration = false;
   if (OpenPayload(argv[0], &run.reader, &run.header)) {
@@ -194,7 +187,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
     if (PreCopyDialogue(&run.header) == kDialogueProceed) {
       run.place = FolderPlace{0, false};
       run.folderFailed = false;
-      int16_t copied = CopyPhase();
+      int16_t copied = CopyPhase(&run);
       // The destination stays the current directory, folders or not.
       if (!ReturnToDestination(&run.place)) run.anyFailed = true;
       if (copied == kCopyReachedEnd) {
@@ -207,7 +200,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
       }
     }
   }
-  Teardown();
+  Teardown(&run);
   if (startConfiguration) RunConfigProgram();
   return run.anyFailed ? kExitIncomplete : kExitDone;
 }

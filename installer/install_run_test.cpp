@@ -195,6 +195,10 @@ TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
       {"ENTER\nENTER\nENTER ESC\n", 1},
       // Other keys are taken and dropped.
       {"poll 1: \"abc\" LEFT F1\npoll 3: ENTER\n", 5},
+      // At most 32 keys are taken between two files: an Esc behind 31
+      // others is taken after the first file, one behind 32 after the next.
+      {"poll 1: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" ESC\n", 1},
+      {"poll 1: \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\" ESC\n", 2},
   };
   for (const Case& c : cases) {
     std::string keys = c.keys;
@@ -211,6 +215,22 @@ TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
           << c.keys << " file " << i;
     ExpectTornDown();
   }
+}
+
+TEST(InstallRunKeys, InputThatAlwaysHasAKeyWaitingDoesNotHoldUpTheCopy) {
+  // Keys from a file at its end: a key is always waiting, and each one read
+  // is an Enter. Should the drain never end, an Esc after many keys
+  // abandons the copy instead of hanging the test.
+  Machine m = MakeMachine(Installer(Files(3)), "");
+  m.config.scripted = false;
+  long read = 0;
+  host::CurrentHooks().keyWaiting = [] { return true; };
+  host::CurrentHooks().readKey = [&read] { return ++read > 10000 ? 27 : 13; };
+  EXPECT_EQ(RunMachine(&m), 0);
+  host::CurrentHooks() = host::Hooks();
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Exists(Installed(m, "FILE" + std::to_string(i) + ".DAT"))) << i;
+  // Three answers at the prompts, 32 keys after each file, the last prompt.
+  EXPECT_EQ(read, 3 + 3 * 32 + 1);
 }
 
 TEST(InstallRunFrame, BarsAndShadeStayWhileTheDialogueRuns) {
@@ -250,9 +270,6 @@ struct Damage {
   int cutIntoTerminator = -1;
 };
 
-const Bytes kDotDot = {'.', '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-const Bytes kNoNul = Bytes(13, 'N');
-
 class InstallRunDamage : public ::testing::TestWithParam<int> {};
 
 std::vector<Damage> Damages() {
@@ -279,10 +296,23 @@ std::vector<Damage> Damages() {
        {"A.DAT", "C.DAT"}, {}},
       {"dot", name(1, "."), {"  A.DAT [ok]", "  . [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
       {"empty name", name(1, ""), {"  A.DAT [ok]", "   [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
-      {"dot dot", [](pack::Payload* p, Machine*) { p->files[1].rawName = &kDotDot; },
+      {"dot dot", name(1, ".."),
        {"  A.DAT [ok]", "  .. [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
-      {"no NUL", [](pack::Payload* p, Machine*) { p->files[1].rawName = &kNoNul; },
+      {"no NUL", name(1, "NNNNNNNNNNNNN"),  // 13 characters fill the field
        {"  A.DAT [ok]", "  NNNNNNNNNNNN [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
+      // DOS sends a device's data to the device, whatever the extension.
+      {"device", name(1, "CON"), {"  A.DAT [ok]", "  CON [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"},
+       {"CON"}},
+      {"device with an extension", name(1, "nul.txt"), {"  A.DAT [ok]", "  nul.txt [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {"NUL.TXT"}},
+      {"numbered device", name(1, "COM9.DAT"), {"  A.DAT [ok]", "  COM9.DAT [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {"COM9.DAT"}},
+      {"loaded driver",
+       [](pack::Payload* p, Machine* m) {
+         p->files[1].name = "EMMXXXX0.SYS";
+         m->config.drivers = {"EMMXXXX0"};
+       },
+       {"  A.DAT [ok]", "  EMMXXXX0.SYS [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {"EMMXXXX0.SYS"}},
       {"ends inside the terminator", [](pack::Payload*, Machine*) {},
        {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [ok]"}, {"A.DAT", "B.DAT", "C.DAT"}, {}, 10},
       {"ends inside stored data", [](pack::Payload*, Machine*) {},
@@ -329,7 +359,7 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   EXPECT_EQ(host::LastEnd(), host::EndKind::kExit) << d.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InstallRunDamage, ::testing::Range(0, 12));
+INSTANTIATE_TEST_SUITE_P(Table, InstallRunDamage, ::testing::Range(0, static_cast<int>(Damages().size())));
 
 TEST(InstallRunWarning, ShowsTheIncompleteWarningInsteadOfTheFinalScreen) {
   pack::Payload p = Files(2);

@@ -52,30 +52,23 @@ Bytes EncodeRecord(int32_t size, const Bytes& name13, uint8_t flag, uint16_t tim
 }
 
 Bytes FileData(const PayloadFile& file) {
-  if (file.rawData) return *file.rawData;
-  return file.compress ? LzwEncodeFile(file.data, file.effort) : file.data;
+  if (!file.compress) return file.data;
+  return file.packed.empty() ? LzwEncodeFile(file.data, file.effort) : file.packed;
 }
 
 Bytes EncodePayload(const Payload& payload, Layout* layout) {
   Layout local;
   if (!layout) layout = &local;
   InstallHeader header = {payload.magic1, payload.magic2, payload.requiredKb, {}};
-  if (payload.rawDefaultDir) {
-    for (size_t i = 0; i < kDefaultDirSize && i < payload.rawDefaultDir->size(); ++i)
-      header.defaultDir[i] = static_cast<char>((*payload.rawDefaultDir)[i]);
-  } else {
-    for (size_t i = 0; i < payload.defaultDir.size() && i < kDefaultDirSize - 1; ++i)
-      header.defaultDir[i] = payload.defaultDir[i];
-  }
+  for (size_t i = 0; i < payload.defaultDir.size() && i < kDefaultDirSize - 1; ++i)
+    header.defaultDir[i] = payload.defaultDir[i];
   Bytes out(kInstallHeaderSize, 0);
   PutInstallHeader(out.data(), header);
   for (const PayloadFile& file : payload.files) {
-    Bytes name = file.rawName ? *file.rawName : NameField(file.folder ? "" : file.name);
-    int32_t size = file.haveSize ? file.size : static_cast<int32_t>(file.data.size());
     uint8_t kind = file.folder ? uint8_t{kKindFolder} : file.compress ? uint8_t{kKindLzw} : uint8_t{kKindStored};
-    uint8_t flag = file.haveFlag ? file.flag : kind;
     layout->recordOffsets.push_back(out.size());
-    Bytes record = EncodeRecord(size, name, flag, file.time, file.date);
+    Bytes record = EncodeRecord(static_cast<int32_t>(file.data.size()), NameField(file.folder ? "" : file.name),
+                                kind, file.time, file.date);
     out.insert(out.end(), record.begin(), record.end());
     layout->dataOffsets.push_back(out.size());
     Bytes data = FileData(file);

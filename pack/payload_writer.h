@@ -1,6 +1,6 @@
 // Writing install payloads: the header, the records and the file data, as
-// the installer reads them. Tests use the raw fields to build damaged
-// payloads on purpose.
+// the installer reads them. (Tests build damaged payloads by patching the
+// bytes at the layout's offsets.)
 #ifndef VEXA_PACK_PAYLOAD_WRITER_H
 #define VEXA_PACK_PAYLOAD_WRITER_H
 
@@ -20,15 +20,10 @@ struct PayloadFile {
   Bytes data;             // the file's contents; a folder record's path
   bool compress = false;  // LZW blocks instead of the bytes as they are
   uint16_t time = 0, date = 0;
-  // Overrides for damaged records: the raw 13 name bytes, the size field,
-  // the compressed flag byte, and the data bytes as written.
-  const Bytes* rawName = nullptr;
-  bool haveSize = false;
-  int32_t size = 0;
-  bool haveFlag = false;
-  uint8_t flag = 0;
-  const Bytes* rawData = nullptr;
   LzwEffort effort = LzwEffort::kTight;  // of the LZW encoder, when compress
+  // The LZW blocks of data when they are made already (compress set);
+  // empty: the writer makes them.
+  Bytes packed;
   // A folder record: data holds its path ("SOUND\SB16", or "\" for the
   // destination), the name field stays NUL, time and date 0; it has no
   // entry in the checksums' file table.
@@ -39,7 +34,6 @@ struct Payload {
   uint16_t magic1 = kMagic1, magic2 = kMagic2;
   int32_t requiredKb = 0;
   std::string defaultDir = "C:\\VEXA";  // cut to the 80-byte field
-  const Bytes* rawDefaultDir = nullptr; // exactly 80 bytes when set
   std::vector<PayloadFile> files;
   bool terminator = true;
   // The checksum extension: the announcement in defaultDir's last 8 bytes

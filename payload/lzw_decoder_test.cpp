@@ -412,9 +412,9 @@ bool Shown(const LzwInstall& r, const std::string& text) {
   return false;
 }
 
-LzwInstall RunInstall(const pack::Payload& payload) {
+LzwInstall RunInstall(const Bytes& installer) {
   LzwInstall r;
-  r.machine = testing_support::MakeMachine(testing_support::Installer(payload),
+  r.machine = testing_support::MakeMachine(installer,
                                            "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
   r.dest = r.machine.c + "/VEXA";
   r.machine.config.screensDir = r.machine.dir + "/screens";
@@ -440,7 +440,7 @@ TEST(LzwInstallTest, CompressedFilesAreExtractedByteForByte) {
   payload.files.push_back({"SETUP.DAT", testing_support::Pattern(16385, 4), true});
   payload.files.push_back({"PLAIN.TXT", testing_support::Text(100, 3), false});
   payload.files.push_back({"ZEROS.BIN", Bytes(50000, 0), true});
-  LzwInstall r = RunInstall(payload);
+  LzwInstall r = RunInstall(testing_support::Installer(payload));
   EXPECT_EQ(r.exitCode, 0);
   for (const pack::PayloadFile& f : payload.files)
     EXPECT_EQ(testing_support::ReadFile(r.dest + "/" + f.name), f.data) << f.name;
@@ -454,11 +454,14 @@ TEST(LzwInstallTest, AMalformedBlockFailsTheFileAndEndsTheCopy) {
   damaged[1] |= 0x01;
   pack::Payload payload;
   payload.files.push_back({"GOOD.TXT", testing_support::Text(5000, 1), true});
-  pack::PayloadFile bad{"BAD.TXT", text, true};
-  bad.rawData = &damaged;
-  payload.files.push_back(bad);
+  payload.files.push_back({"BAD.TXT", text, true});
   payload.files.push_back({"AFTER.TXT", testing_support::Text(5000, 2), true});
-  LzwInstall r = RunInstall(payload);
+  pack::Layout layout;
+  pack::EncodePayload(payload, &layout);
+  Bytes installer = testing_support::Installer(payload);
+  // The stub's payload starts at 66.
+  std::copy(damaged.begin(), damaged.begin() + 2, installer.begin() + 66 + layout.dataOffsets[1]);
+  LzwInstall r = RunInstall(installer);
   EXPECT_EQ(r.exitCode, 4);
   EXPECT_EQ(testing_support::ReadFile(r.dest + "/GOOD.TXT"), payload.files[0].data);
   EXPECT_FALSE(testing_support::Exists(r.dest + "/AFTER.TXT"));

@@ -2,6 +2,7 @@
 #include "payload/payload.h"
 
 #include "payload/file_copy.h"
+#include "platform/dos_name.h"
 #include "platform/dos_services.h"
 
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {
@@ -47,15 +48,17 @@ int16_t SkipFile(PayloadReader* reader, const FileRecord* record) {
 }
 
 bool IsPlainFileName(const char* name) {
-  int16_t length = 0;
+  int16_t length = 0, base = -1;
   while (length < kNameSize && name[length] != '\0') {
     char c = name[length];
     if (c == '\\' || c == '/' || c == ':') return false;
+    if (c == '.' && base < 0) base = length;
     ++length;
   }
   if (length == 0 || length == kNameSize) return false;
   bool dots = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
-  return !dots;
+  // DOS takes a device's name with any extension for the device.
+  return !dots && !IsDosDeviceName(name, static_cast<uint16_t>(base < 0 ? length : base));
 }
 
 int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {

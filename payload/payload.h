@@ -37,7 +37,9 @@ int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* pa
 int16_t SkipFile(PayloadReader* reader, const FileRecord* record);
 
 // True when name is a plain file name for the current directory: a NUL
-// within its 13 bytes, not empty, not "." or "..", and no '\', '/' or ':'.
+// within its 13 bytes, not empty, not "." or "..", no '\', '/' or ':', and
+// not a DOS device's name (CON, NUL.TXT, com1: IsDosDeviceName), whose data
+// DOS would send to the device.
 bool IsPlainFileName(const char* name);
 
 enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };

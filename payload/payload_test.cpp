@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/dos_services.h"
 #include "tests/test_machine.h"
 
@@ -33,12 +35,12 @@ TEST(Payload, LookupLeavesThePositionBehindTheHeader) {
 }
 
 TEST(Payload, DefaultDirWithoutNulIsCutAt79) {
-  Bytes dir(80, 'X');
   pack::Payload p;
-  p.rawDefaultDir = &dir;
+  Bytes installer = Installer(p);
+  std::fill_n(installer.begin() + 66 + kHeaderDefaultDir, kDefaultDirSize, 'X');
   InstallHeader header;
   int16_t ok;
-  Open(Installer(p), &header, &ok);
+  Open(installer, &header, &ok);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(std::string(header.defaultDir), std::string(79, 'X'));
 }
@@ -46,23 +48,23 @@ TEST(Payload, DefaultDirWithoutNulIsCutAt79) {
 TEST(Payload, RecordsAndTheTerminator) {
   pack::Payload p;
   pack::PayloadFile big;
-  big.name = "BIG.BIN";
-  big.haveSize = true;
-  big.size = 65536;  // low half 0: a file, not the terminator
-  static const Bytes kNoData;
-  big.rawData = &kNoData;  // records only: the data is not read here
+  big.name = "BIG.BIN";  // no data: the records only are read here
   p.files.push_back(big);
   pack::PayloadFile odd;
   odd.name = "ODD";
   odd.data = {1, 2, 3};
-  odd.haveFlag = true;
-  odd.flag = 0x80;
   odd.time = 0x5667;
   odd.date = 0x1D17;
   p.files.push_back(odd);
+  pack::Layout layout;
+  pack::EncodePayload(p, &layout);
+  Bytes installer = Installer(p);
+  // A size whose low half is 0 stands for a file, not the terminator.
+  PutLe32(&installer[66 + layout.recordOffsets[0] + kRecordSizeField], 65536);
+  installer[66 + layout.recordOffsets[1] + kRecordKind] = 0x80;
   InstallHeader header;
   int16_t ok;
-  PayloadReader own = Open(Installer(p), &header, &ok);
+  PayloadReader own = Open(installer, &header, &ok);
   FileRecord r;
   ASSERT_EQ(ReadFileRecord(&own, &r), kRecordFile);
   EXPECT_EQ(r.size, 65536);
@@ -88,6 +90,14 @@ TEST(Payload, PlainFileNames) {
       {pack::NameField("A\\B"), false},       {pack::NameField("A/B"), false},
       {pack::NameField("C:A"), false},        {Bytes(13, 'A'), false},
       {pack::NameField("ABCDEFGH.TXTX"), false},  // 13 characters: no NUL
+      // Device names, whatever the extension and the case.
+      {pack::NameField("CON"), false},        {pack::NameField("NUL.TXT"), false},
+      {pack::NameField("prn.dat"), false},    {pack::NameField("AUX."), false},
+      {pack::NameField("CLOCK$"), false},     {pack::NameField("COM1.EXE"), false},
+      {pack::NameField("com9"), false},       {pack::NameField("LPT1.A.B"), false},
+      {pack::NameField("Lpt9.TXT"), false},
+      {pack::NameField("CONS.TXT"), true},    {pack::NameField("COM10"), true},
+      {pack::NameField("NULL"), true},        {pack::NameField("X.CON"), true},
   };
   for (const Case& c : cases) {
     char name[13];

@@ -27,13 +27,16 @@ inline bool IsPortableDosNameChar(uint8_t c) {
 }
 
 // True when the base name (length characters, either case) is one that DOS
-// opens as a device whatever the extension, so that no file can have it.
+// opens as a device whatever the extension, so that no file can have it:
+// CON, PRN, AUX, NUL, CLOCK$, COM1 to COM9 and LPT1 to LPT9.
 inline bool IsDosDeviceName(const char* base, uint16_t length) {
-  static const char* const kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1",  "COM2",
-                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM#", "LPT#"};
   for (const char* device : kDevices) {
     uint16_t i = 0;
-    while (i < length && device[i] != '\0' && UpperCase(base[i]) == device[i]) ++i;
+    for (; i < length && device[i] != '\0'; ++i) {
+      char c = UpperCase(base[i]);
+      if (device[i] == '#' ? c < '1' || c > '9' : c != device[i]) break;
+    }
     if (i == length && device[i] == '\0') return true;
   }
   return false;

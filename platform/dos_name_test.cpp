@@ -57,7 +57,7 @@ TEST(DosName, CheckedAsItStands) {
       {"con", false, kDosNameDevice, nullptr},
       {"Lpt1.txt", false, kDosNameDevice, nullptr},
       {"clock$", false, kDosNameDevice, nullptr},
-      {"COM5", false, kDosNameOk, "COM5"},
+      {"COM5", false, kDosNameDevice, nullptr},
       {"CONS", false, kDosNameOk, "CONS"},
   };
   for (const Case& c : cases) {
@@ -66,6 +66,22 @@ TEST(DosName, CheckedAsItStands) {
     EXPECT_EQ(CheckDosName(name.data(), static_cast<uint16_t>(name.size()), out, c.emptyExtension), c.fault)
         << name;
     if (c.upper) EXPECT_STREQ(out, c.upper) << name;
+  }
+}
+
+TEST(DosName, DeviceNames) {
+  struct Case {
+    const char* base;
+    bool device;
+  } cases[] = {
+      {"CON", true},    {"con", true},   {"Prn", true},    {"AUX", true},   {"NUL", true},
+      {"CLOCK$", true}, {"clock$", true}, {"COM1", true},  {"COM9", true},  {"lpt1", true},
+      {"LPT9", true},   {"COM0", false},  {"LPT0", false}, {"COM", false},  {"COM10", false},
+      {"COMA", false},  {"CONS", false},  {"NU", false},   {"CLOCK", false}, {"", false},
+  };
+  for (const Case& c : cases) {
+    std::string base = c.base;
+    EXPECT_EQ(IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())), c.device) << base;
   }
 }
 

@@ -30,7 +30,9 @@ int32_t Tell(int16_t handle);
 
 enum { kAttributeArchive = 0x20 };
 // Creates the file, or empties an existing one; open for reading and
-// writing. Fails for a read-only file or a directory of that name.
+// writing. Fails for a read-only file, a directory of that name, or a device
+// (the name of a character device, whatever its extension: nothing is
+// written to it).
 int16_t CreateFile(const char* name, uint16_t attribute);
 // Sets the DOS time and date words, kept when the file is closed. 0 or -1.
 int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date);

@@ -76,7 +76,7 @@ int16_t CursorX() { return static_cast<int16_t>(console.x - console.left + 1); }
 int16_t CursorY() { return static_cast<int16_t>(console.y - console.top + 1); }
 
 void WriteChar(uint8_t c) {
-  // 1. Control bytes; 2. every other byte is a glyph.
+  // Control bytes; every other byte is a glyph.
   if (c == 7) {
     SoundBell();
   } else if (c == 8) {
@@ -89,12 +89,12 @@ void WriteChar(uint8_t c) {
     WriteCell(console.x, console.y, static_cast<uint16_t>(c | (console.attribute << 8)));
     ++console.x;
   }
-  // 3. Past the right edge: back to the left, down by the wrap advance.
+  // Past the right edge: back to the left, down by the wrap advance.
   if (console.x > console.right) {
     console.x = console.left;
     console.y = static_cast<int16_t>(console.y + console.wrapAdvance);
   }
-  // 4. Below the bottom: scroll, whatever the wrap advance.
+  // Below the bottom: scroll, whatever the wrap advance.
   if (console.y > console.bottom) {
     ScrollWindowUp();
     console.y = console.bottom;

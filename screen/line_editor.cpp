@@ -1,7 +1,7 @@
 #include "screen/line_editor.h"
 
 #include "platform/console.h"
-#include "screen/path_chars.h"
+#include "installer/path_chars.h"
 
 namespace {
 
@@ -67,13 +67,12 @@ int16_t EditField(int16_t column, int16_t row, char* text, int16_t width) {
   while (text[f.length] != '\0') ++f.length;
   f.cursor = f.length;
   for (;;) {
-    // 1.-2. Draw; show the cursor only while the key is awaited.
+    // Draw; show the cursor only while the key is awaited.
     Draw(f);
     SetCursorShape(kCursorNormal);
-    // 3. The key.
     int16_t key = ReadKey();
     SetCursorShape(kCursorHidden);
-    // 4. Act on it; 5. Enter and Esc end the editing.
+    // Enter and Esc end the editing.
     if (key == kExtended) {
       ExtendedKey(&f, ReadKey());
     } else if (key == kBackspace) {

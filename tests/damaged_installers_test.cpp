@@ -5,6 +5,7 @@
 // payload is found, 4 with the warning when files could not be installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -101,6 +102,18 @@ std::vector<Row> Rows() {
                   At([](const Sound& s) { return Record(s, 2) + 4; })});
   rows.push_back({"name with a path", [](const Sound& s, Bytes* b) { Put(b, Record(s, 3) + 4, {'.', '.', '\\', 'X'}); }, {4},
                   At([](const Sound& s) { return Record(s, 3) + 4; })});
+  // A device's name, whatever its extension and case: DOS would send the
+  // file's data to the device.
+  for (const char* device : {"CON", "nul.txt", "COM1.A", "LPT9"}) {
+    std::string name = device;
+    rows.push_back({"device name " + name,
+                    [name](const Sound& s, Bytes* b) {
+                      Bytes field(13, 0);
+                      std::copy(name.begin(), name.end(), field.begin());
+                      Put(b, Record(s, 1) + 4, field);
+                    },
+                    {4}, At([](const Sound& s) { return Record(s, 1) + 4; })});
+  }
   // A flipped flag is not detectable in general: the answer must merely be
   // one of the installer's own.
   rows.push_back({"stored flagged compressed", [](const Sound& s, Bytes* b) { (*b)[Record(s, 3) + 17] = 1; }, {0, 4}, kAnywhere});
@@ -158,7 +171,7 @@ TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
   EXPECT_TRUE(offset >= lo && offset <= hi) << row.what << ": " << verify.err << " (expected " << lo << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DamagedInstaller, ::testing::Range(0, 20));
+INSTANTIATE_TEST_SUITE_P(Table, DamagedInstaller, ::testing::Range(0, static_cast<int>(Rows().size())));
 
 TEST(DamagedInstaller, SoundInstallerInstallsEveryFile) {
   Sound s = MakeSound();
@@ -172,10 +185,9 @@ TEST(DamagedInstaller, DefaultDirWithoutNulIsCutAndStillInstalls) {
   std::string dir = "C:\\";
   while (dir.size() < 80) dir += "AB\\";
   dir.resize(80);
-  Bytes raw(dir.begin(), dir.end());
   Sound s = MakeSound();
-  s.payload.rawDefaultDir = &raw;
-  Machine m = MakeMachine(Installer(s.payload), "ENTER\nENTER\nENTER\nESC\n");
+  std::copy(dir.begin(), dir.end(), s.installer.begin() + kP + kHeaderDefaultDir);
+  Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
   EXPECT_EQ(testing_support::Run(&m), 0);
   std::string host = m.c;
   std::string cut = dir.substr(3, 76);

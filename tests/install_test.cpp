@@ -75,7 +75,8 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
   ASSERT_TRUE(fs::is_regular_file(deb)) << r.out;
   r = tool_process::Run({"/usr/bin/dpkg-deb", "-f", deb, "Depends", "Recommends"});
   ASSERT_EQ(r.code, 0) << r.err;
-  for (const char* field : {"Depends: mtools, libc6", "libncursesw6", "libstdc++6", "\nRecommends: dosbox\n"})
+  // A sanitizer build also depends on the sanitizers' libraries.
+  for (const char* field : {"Depends: mtools, ", "libc6", "libncursesw6", "libstdc++6", "\nRecommends: dosbox\n"})
     EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
   EXPECT_EQ(r.out.find("Depends: dosbox"), std::string::npos) << r.out;
   r = tool_process::Run({"/usr/bin/dpkg-deb", "-c", deb});

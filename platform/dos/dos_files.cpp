@@ -1,24 +1,25 @@
 // File services through INT 21h. Every call returns with CF set and an error
 // code in AX on failure, which becomes -1 here.
+#include "platform/dos/interrupt.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos_services.h"
 
 namespace {
 
 // The result of a call that gives a 16-bit value in AX, or -1 when CF is set.
-int16_t Result(bool carry, uint16_t ax) { return carry ? -1 : static_cast<int16_t>(ax); }
+int16_t Result(const Registers& r) { return Carry(r) ? -1 : static_cast<int16_t>(r.ax); }
 
 // INT 21h AH=3Fh read from file and AH=40h write to file. In: BX =
 // handle, CX = count, DS:DX = buffer. Out: CF clear, AX = bytes moved (0 at
 // the end of the file; fewer written when the disk is full); CF set, AX =
 // error code.
 int16_t Transfer(uint16_t ax, int16_t handle, const void* buffer, uint16_t count) {
-  bool carry;
-  asm volatile("int $0x21"
-               : "+a"(ax), "=@ccc"(carry)
-               : "b"(handle), "c"(count), "d"(NearOffset(buffer))
-               : "memory");
-  return Result(carry, ax);
+  Registers r = CallRegisters(ax);
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = count;
+  r.dx = NearOffset(buffer);
+  DosInterrupt(&r);
+  return Result(r);
 }
 
 }  // namespace
@@ -27,10 +28,10 @@ int16_t Transfer(uint16_t ax, int16_t handle, const void* buffer, uint16_t count
 // read-only, compatibility), DS:DX = ASCIIZ path. Out: CF clear, AX =
 // handle; CF set, AX = error code. DOS handles are always binary.
 int16_t OpenRead(const char* path) {
-  uint16_t ax = 0x3D00;
-  bool carry;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "d"(NearOffset(path)) : "memory");
-  return Result(carry, ax);
+  Registers r = CallRegisters(0x3D00);
+  r.dx = NearOffset(path);
+  DosInterrupt(&r);
+  return Result(r);
 }
 
 int16_t Read(int16_t handle, void* buffer, uint16_t count) { return Transfer(0x3F00, handle, buffer, count); }
@@ -47,45 +48,65 @@ int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
 // position; CF set, AX = error code.
 int32_t Seek(int16_t handle, int32_t offset, int16_t from) {
   if (from < kSeekStart || from > kSeekEnd) return -1;
-  uint16_t ax = static_cast<uint16_t>(0x4200 | from);
-  uint16_t dx = static_cast<uint16_t>(offset);
-  bool carry;
-  asm volatile("int $0x21"
-               : "+a"(ax), "+d"(dx), "=@ccc"(carry)
-               : "b"(handle), "c"(static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16)));
-  if (carry) return -1;
-  return static_cast<int32_t>(static_cast<uint32_t>(dx) << 16 | ax);
+  Registers r = CallRegisters(static_cast<uint16_t>(0x4200 | from));
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
+  r.dx = static_cast<uint16_t>(offset);
+  DosInterrupt(&r);
+  if (Carry(r)) return -1;
+  return static_cast<int32_t>(static_cast<uint32_t>(r.dx) << 16 | r.ax);
 }
 
 int32_t Tell(int16_t handle) { return Seek(handle, 0, kSeekCurrent); }
 
+namespace {
+
+// INT 21h AX=4400h get device information. In: BX = handle. Out: CF clear,
+// DX = information word, bit 7 set for a character device; CF set, AX =
+// error code.
+bool IsDevice(int16_t handle) {
+  Registers r = CallRegisters(0x4400);
+  r.bx = static_cast<uint16_t>(handle);
+  DosInterrupt(&r);
+  return !Carry(r) && (r.dx & 0x80) != 0;
+}
+
+}  // namespace
+
 // INT 21h AH=3Ch create or truncate file. In: CX = attribute, DS:DX =
 // ASCIIZ name. Out: CF clear, AX = handle open for reading and writing; CF
-// set, AX = error code (a read-only file or a directory of that name).
+// set, AX = error code (a read-only file or a directory of that name). DOS
+// opens a device instead when the name, its extension aside, is a loaded
+// driver's: that handle is closed unwritten and the create fails.
 int16_t CreateFile(const char* name, uint16_t attribute) {
-  uint16_t ax = 0x3C00;
-  bool carry;
-  asm volatile("int $0x21"
-               : "+a"(ax), "=@ccc"(carry)
-               : "c"(attribute), "d"(NearOffset(name))
-               : "memory");
-  return Result(carry, ax);
+  Registers r = CallRegisters(0x3C00);
+  r.cx = attribute;
+  r.dx = NearOffset(name);
+  DosInterrupt(&r);
+  int16_t handle = Result(r);
+  if (handle >= 0 && IsDevice(handle)) {
+    Close(handle);
+    return -1;
+  }
+  return handle;
 }
 
 // INT 21h AX=5701h set file date and time. In: BX = handle, CX = time, DX =
 // date. Out: CF clear; CF set, AX = error code. Kept when the file closes.
 int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date) {
-  uint16_t ax = 0x5701;
-  bool carry;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(handle), "c"(time), "d"(date));
-  return carry ? -1 : 0;
+  Registers r = CallRegisters(0x5701);
+  r.bx = static_cast<uint16_t>(handle);
+  r.cx = time;
+  r.dx = date;
+  DosInterrupt(&r);
+  return Carry(r) ? -1 : 0;
 }
 
 // INT 21h AH=3Eh close file. In: BX = handle. Out: CF clear; CF set, AX =
 // error code.
 int16_t Close(int16_t handle) {
-  uint16_t ax = 0x3E00;
-  bool carry;
-  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(handle) : "memory");
-  return carry ? -1 : 0;
+  Registers r = CallRegisters(0x3E00);
+  r.bx = static_cast<uint16_t>(handle);
+  DosInterrupt(&r);
+  return Carry(r) ? -1 : 0;
 }

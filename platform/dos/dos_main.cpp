@@ -2,6 +2,7 @@
 // segments, the stack and .bss are ready.
 #include "installer/install_run.h"
 #include "platform/command_tail.h"
+#include "platform/dos/dos_video.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos_services.h"
 #include "platform/video.h"
@@ -32,6 +33,7 @@ void CopyCommandTail() {
 uint16_t gPspSegment;
 
 extern "C" [[noreturn]] void DosMain() {
+  StartVideo();
   StartConsole();
   CopyCommandTail();
   args[0] = ProgramPath();

@@ -1,6 +1,7 @@
 // The program path, starting a program in the installer's place, and the
 // end of the process.
 #include "payload/payload_format.h"
+#include "platform/dos/interrupt.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos_services.h"
 #include "platform/video.h"
@@ -18,7 +19,6 @@ enum : uint16_t {
   kPspEnvironment = 0x2C,
   kPspFcb1 = 0x5C,
   kPspFcb2 = 0x6C,
-  kParagraph = 16,
   kPspParagraphs = 16,
   // A .COM image is at most 64 KB less the PSP.
   kComLimit = 0xFF00,
@@ -40,53 +40,52 @@ uint16_t DataSegment() {
 // INT 21h AH=30h get DOS version. In: AL = 00h. Out: AL = major version (0
 // for DOS 1), AH = minor version; BX, CX changed. No carry convention.
 uint8_t DosMajorVersion() {
-  uint16_t ax = 0x3000;
-  asm volatile("int $0x21" : "+a"(ax) : : "bx", "cx", "cc");
-  return static_cast<uint8_t>(ax);
+  Registers r = CallRegisters(0x3000);
+  DosInterrupt(&r);
+  return static_cast<uint8_t>(r.ax);
 }
 
 // INT 21h AH=4Ah resize memory block. In: ES = block's segment, BX = new
 // size in paragraphs. Out: CF clear; CF set, AX = error code, BX = largest
 // size possible.
 bool DosResizeBlock(uint16_t segment, uint16_t paragraphs) {
-  uint16_t ax = 0x4A00;
-  bool carry;
-  asm volatile("pushw %%es\n\tmovw %w3, %%es\n\tint $0x21\n\tpopw %%es"
-               : "+a"(ax), "+b"(paragraphs), "=@ccc"(carry)
-               : "r"(segment)
-               : "memory");
-  return !carry;
+  Registers r = CallRegisters(0x4A00);
+  r.bx = paragraphs;
+  r.es = segment;
+  DosInterrupt(&r);
+  return !Carry(r);
 }
 
 // INT 21h AH=48h allocate memory, asking for FFFFh paragraphs so that it
 // fails. In: BX = paragraphs. Out: CF clear, AX = segment (not expected
 // here); CF set, AX = error code, BX = largest free block in paragraphs.
 uint16_t DosLargestFreeBlock() {
-  uint16_t ax = 0x4800, bx = 0xFFFF;
-  bool carry;
-  asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "=@ccc"(carry) : : "memory");
-  if (!carry) {
+  Registers r = CallRegisters(0x4800);
+  r.bx = 0xFFFF;
+  DosInterrupt(&r);
+  if (!Carry(r)) {
     // Should DOS hand out 1 MB, give it back: INT 21h AH=49h, ES = segment.
-    uint16_t free = 0x4900;
-    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es"
-                 : "+a"(free) : "r"(ax) : "cc", "memory");
+    Registers back = CallRegisters(0x4900);
+    back.es = r.ax;
+    DosInterrupt(&back);
   }
-  return bx;
+  return r.bx;
 }
 
 // INT 21h AH=4Dh get return code of the last child. In: nothing. Out: AL =
 // exit code, AH = how it ended (0 normal, 1 Ctrl-C, 2 critical error, 3
 // resident).
 uint8_t DosChildExitCode() {
-  uint16_t ax = 0x4D00;
-  asm volatile("int $0x21" : "+a"(ax) : : "cc");
-  return static_cast<uint8_t>(ax);
+  Registers r = CallRegisters(0x4D00);
+  DosInterrupt(&r);
+  return static_cast<uint8_t>(r.ax);
 }
 
 // INT 21h AH=4Ch terminate with exit code. In: AL = exit code. Does not
 // return.
 [[noreturn]] void DosExit(uint8_t code) {
-  asm volatile("int $0x21" : : "a"(0x4C00 | code));
+  Registers r = CallRegisters(static_cast<uint16_t>(0x4C00 | code));
+  DosInterrupt(&r);
   __builtin_unreachable();
 }
 
@@ -114,7 +113,7 @@ uint32_t ParagraphsToLoad(const char* name) {
     extra = kPspParagraphs;  // the stack a .COM program starts with
   }
   uint16_t environment = PeekWord(static_cast<uint16_t>(EnvironmentSegment() - 1), 3);
-  return kPspParagraphs + (image + kParagraph - 1) / kParagraph + extra + 1u + environment +
+  return kPspParagraphs + (image + kParagraphSize - 1) / kParagraphSize + extra + 1u + environment +
          kPathParagraphs;
 }
 

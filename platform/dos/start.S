@@ -7,7 +7,14 @@
 // the header's minimum allocation covers) and DS = ES = the PSP. The data
 // segment holds .rodata, .data, .bss (heap included) and the stack, all
 // addressed through DS = SS = ES.
+//
+// Everything from _start to cpu_386 runs on an 8086 (the assembler holds it
+// to the 8086's instructions): it finds out whether the processor is a 386
+// or later before any other instruction runs.
+// The preprocessor of an i386 target defines i386 as 1.
+#undef i386
 	.code16
+	.arch	i8086
 	.section .start, "ax"
 	.globl _start
 _start:
@@ -20,7 +27,45 @@ _start:
 	.word	__start_stack_bytes	// start-up stack past the image
 	.word	0			// entry offset
 	.word	__data_segment_paragraphs	// data segment with heap and stack
+// FLAGS bits 12-15 tell the processors apart: an 8086 or 80186 keeps them
+// all set, an 80286 in real mode keeps them all clear, a 386 lets a program
+// set and clear them (IOPL and NT). FLAGS are left as DOS gave them.
 begin:
+	pushf
+	pushf
+	popw	%ax
+	andw	$0x0FFF, %ax
+	pushw	%ax
+	popf
+	pushf
+	popw	%ax
+	andw	$0xF000, %ax
+	cmpw	$0xF000, %ax
+	je	too_old
+	pushf
+	popw	%ax
+	orw	$0xF000, %ax
+	pushw	%ax
+	popf
+	pushf
+	popw	%ax
+	popf
+	testw	$0xF000, %ax
+	jnz	cpu_386
+// INT 21h AH=40h write to handle 2, then INT 21h AH=4Ch with exit code 5.
+too_old:
+	movw	%ss, %ax
+	movw	%ax, %ds
+	movb	$0x40, %ah
+	movw	$2, %bx
+	movw	$too_old_text, %dx
+	movw	$too_old_length, %cx
+	int	$0x21
+	movw	$0x4C05, %ax
+	int	$0x21
+
+	.arch	i386
+cpu_386:
 	cld
 	movw	%ds, %bx		// the PSP
 	movw	%ss, %ax		// DOS has set SS to the data segment
@@ -61,40 +106,51 @@ abnormal:
 abnormal_text:
 	.ascii	"Abnormal program termination\r\n"
 	.set	abnormal_length, . - abnormal_text
+too_old_text:
+	.ascii	"This install program needs an 80386 or later processor.\r\n"
+	.set	too_old_length, . - too_old_text
 
 // int32_t DosExec(uint16_t name, uint16_t parameterBlock)
 // INT 21h AX=4B00h load and execute. In: DS:DX = ASCIIZ program name,
 // ES:BX = parameter block (environment segment, command tail and two FCBs
 // as far pointers). Out: CF clear when the program ran and ended (its exit
 // code then comes from AH=4Dh); CF set with AX = error code when it could
-// not be loaded. DOS 2 keeps neither SS:SP nor the other registers, so they
-// are saved in the code segment. Returns 0 or -1.
+// not be loaded. DOS 2 keeps neither SS:SP nor the other registers, and
+// later versions give back only SP's 16 bits, so SS and the whole ESP are
+// saved in the code segment and every other register on the stack.
+// Returns 0 or -1.
 	.text
 	.globl	DosExec
 DosExec:
+	pushfl
 	pushal
 	pushw	%ds
 	pushw	%es
+	pushw	%fs
+	pushw	%gs
 	movw	%sp, %bp
-	movw	40(%bp), %dx
-	movw	44(%bp), %bx
+	movw	48(%bp), %dx
+	movw	52(%bp), %bx
 	movw	%ss, %cs:saved_ss
-	movw	%sp, %cs:saved_sp
+	movl	%esp, %cs:saved_esp
 	movw	$0x4B00, %ax
 	int	$0x21
 	cli
 	movw	%cs:saved_ss, %ss
-	movw	%cs:saved_sp, %sp
+	movl	%cs:saved_esp, %esp
 	sti
 	sbbw	%ax, %ax
 	movw	%ax, %cs:exec_result
+	popw	%gs
+	popw	%fs
 	popw	%es
 	popw	%ds
 	popal
+	popfl
 	movswl	%cs:exec_result, %eax
 	retl
 saved_ss:	.word 0
-saved_sp:	.word 0
+saved_esp:	.long 0
 exec_result:	.word 0
 
 	.section .note.GNU-stack,"",@progbits

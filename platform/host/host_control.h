@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct Config {
   // Screen at start: blank cells in startAttribute, cursor at the position.
   uint8_t startAttribute = 0x07;
   int startColumn = 1, startRow = 1;
+  // Character devices of loaded drivers besides DOS's own (CON, NUL, COM1,
+  // ...: IsDosDeviceName), by name as the driver declares it (upper case, at
+  // most 8 characters). As on DOS, such a name with any extension is the
+  // device, and CreateFile fails for it without writing anything.
+  std::set<std::string> drivers;
 };
 
 // Hooks for an interactive front end (vexarun in a terminal). Unset hooks

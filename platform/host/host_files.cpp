@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
@@ -150,6 +151,12 @@ int16_t CreateFile(const char* name, uint16_t) {
   std::string hostPath, leaf;
   if (!host::ResolvePath(name, true, &hostPath, &leaf)) return -1;
   if (host::CurrentFaults().failCreate.count(leaf)) return -1;
+  // DOS opens the device; the DOS build then finds it is one, closes it
+  // unwritten and fails.
+  std::string base = leaf.substr(0, leaf.find('.'));
+  if (IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) ||
+      host::M().config.drivers.count(base))
+    return -1;
   struct stat st;
   if (stat(hostPath.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0))
     return -1;

@@ -1,7 +1,6 @@
 #include "platform/host/key_script.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <charconv>
 #include <map>
 
 namespace host {
@@ -23,12 +22,11 @@ const std::map<std::string, int>& ExtendedKeys() {
   return keys;
 }
 
+// Digits only, the whole text, within [low, high].
 bool Number(const std::string& text, long low, long high, long* value) {
-  if (text.empty() || text.size() > 9) return false;
-  for (char c : text)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  *value = std::strtol(text.c_str(), nullptr, 10);
-  return *value >= low && *value <= high;
+  const char* end = text.data() + text.size();
+  auto [stop, ec] = std::from_chars(text.data(), end, *value);
+  return !text.empty() && text[0] != '-' && ec == std::errc() && stop == end && *value >= low && *value <= high;
 }
 
 // Appends the codes of one token; false when it is not a token.

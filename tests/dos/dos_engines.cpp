@@ -31,6 +31,7 @@ Prepared Prepare(const Scene& scene) {
     testing_support::WriteFile(file.string(), data);
   }
   p.machine.config.diskFree = scene.diskFree;
+  p.machine.config.drivers = scene.drivers;
   p.screens = p.machine.dir + "/screens";
   p.machine.config.screensDir = p.screens;
   return p;

@@ -6,6 +6,7 @@
 #define VEXA_TESTS_DOS_DOS_ENGINES_H
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct Scene {
   // Files put on drive C: before the run (path relative to C:\, '/' inside).
   std::map<std::string, Bytes> driveC;
   std::map<char, DiskSpace> diskFree;
+  // Loaded drivers' devices on the host engine (DOSBox loads its own).
+  std::set<std::string> drivers;
 };
 
 struct Outcome {

@@ -415,4 +415,94 @@ TEST_F(DosboxRun, StartsOnlyWithTheMemoryItNeeds) {
   }
 }
 
+
+Bytes HarnessProgram(const std::string& name) {
+  return testing_support::ReadFile(std::string(VEXA_BUILD_DIR) + "/dos/" + name);
+}
+
+// Emulated seconds between the BIOS tick counts read just before and just
+// after the installer runs in DOSBox; before is run ahead of the first
+// reading.
+double InstallerSeconds(Scene scene, const std::vector<std::string>& before = {}) {
+  scene.driveC["TICKS.COM"] = HarnessProgram("TICKS.COM");
+  scene.driveC["PITMODE2.COM"] = HarnessProgram("PITMODE2.COM");
+  vexarun::DosboxExtras extras;
+  extras.before = before;
+  extras.before.push_back("C:\\TICKS.COM @:\\TICKS.BIN");
+  extras.after = {"C:\\TICKS.COM @:\\TICKS.BIN"};
+  Bytes ticks;
+  extras.inspect = [&ticks](const std::string& folder) { ticks = testing_support::ReadFile(folder + "/TICKS.BIN"); };
+  RunDosbox(scene, extras);
+  if (ticks.size() != 8) return -1;
+  auto at = [&ticks](size_t i) {
+    return ticks[i] | ticks[i + 1] << 8 | ticks[i + 2] << 16 | static_cast<uint32_t>(ticks[i + 3]) << 24;
+  };
+  return (at(4) - at(0)) * 65536.0 / 1193182.0;
+}
+
+TEST_F(DosboxRun, PausesTakeTheirTimeWhateverModeTheTimerRunsIn) {
+  // Esc at the welcome: the two wipes, 2.08 s of pauses, and little else.
+  Scene scene = SceneOf(InstallerOf(Product()), "ESC\n");
+  double mode3 = InstallerSeconds(scene);
+  double mode2 = InstallerSeconds(scene, {"C:\\PITMODE2.COM"});
+  EXPECT_NEAR(mode3, 2.08, 0.25);
+  EXPECT_NEAR(mode2, mode3, 0.12);
+}
+
+
+TEST_F(DosboxRun, KeysFromARedirectedFileDoNotHoldUpTheCopy) {
+  // SETUP.EXE < KEYS.BIN with three carriage returns: the welcome, the
+  // directory, the confirmation; then the file has ended.
+  pack::Payload product = Product();
+  vexarun::DosboxExtras extras;
+  extras.input = "\r\r\r";
+  Outcome dos = RunDosbox(SceneOf(InstallerOf(product), ""), extras);
+  auto tree = Tree(dos.c);
+  for (const auto& f : product.files) EXPECT_TRUE(tree.count("VEXA/" + f.name)) << f.name;
+  EXPECT_EQ(dos.code, 0);
+}
+
+
+TEST_F(DosboxRun, CreatingADeviceFailsInTheDosBuild) {
+  // DEVPROBE.COM's exit code: bit k set when CreateFile failed for NUL,
+  // CON.TXT, LPT1.DAT, EMMXXXX0 and PROBE.TXT (the one plain file).
+  Scene scene = SceneOf(HarnessProgram("DEVPROBE.COM"), "");
+  vexarun::DosboxExtras extras;
+  extras.settings = {"[dos]", "ems=true"};
+  Outcome dos = RunDosbox(scene, extras);
+  EXPECT_EQ(dos.code, 0x0F);
+  EXPECT_EQ(Tree(dos.c), (std::map<std::string, std::string>{{"PROBE.TXT", ""}}));
+}
+
+TEST_F(DosboxRun, DeviceNamesFailWithoutTheirDataReachingTheDevice) {
+  // DOS's own devices, with and without an extension, and a loaded
+  // driver's: DOSBox's expanded memory manager declares EMMXXXX0.
+  pack::Payload product = Product();
+  product.files[1].name = "CON";
+  product.files[3].name = "NUL.TXT";
+  product.files[5].name = "EMMXXXX0.INI";
+  // A capture after the sixth file shows the list.
+  Scene scene = SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\npoll 6:\nENTER\n");
+  scene.drivers = {"EMMXXXX0"};
+  vexarun::DosboxExtras extras;
+  extras.settings = {"[dos]", "ems=true"};
+  Outcome host = RunHost(scene);
+  Outcome dos = RunDosbox(scene, extras);
+  ExpectAgreement(host, dos);
+  EXPECT_EQ(dos.code, 4);
+  ASSERT_EQ(dos.screens.size(), 6u);
+  std::vector<std::string> list;
+  for (int row = 10; row <= 15; ++row) {
+    std::string line = CaptureRow(dos.screens[3], row).substr(15, 50);
+    list.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  EXPECT_EQ(list, (std::vector<std::string>{"  README.TXT [ok]", "  CON [failed]", "  SOUND.DRV [ok]",
+                                            "  NUL.TXT [failed]", "  FAQ.TXT [ok]", "  EMMXXXX0.INI [failed]"}));
+  EXPECT_TRUE(AnyCaptureShows(dos, "WARNING !"));
+  auto tree = Tree(dos.c);
+  EXPECT_TRUE(tree.count("VEXA/README.TXT"));
+  EXPECT_TRUE(tree.count("VEXA/LAST.TXT"));
+  for (const char* name : {"VEXA/CON", "VEXA/NUL.TXT", "VEXA/EMMXXXX0.INI"}) EXPECT_FALSE(tree.count(name)) << name;
+}
+
 }  // namespace

@@ -54,6 +54,7 @@ host::Config MachineConfig() {
   cfg.installerPath = f.a + "/INSTALL.EXE";
   cfg.drives = {{'A', f.a}, {'C', f.c}, {'D', f.d}};
   cfg.start = "C:\\";
+  cfg.drivers = {kFuzzDriver};
   return cfg;
 }
 

@@ -19,8 +19,10 @@ struct Folders {
 
 // The folders, made once per process and emptied on every call.
 const Folders& FreshFolders();
+// A loaded driver's device besides DOS's own (the seeds use it).
+const char kFuzzDriver[] = "EMMXXXX0";
 // A configuration over the folders (as they stand): installer at
-// A:\INSTALL.EXE, start C:\.
+// A:\INSTALL.EXE, start C:\, the device kFuzzDriver loaded.
 host::Config MachineConfig();
 // Aborts the fuzzer with message when condition is false.
 void Check(bool condition, const char* message);

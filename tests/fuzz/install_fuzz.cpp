@@ -3,11 +3,13 @@
 // own codes, writes files and makes folders (those of folder records) only
 // below the destination, leaves the installer file as it was, reads its own
 // file strictly forward, closes every file and gives back every block of
-// memory. Any drive may be the destination (the installer's own A: too).
+// memory, and creates no file under a device's name (DOS's own or a loaded
+// driver's). Any drive may be the destination (the installer's own A: too).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 
+#include "platform/dos_name.h"
 #include "platform/host/host_control.h"
 #include "tests/fuzz/fuzz_machine.h"
 
@@ -40,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto old = before.find(path);
     if (old != before.end() && old->second == state) continue;
     fuzz::Check(path.rfind(destination, 0) == 0, "files are written below the destination only");
+    std::string base = path.substr(path.rfind('/') + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& c : base) c = UpperCase(c);
+    fuzz::Check(!IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) && base != fuzz::kFuzzDriver,
+                "no file takes a device's name");
   }
   // Folders: the destination and its parents, made by its preparation, and
   // the folders of folder records below it.

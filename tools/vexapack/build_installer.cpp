@@ -18,11 +18,11 @@
 #include "payload/payload_format.h"
 #include "platform/host/local_time.h"
 #include "platform/upper_case.h"
-#include "screen/path_chars.h"
+#include "installer/path_chars.h"
 #include "tools/common/data_files.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/input_tree.h"
-#include "tools/vexapack/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -96,10 +96,12 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
     file.time = stamp.time;
     file.date = stamp.date;
     file.effort = options.effort;
-    size_t packed =
-        packing == Packing::kStore ? file.data.size() : pack::LzwEncodeFile(file.data, options.effort).size();
-    file.compress = packing == Packing::kCompress || (packing == Packing::kSmaller && packed < file.data.size());
-    written += static_cast<int64_t>(file.compress ? packed : file.data.size());
+    // Each file is compressed once: the writer takes the blocks made here.
+    if (packing != Packing::kStore) file.packed = pack::LzwEncodeFile(file.data, options.effort);
+    file.compress =
+        packing == Packing::kCompress || (packing == Packing::kSmaller && file.packed.size() < file.data.size());
+    if (!file.compress) file.packed.clear();
+    written += static_cast<int64_t>(file.compress ? file.packed.size() : file.data.size());
     if (written > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
       *error = Fault(in.hostPath, "takes the files as written to " + std::to_string(written) +
                                   " bytes, past the " + std::to_string(kMaxHeaderEnd) +
@@ -345,7 +347,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
     return false;
   }
   if (exe.size() > kDosBoxMaxFileBytes) {
-    *error = Fault(options.output, "the installer would be " + DosboxLimitFault(exe.size()));
+    *error = Fault(options.output, "the installer would be " + dosbox_limit::Fault(exe.size()));
     return false;
   }
   if (!CheckBuilt(exe, payload, options.output, error)) return false;

@@ -70,8 +70,9 @@ std::vector<const WalkedFile*> Chosen(const std::string& path, const Walked& w, 
 // The first file of chosen that already exists in dir, or null.
 const WalkedFile* Existing(const std::string& dir, const std::vector<const WalkedFile*>& chosen) {
   for (const WalkedFile* f : chosen) {
-    struct stat st;
-    if (lstat(HostPathIn(dir, DosPathOf(*f)).c_str(), &st) == 0) return f;
+    std::error_code ec;
+    // A dangling link counts: writing there would follow it.
+    if (std::filesystem::exists(std::filesystem::symlink_status(HostPathIn(dir, DosPathOf(*f)), ec))) return f;
   }
   return nullptr;
 }

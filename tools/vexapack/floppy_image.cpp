@@ -11,10 +11,11 @@
 #include <fstream>
 #include <map>
 
-#include "pack/mz_header.h"
 #include "payload/little_endian.h"
 #include "tools/vexapack/child_process.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/grouped_number.h"
+#include "tools/vexapack/installer_file.h"
 
 namespace vexapack {
 namespace {
@@ -36,15 +37,6 @@ struct Geometry {
 };
 
 std::string Fault(const std::string& file, const std::string& what) { return file + ": " + what; }
-
-std::string Grouped(uint64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 // A volume label: 1 to 11 printable ASCII characters, none of those DOS
 // keeps out of labels; upper-cased.
@@ -92,23 +84,9 @@ bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string*
   return true;
 }
 
-bool CheckInstaller(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  if (!ReadBytes(path, bytes)) {
-    *error = Fault(path, std::string("cannot be read: ") + std::strerror(errno));
-    return false;
-  }
-  pack::MzInfo info;
-  std::string why;
-  if (!pack::ReadMzHeader(*bytes, &info, &why) || !pack::CarriesPayload(*bytes, info)) {
-    *error = Fault(path, "is not an installer (an MZ program carrying a payload)");
-    return false;
-  }
-  return true;
-}
-
 bool CollectEntries(const ImageOptions& options, std::vector<Entry>* entries, std::vector<uint8_t>* installer,
                     std::string* error) {
-  if (!CheckInstaller(options.installer, installer, error)) return false;
+  if (!ReadFinishedInstaller(options.installer, installer, error)) return false;
   if (!AddEntry(options.installer, entries, error)) return false;
   struct stat out;
   bool outputExists = stat(options.output.c_str(), &out) == 0;

@@ -1,6 +1,8 @@
 // vexapack list on a known installer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pack/mz_header.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/tool_process_test.h"
@@ -79,11 +81,14 @@ TEST(ListInstaller, ADamagedInstallerListsWhatCameBeforeTheDamage) {
   f.data = testing_support::Text(100, 1);
   p.files.push_back(f);
   f.name = "B.TXT";
-  f.haveSize = true;
-  f.size = 90000;
   p.files.push_back(f);
+  pack::Layout layout;
+  pack::EncodePayload(p, &layout);
+  pack::Bytes exe = testing_support::Installer(p);
+  // The stub's payload starts at 66.
+  PutLe32(&exe[66 + layout.recordOffsets[1] + kRecordSizeField], 90000);
   std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
-  testing_support::WriteFile(path, testing_support::Installer(p));
+  testing_support::WriteFile(path, exe);
   tool_process::Result r = tool_process::Vexapack({"list", path});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("A.TXT"), std::string::npos) << r.out;

@@ -12,6 +12,7 @@
 #include "tools/vexapack/floppy_image.h"
 #include "tools/vexapack/list_installer.h"
 #include "tools/vexapack/verify_installer.h"
+#include "tools/vexapack/web_page.h"
 
 namespace {
 
@@ -117,8 +118,13 @@ int main(int argc, char** argv) {
   imageCmd->add_option("installer", image.installer, "The installer file")->required();
   imageCmd->add_option("files", image.files, "More files for the disk (a README, a licence)");
 
+  vexapack::WebOptions web;
+  CLI::App* webCmd = app.add_subcommand("web", "Make a folder with a web page that runs the installer in DOSBox");
+  webCmd->add_option("-o,--output", web.output, "The folder to write")->required();
+  webCmd->add_option("installer", web.installer, "The installer file")->required();
+
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
-    std::fprintf(stderr, "vexapack: '%s' is not a command (build, list, verify, extract, image; see vexapack "
+    std::fprintf(stderr, "vexapack: '%s' is not a command (build, list, verify, extract, image, web; see vexapack "
                          "--help)\n",
                  argv[1]);
     return command_line::kExitUsage;
@@ -147,6 +153,7 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
+  if (*webCmd) return Report(vexapack::MakeWebPage(web, stdout, &error), error);
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr);
   if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr);
   return vexapack::ExtractInstaller(installer, dir, extract, stdout, stderr);

@@ -1,9 +1,9 @@
 #include "tools/vexapack/verify_installer.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "payload/payload_format.h"
-#include "tools/vexapack/dosbox_limit.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -22,10 +22,10 @@ int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
                w.announced ? "the payload's CRC-32 and every file's CRC-32 match"
                            : "no checksums, so only the structure could be checked");
   // Sound as a file, but one that DOSBox cannot start: said, not refused.
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kDosBoxMaxFileBytes)
-    std::fprintf(err, "vexapack: warning: %s: %s\n", path.c_str(),
-                 DosboxLimitFault(static_cast<size_t>(st.st_size)).c_str());
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kDosBoxMaxFileBytes)
+    std::fprintf(err, "vexapack: warning: %s: %s\n", path.c_str(), dosbox_limit::Fault(static_cast<size_t>(size)).c_str());
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // its offset in the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "pack/lzw_encoder.h"
@@ -54,10 +55,6 @@ Bytes Build(const Payload& p, Layout* layout) {
   return exe;
 }
 
-const Bytes kNoNulDir(80, 'A');
-const Bytes kNoNulName(13, 'A');
-const Bytes kBadBlock(40, 0xFF);  // a first code of 511
-
 const Damage kDamages[] = {
     {"not MZ", [](Bytes* exe) { Layout l; *exe = Build(Sound(), &l); (*exe)[1] = 'X'; return size_t{0}; },
      "not an MZ program"},
@@ -77,15 +74,14 @@ const Damage kDamages[] = {
        return size_t{66}; },
      "bad magic words"},
     {"default directory without NUL", [](Bytes* exe) {
-       Payload p = Sound();
-       p.rawDefaultDir = &kNoNulDir;
        Layout l;
-       *exe = Build(p, &l);
+       *exe = Build(Sound(), &l);
+       std::fill_n(exe->begin() + At(kHeaderDefaultDir), kDefaultDirSize, 'A');
        return size_t{66 + 8}; },
      "no NUL within its 80 bytes"},
     {"name without NUL", [](Bytes* exe) {
        Payload p = Sound();
-       p.files[1].rawName = &kNoNulName;
+       p.files[1].name = std::string(kNameSize, 'A');
        Layout l;
        *exe = Build(p, &l);
        return At(l.recordOffsets[1]) + 4; },
@@ -98,19 +94,15 @@ const Damage kDamages[] = {
        return At(l.recordOffsets[2]) + 4; },
      "not a plain file name"},
     {"negative size", [](Bytes* exe) {
-       Payload p = Sound();
-       p.files[2].haveSize = true;
-       p.files[2].size = -5;
        Layout l;
-       *exe = Build(p, &l);
+       *exe = Build(Sound(), &l);
+       PutLe32(&(*exe)[At(l.recordOffsets[2]) + kRecordSizeField], static_cast<uint32_t>(-5));
        return At(l.recordOffsets[2]); },
      "negative"},
     {"stored data longer than the payload area", [](Bytes* exe) {
-       Payload p = Sound();
-       p.files[2].haveSize = true;
-       p.files[2].size = 5000;
        Layout l;
-       *exe = Build(p, &l);
+       *exe = Build(Sound(), &l);
+       PutLe32(&(*exe)[At(l.recordOffsets[2]) + kRecordSizeField], 5000);
        return At(l.dataOffsets[2]); },
      "the data of DATA.BIN (5000 bytes) is cut short"},
     {"file cut within a record", [](Bytes* exe) {
@@ -126,10 +118,10 @@ const Damage kDamages[] = {
        return At(l.dataOffsets[0]); },
      "the data of README.TXT (300 bytes) is cut short"},
     {"malformed first block", [](Bytes* exe) {
-       Payload p = Sound();
-       p.files[1].rawData = &kBadBlock;
        Layout l;
-       *exe = Build(p, &l);
+       *exe = Build(Sound(), &l);
+       (*exe)[At(l.dataOffsets[1])] = 0xFF;  // a first code of 511
+       (*exe)[At(l.dataOffsets[1]) + 1] |= 0x01;
        return At(l.dataOffsets[1]); },
      "a compressed block of MANUAL.TXT does not decode"},
     {"malformed second block", [](Bytes* exe) {

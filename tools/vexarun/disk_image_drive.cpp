@@ -1,17 +1,16 @@
 #include "tools/vexarun/disk_image_drive.h"
 
-#include <sys/stat.h>
-
-#include <cctype>
 #include <filesystem>
+
+#include "platform/upper_case.h"
 
 namespace vexarun {
 
 std::map<char, std::string> ImageDrives(const host::Config& cfg) {
   std::map<char, std::string> images;
   for (const auto& [letter, path] : cfg.drives) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) images[letter] = path;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) images[letter] = path;
   }
   return images;
 }
@@ -25,11 +24,11 @@ host::Config WithoutImages(const host::Config& cfg) {
 bool InstallerOnImage(const std::string& installer, const std::map<char, std::string>& images, char* drive,
                       std::string* dosName) {
   if (installer.size() < 4 || installer[1] != ':' || installer[2] != '\\') return false;
-  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(installer[0])));
+  char letter = UpperCase(installer[0]);
   if (!images.count(letter)) return false;
   *drive = letter;
   dosName->clear();
-  for (char c : installer.substr(3)) *dosName += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : installer.substr(3)) *dosName += UpperCase(c);
   return true;
 }
 

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string>
+
+#include "tools/common/command_line.h"
 
 namespace vexarun {
 namespace {
@@ -67,9 +70,9 @@ bool ServerAnswers(const std::string& display) {
   size_t colon = display.rfind(':');
   if (colon == std::string::npos) return false;
   std::string host = display.substr(0, colon), rest = display.substr(colon + 1);
-  char* end = nullptr;
-  long number = std::strtol(rest.c_str(), &end, 10);
-  if (end == rest.c_str() || (*end != '\0' && *end != '.') || number < 0 || number > 59535) return false;
+  int64_t number;
+  std::string why;
+  if (!command_line::ParseNumber(rest.substr(0, rest.find('.')), 0, 59535, &number, &why)) return false;
   if (host.empty() || host == "unix") return LocalServerAnswers("/tmp/.X11-unix/X" + std::to_string(number));
   return RemoteServerAnswers(host, kX11Port + static_cast<int>(number));
 }

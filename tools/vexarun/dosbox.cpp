@@ -19,10 +19,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "payload/payload_format.h"
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
 #include "tools/common/command_line.h"
 #include "tools/common/data_files.h"
+#include "tools/common/dosbox_limit.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/display.h"
 #include "tools/vexarun/dosbox_protocol.h"
@@ -93,13 +95,15 @@ std::string MountLine(char letter, const std::string& folder) {
 
 // DOSBox keeps [autoexec] in a 4 KB buffer, so it only mounts the helper's
 // drive and hands over to a batch file there.
-std::string Configuration(bool headless, const std::vector<std::string>& autoexec) {
+std::string Configuration(bool headless, const std::vector<std::string>& settings,
+                          const std::vector<std::string>& autoexec) {
   std::string c;
   c += "[sdl]\nfullscreen=false\noutput=surface\n";
   c += "[dosbox]\nmachine=svga_s3\nmemsize=16\n";
   c += "[cpu]\ncore=normal\ncputype=auto\ncycles=fixed " + std::to_string(kDosboxCycles) + "\n";
   c += std::string("[mixer]\nnosound=") + (headless ? "true" : "false") + "\n";
   c += "[dos]\nxms=true\nems=false\numb=false\n";
+  for (const std::string& line : settings) c += line + "\n";
   c += "[autoexec]\n";
   for (const std::string& line : autoexec) c += line + "\n";
   return c;
@@ -226,7 +230,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg) {
 }
 
 int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras) {
-  // 1. The same checks as the host engine, whose drive state also answers
+  // The same checks as the host engine, whose drive state also answers
   //    the free-space questions below.
   std::string error;
   if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
@@ -237,6 +241,10 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::error_code ec;
   if (!onImage && !fs::is_regular_file(options.installer, ec))
     return Fail(kExitUsage, options.installer + ": no such file");
+  // DOSBox would start nothing and leave the last exit code standing.
+  uintmax_t bytes = onImage ? 0 : fs::file_size(options.installer, ec);
+  if (!ec && bytes > kDosBoxMaxFileBytes)
+    return Fail(kExitNoDosbox, options.installer + ": " + dosbox_limit::Fault(static_cast<size_t>(bytes)));
   fs::path installer = fs::absolute(options.installer);
   if (!onImage) dosName = DosFileName(installer.filename().string());
   if (dosName.empty())
@@ -255,11 +263,11 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   if (helper.empty())
     return Fail(kExitUsage, std::string(kHelper) + ": the DOS key helper is in neither " + data_files::Places() +
                                 " (not built or not installed); VEXA_DOS_HELPER names another");
-  if (access(helper.c_str(), R_OK) != 0) return Fail(kExitUsage, helper + ": key helper missing");
+  if (!fs::is_regular_file(helper, ec)) return Fail(kExitUsage, helper + ": key helper missing");
   if (!cfg.scripted && !CanOpenWindow(&error))
     return Fail(kExitNoDosbox, "DOSBox cannot open its window: " + error + " (--keys runs it headless)");
 
-  // 2. Drive letters: the mapped folders, the installer's folder (A:
+  // Drive letters: the mapped folders, the installer's folder (A:
   //    unless A is mapped elsewhere) and the helper's folder.
   //    An installer on an image runs from the image's drive.
   std::map<char, std::string> drives = cfg.drives;
@@ -279,14 +287,15 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       if (!drives.count(l)) runDrive = l;
   if (!helperDrive || !runDrive) return Fail(kExitUsage, "no drive letter left for DOSBox's own use");
 
-  // 3. The private folder and its files. A stop signal from here on ends
+  // The private folder and its files. A stop signal from here on ends
   //    DOSBox and removes the folder before vexarun ends.
   StopSignals stop;
   Stage stage;
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
   stage.dir = templ;
-  std::string keys = CompileKeys(cfg.keys, cfg.scripted);
+  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty());
+  if (extras.clobberRegisters) keys[dosbox_protocol::kOptionsAt] |= dosbox_protocol::kClobberRegisters;
   if (keys.size() > dosbox_protocol::kMaxKeysBytes)
     return Fail(kExitUsage, "--keys " + options.keysFile + ": too long for the DOS key helper (" +
                                 std::to_string(dosbox_protocol::kMaxKeysBytes) + " bytes compiled)");
@@ -295,7 +304,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   fs::copy_file(helper, stage.dir + "/" + kHelper, ec);
   if (ec) return Fail(kExitDosboxFailed, helper + ": " + ec.message());
 
-  // 4. The batch file: mounts, the extras, the helper, the start
+  // The batch file: mounts, the extras, the helper, the start
   //    directory, a clear screen (blank in 07h, cursor at the upper left,
   //    as the host engine starts), the installer, its exit code.
   std::string h = std::string(1, helperDrive) + ":\\";
@@ -312,7 +321,13 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   autoexec.push_back(std::string(1, startDrive) + ":");
   autoexec.push_back("cd " + (startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));
   autoexec.push_back("cls");
-  autoexec.push_back(std::string(1, runDrive) + ":\\" + dosName + args);
+  std::string redirect;
+  if (!extras.input.empty()) {
+    if (!WriteAll(stage.dir + "/INPUT.BIN", extras.input))
+      return Fail(kExitDosboxFailed, "cannot write the installer's input");
+    redirect = " < " + h + "INPUT.BIN";
+  }
+  autoexec.push_back(std::string(1, runDrive) + ":\\" + dosName + args + redirect);
   for (const std::string& line : ErrorlevelLines(h + "EXIT.TXT")) autoexec.push_back(line);
   for (const std::string& line : extras.after) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back("exit");
@@ -322,10 +337,10 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
                                    std::string("mount ") + helperDrive + " \"" + stage.dir + "\"",
                                    h + "RUN.BAT"};
   if (!WriteAll(stage.dir + "/RUN.BAT", batch) ||
-      !WriteAll(stage.dir + "/dosbox.conf", Configuration(cfg.scripted, boot)))
+      !WriteAll(stage.dir + "/dosbox.conf", Configuration(cfg.scripted, extras.settings, boot)))
     return Fail(kExitDosboxFailed, "cannot write the DOSBox configuration");
 
-  // 5. The run and what came back.
+  // The run and what came back.
   //    The time limit is for headless runs: a person at an interactive
   //    one takes the time they need.
   std::string why;
@@ -351,7 +366,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code" +
                                        (last.empty() ? std::string() : " (DOSBox: " + last + ")"));
   }
-  if (access((stage.dir + "/RANOUT.FLG").c_str(), F_OK) == 0)
+  if (fs::exists(stage.dir + "/RANOUT.FLG", ec))
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
   return static_cast<int>(exitCode);
 }

@@ -6,7 +6,8 @@
 //   4 bytes  "VXK1"
 //   1 byte   1 when keys are scripted, 0 when the keyboard is the user's
 //            (the helper then only takes the final capture)
-//   1 byte   0
+//   1 byte   options: bit 0 set, the helper changes every register a call
+//            may change on the way back from each of the installer's calls
 //   2 bytes  number of lines
 //   per line: 4 bytes poll number (0 for a plain line), 2 bytes count,
 //             then that many key codes
@@ -25,6 +26,8 @@ namespace dosbox_protocol {
 
 enum {
   kKeysHeaderBytes = 8,
+  kOptionsAt = 5,
+  kClobberRegisters = 0x01,
   kLineHeaderBytes = 6,
   kCaptureBytes = 4004,
   kExitKeysRanOut = 65,

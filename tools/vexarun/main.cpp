@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   char imageDrive;
   std::string onImage;
   if (!vexarun::InstallerOnImage(o.installer, vexarun::ImageDrives(cfg), &imageDrive, &onImage)) {
-    if (access(o.installer.c_str(), R_OK) != 0) {
+    if (!std::ifstream(o.installer, std::ios::binary)) {
       std::fprintf(stderr, "vexarun: %s: cannot be read\n", o.installer.c_str());
       return vexarun::kExitUsage;
     }

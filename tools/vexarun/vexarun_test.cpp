@@ -265,6 +265,20 @@ TEST_F(DosboxStandIn, EachStopSignalEndsDosboxAndRemovesThePrivateFolder) {
   }
 }
 
+TEST_F(DosboxStandIn, AnInstallerDosboxCannotStartIsNotRun) {
+  std::string big = s.dir + "/BIG.EXE";
+  Bytes exe = ReadFile(s.installer);
+  exe.resize(1048080);
+  WriteFile(big, exe);
+  tool_process::Result r = tool_process::Run(
+      {tool_process::Tool("vexarun"), "--dosbox", "--keys", s.keys, "--drive", "C=" + s.c, big}, env);
+  EXPECT_EQ(r.code, 69);
+  EXPECT_EQ(r.err, "vexarun: " + big +
+                       ": 1048080 bytes, 16 more than the 1048064 (2047 pages of 512) that DOSBox can start: its "
+                       "loader keeps only 11 bits of the MZ page count\n");
+  EXPECT_FALSE(Exists(mark));
+}
+
 TEST_F(DosboxStandIn, AnInteractiveRunWithoutAWindowSaysSoAtOnce) {
   struct Case {
     std::vector<std::string> env;

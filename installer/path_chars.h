@@ -1,8 +1,8 @@
 // The characters a destination path may hold, shared by the line editor
 // (which refuses them as they are typed) and the destination preparation
 // (which refuses a path that holds one).
-#ifndef VEXA_SCREEN_PATH_CHARS_H
-#define VEXA_SCREEN_PATH_CHARS_H
+#ifndef VEXA_INSTALLER_PATH_CHARS_H
+#define VEXA_INSTALLER_PATH_CHARS_H
 
 #include <stdint.h>
 

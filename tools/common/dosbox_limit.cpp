@@ -1,14 +1,14 @@
-#include "tools/vexapack/dosbox_limit.h"
+#include "tools/common/dosbox_limit.h"
 
 #include "payload/payload_format.h"
 
-namespace vexapack {
+namespace dosbox_limit {
 
-std::string DosboxLimitFault(size_t fileBytes) {
+std::string Fault(size_t fileBytes) {
   return std::to_string(fileBytes) + " bytes, " + std::to_string(fileBytes - kDosBoxMaxFileBytes) +
          " more than the " + std::to_string(kDosBoxMaxFileBytes) + " (" +
          std::to_string(kDosBoxMaxPages) +
          " pages of 512) that DOSBox can start: its loader keeps only 11 bits of the MZ page count";
 }
 
-}  // namespace vexapack
+}  // namespace dosbox_limit

@@ -1,4 +1,4 @@
-#include "screen/path_chars.h"
+#include "installer/path_chars.h"
 
 const char kForbiddenPathChars[] = "*?;<>[]\"+=";
 

@@ -1,0 +1,51 @@
+# The DOS toolchain's compile and assemble rules: Debian's g++ with -m16 for
+# 16-bit real-mode code, one object per source in ${CMAKE_CURRENT_BINARY_DIR}/obj.
+# Each object carries the headers it included as a depfile (-MD), so that
+# the Make and Ninja generators alike rebuild it when one of them changes.
+set(VEXA_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+    -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
+    -fno-threadsafe-statics CACHE INTERNAL "Flags of the DOS build")
+
+# The object of src under the current binary folder, named after its path
+# inside the source tree.
+function(vexa_dos_object out src)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+  string(REPLACE "/" "_" obj ${rel})
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/obj)
+  set(${out} ${CMAKE_CURRENT_BINARY_DIR}/obj/${obj}.o PARENT_SCOPE)
+endfunction()
+
+# vexa_dos_compile(<objects-var> <source>...): one object per source.
+function(vexa_dos_compile out)
+  set(objects)
+  foreach(src ${ARGN})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    vexa_dos_object(o ${src})
+    set(extra)
+    if(src MATCHES "freestanding\\.cpp$")
+      # The memory functions must not turn into calls to themselves.
+      set(extra -fno-tree-loop-distribute-patterns)
+    endif()
+    add_custom_command(OUTPUT ${o}
+      COMMAND ${CMAKE_CXX_COMPILER} ${VEXA_DOS_FLAGS} ${extra} -I${CMAKE_SOURCE_DIR}
+              -MD -MF ${o}.d -MT ${o} -c ${src} -o ${o}
+      DEPENDS ${src}
+      DEPFILE ${o}.d
+      COMMENT "DOS compile ${rel}")
+    list(APPEND objects ${o})
+  endforeach()
+  set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# vexa_dos_assemble(<object-var> <source.S>)
+function(vexa_dos_assemble out src)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+  vexa_dos_object(o ${src})
+  add_custom_command(OUTPUT ${o}
+    COMMAND ${CMAKE_CXX_COMPILER} -m16 -march=i386 -I${CMAKE_SOURCE_DIR} -MD -MF ${o}.d -MT ${o}
+            -c ${src} -o ${o}
+    DEPENDS ${src}
+    DEPFILE ${o}.d
+    COMMENT "DOS assemble ${rel}")
+  set(${out} ${o} PARENT_SCOPE)
+endfunction()

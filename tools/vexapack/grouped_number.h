@@ -1,0 +1,22 @@
+// Byte counts for people, as the README and the messages write them.
+#ifndef VEXA_TOOLS_VEXAPACK_GROUPED_NUMBER_H
+#define VEXA_TOOLS_VEXAPACK_GROUPED_NUMBER_H
+
+#include <cstdint>
+#include <string>
+
+namespace vexapack {
+
+// n in decimal with a comma between groups of three digits: 1,457,664.
+inline std::string Grouped(uintmax_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace vexapack
+
+#endif

@@ -1,0 +1,248 @@
+#include "tools/vexapack/web_page.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "tools/common/data_files.h"
+#include "tools/vexapack/child_process.h"
+#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/grouped_number.h"
+#include "tools/vexapack/installer_file.h"
+#include "web_assets.h"
+
+namespace vexapack {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the page carries of the npm package emulators, and the page's own
+// mark (a folder holding it is an earlier page, replaced without asking).
+const char* const kEmulatorFiles[] = {"emulators.js", "wdosbox.js", "wdosbox.wasm"};
+const char kPageScriptName[] = "vexa-page.js";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+std::string HtmlEscaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A file name as a relative URL: everything but the unreserved characters
+// percent-encoded (DOS names may hold # % & and the like).
+std::string UrlEscaped(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// The path as a shell word for the command the user is told to type.
+std::string ShellWord(const std::string& s) {
+  if (!s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:@") ==
+                        std::string::npos)
+    return s;
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Filled(std::string text, const std::map<std::string, std::string>& values) {
+  for (const auto& [key, value] : values) {
+    std::string mark = "{{" + key + "}}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  }
+  return text;
+}
+
+// "version" of the package.json beside the emulator's files.
+std::string PackageVersion(const std::string& packageJson) {
+  std::string text = ReadText(packageJson);
+  size_t key = text.find("\"version\"");
+  size_t open = key == std::string::npos ? key : text.find('"', text.find(':', key));
+  size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+  return close == std::string::npos ? "" : text.substr(open + 1, close - open - 1);
+}
+
+// The emulator's files, a data file folder of the tools (emulators/ in
+// the build's dos/, or in the installed data folder).
+bool FindEmulator(std::string* dir, std::string* version, std::string* error) {
+  std::string wasm = data_files::Find("emulators/wdosbox.wasm");
+  *dir = wasm.substr(0, wasm.rfind('/'));
+  for (const char* name : {"emulators.js", "wdosbox.js", "wdosbox.wasm", "LICENSE", "package.json"})
+    if (wasm.empty() || !fs::is_regular_file(*dir + "/" + name)) {
+      *error = "vexapack web: DOSBox for the page is not built: neither " + data_files::Places() +
+               " holds emulators/" + name + " (npm ci, then build again)";
+      return false;
+    }
+  *version = PackageVersion(*dir + "/package.json");
+  if (version->empty()) {
+    *error = *dir + "/package.json: names no version";
+    return false;
+  }
+  return true;
+}
+
+bool CheckOutput(const std::string& output, std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(output, ec)) return true;
+  if (!fs::is_directory(output, ec)) {
+    *error = output + ": is not a folder";
+    return false;
+  }
+  if (!fs::is_empty(output, ec) && !fs::exists(output + "/" + kPageScriptName, ec)) {
+    *error = output + ": holds other files; name a new or empty folder, or an earlier page";
+    return false;
+  }
+  return true;
+}
+
+// The installer's welcome screen as vexarun --png draws it: the first
+// capture of a run that types Esc at the first prompt, on scratch drives.
+bool WelcomePicture(const std::string& installer, const std::string& dosName, const std::string& picture,
+                    std::string* error) {
+  std::string vexarun = data_files::OwnFolder() + "/vexarun";
+  char templ[] = "/tmp/vexapack-web-XXXXXX";
+  if (!mkdtemp(templ)) {
+    *error = picture + ": no scratch folder in /tmp for the welcome screen";
+    return false;
+  }
+  std::string scratch = templ;
+  std::error_code ec;
+  fs::create_directories(scratch + "/a", ec);
+  fs::create_directories(scratch + "/c", ec);
+  fs::copy_file(installer, scratch + "/a/" + dosName, ec);
+  bool ok = !ec && WriteText(scratch + "/keys.txt", "ESC\n");
+  ChildResult r;
+  if (ok)
+    r = RunChild({vexarun, "--keys", scratch + "/keys.txt", "--screens", scratch + "/screens", "--png", "--drive",
+                  "A=" + scratch + "/a", "--drive", "C=" + scratch + "/c", "--start", "C:\\",
+                  scratch + "/a/" + dosName});
+  ok = ok && r.started && r.code == 0 && fs::is_regular_file(scratch + "/screens/0001.png");
+  if (ok) fs::copy_file(scratch + "/screens/0001.png", picture, ec);
+  fs::remove_all(scratch, ec);
+  if (ok && !ec) return true;
+  std::string said = r.err.substr(0, r.err.find('\n'));
+  *error = picture + ": the welcome screen could not be drawn by " + vexarun +
+           (said.empty() ? std::string() : " (" + said + ")");
+  return false;
+}
+
+bool WriteFolder(const WebOptions& options, const std::string& dosName, const std::string& emulator,
+                 const std::string& version, const std::string& dir, std::string* error) {
+  std::error_code ec;
+  uintmax_t size = fs::file_size(options.installer, ec);
+  std::string page = Filled(web_assets::kIndexHtml, {{"TITLE", HtmlEscaped("Try " + dosName + " in your browser")},
+                                                     {"INSTALLER", HtmlEscaped(dosName)},
+                                                     {"INSTALLER_URL", HtmlEscaped(UrlEscaped(dosName))},
+                                                     {"SIZE", Grouped(size)},
+                                                     {"EMULATORS_VERSION", HtmlEscaped(version)}});
+  std::string notice =
+      "The folder emulators/ holds emulators.js, wdosbox.js and wdosbox.wasm, DOSBox compiled to\n"
+      "WebAssembly, unchanged from the npm package emulators " + version + ", which is licensed under\n"
+      "the GNU General Public License, version 2 (GPL-2.0): its text is emulators-LICENSE.txt beside\n"
+      "this file. Its source is published with the package (npm view emulators@" + version + " repository).\n\n"
+      "The installer " + dosName + ", index.html, vexa-page.js and screen.png are not covered by it.\n";
+  fs::create_directories(dir + "/emulators", ec);
+  fs::create_directories(dir + "/licenses", ec);
+  bool ok = !ec && WriteText(dir + "/index.html", page) && WriteText(dir + "/" + kPageScriptName,
+                                                                        web_assets::kPageScript) &&
+            WriteText(dir + "/licenses/README.txt", notice);
+  for (const char* name : kEmulatorFiles)
+    if (ok) ok = fs::copy_file(emulator + "/" + name, dir + "/emulators/" + name, ec) && !ec;
+  if (ok) ok = fs::copy_file(emulator + "/LICENSE", dir + "/licenses/emulators-LICENSE.txt", ec) && !ec;
+  if (ok) ok = fs::copy_file(options.installer, dir + "/" + dosName, ec) && !ec;
+  if (!ok) {
+    *error = options.output + ": cannot be written" + (ec ? ": " + ec.message() : std::string());
+    return false;
+  }
+  return WelcomePicture(options.installer, dosName, dir + "/screen.png", error);
+}
+
+uintmax_t FolderBytes(const std::string& dir, int* files) {
+  uintmax_t total = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) {
+      total += entry.file_size();
+      ++*files;
+    }
+  return total;
+}
+
+}  // namespace
+
+bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFinishedInstaller(options.installer, &bytes, error)) return false;
+  std::string dosName, why;
+  if (!DosFileName(fs::path(options.installer).filename().string(), &dosName, &why)) {
+    *error = options.installer + ": " + why;
+    return false;
+  }
+  std::string emulator, version;
+  if (!FindEmulator(&emulator, &version, error) || !CheckOutput(options.output, error)) return false;
+  std::string output = fs::path(options.output).lexically_normal().string();
+  while (output.size() > 1 && output.back() == '/') output.pop_back();
+  std::string temp = output + ".partXXXXXX";
+  if (!mkdtemp(&temp[0])) {
+    *error = options.output + ": cannot be written";
+    return false;
+  }
+  std::error_code ec;
+  chmod(temp.c_str(), 0755);
+  bool ok = WriteFolder(options, dosName, emulator, version, temp, error);
+  if (ok) {
+    fs::remove_all(output, ec);
+    fs::rename(temp, output, ec);
+    if (ec) *error = options.output + ": cannot be written: " + ec.message();
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove_all(temp, ec);
+    return false;
+  }
+  int files = 0;
+  uintmax_t total = FolderBytes(output, &files);
+  std::fprintf(out,
+               "%s: the page for %s with DOSBox (emulators %s), %d files, %s bytes.\n"
+               "Browsers load WebAssembly only from a web server, not from file://. Serve the folder with\n"
+               "    python3 -m http.server -d %s\n"
+               "and open http://localhost:8000/ in the browser.\n",
+               options.output.c_str(), dosName.c_str(), version.c_str(), files, Grouped(total).c_str(),
+               ShellWord(options.output).c_str());
+  return true;
+}
+
+}  // namespace vexapack
