@@ -11,7 +11,9 @@
 // wipes' fixed 2.08 s, and also less the 0.25 s pause after "Done.". The
 // tick is 55 ms, and DOSBox's DOS moves file data at host speed, so a
 // small stored payload takes a tick or two: --copies N packs every file N
-// times (under names ending in 01, 02, ...) for a finer figure. Also prints the stub's size and the free
+// times (under names ending in 01, 02, ...) for a finer figure. Also prints
+// what the installer read of its own file (the helper counts its INT 21h
+// reads and moves), the stub's size and the free
 // conventional memory it needs to start.
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,10 @@ uint32_t Le32(const Bytes& b, size_t at) { return ::Le32(b.data() + at); }
 struct Measure {
   int code = -1;
   double seconds = 0;
+  // What the installer's INT 21h reads delivered, its reads and its moves
+  // (the helper's READS.BIN); -1 when the helper left none.
+  int64_t bytesRead = -1;
+  int reads = 0, seeks = 0;
 };
 
 // Installs installer from a fresh folder; the emulated time between the
@@ -71,11 +77,19 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   vexarun::DosboxExtras extras;
   extras.before = {"A:\\TICKS.COM @:\\TICKS.BIN"};
   extras.after = {"A:\\TICKS.COM @:\\TICKS.BIN"};
-  Bytes t;
-  extras.inspect = [&t](const std::string& folder) { t = testing_support::ReadFile(folder + "/TICKS.BIN"); };
+  Bytes t, reads;
+  extras.inspect = [&t, &reads](const std::string& folder) {
+    t = testing_support::ReadFile(folder + "/TICKS.BIN");
+    reads = testing_support::ReadFile(folder + "/READS.BIN");
+  };
   Measure m;
   m.code = vexarun::RunInDosbox(options, cfg, extras);
   if (t.size() == 8) m.seconds = (Le32(t, 4) - Le32(t, 0)) * kTickSeconds;
+  if (reads.size() == 8) {
+    m.bytesRead = Le32(reads, 0);
+    m.reads = ::Le16(reads.data() + 4);
+    m.seeks = ::Le16(reads.data() + 6);
+  }
   return m;
 }
 
@@ -151,6 +165,10 @@ int main(int argc, char** argv) {
                 "%.1f KB/s; without the pause too %.2f s, %.1f KB/s\n",
                 compressed ? "compressed" : "stored", installer.size(), m.seconds, m.seconds / kTickSeconds,
                 m.seconds - kWipeSeconds, rate[compressed], rest, net[compressed]);
+    if (m.bytesRead >= 0)
+      std::printf("%-10s own file read: %lld of %zu bytes (%.3f) in %d INT 21h reads, %d moves\n",
+                  compressed ? "compressed" : "stored", static_cast<long long>(m.bytesRead), installer.size(),
+                  static_cast<double>(m.bytesRead) / static_cast<double>(installer.size()), m.reads, m.seeks);
   }
   std::printf("compressed / stored throughput: %.2f without the wipes", rate[1] / rate[0]);
   if (net[0] > 0) std::printf(", %.2f without the pause too", net[1] / net[0]);

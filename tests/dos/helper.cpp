@@ -28,6 +28,10 @@ extern "C" uint8_t __resident_end[];
 extern "C" {
 uint16_t gOldInt21[2];  // offset, segment
 uint8_t gArmed;
+// The installer's reads and moves, counted while gCounting is set.
+uint8_t gCounting;
+uint32_t gReadBytes;
+uint16_t gReadCalls, gSeekCalls;
 }
 
 namespace {
@@ -182,8 +186,34 @@ uint8_t TakeTyped() {
 
 // The run ends: the last capture, and the helper stays out of the way of
 // whatever runs next.
+// READS.BIN beside the captures: the bytes the installer's reads
+// delivered (32 bits), its reads and its moves (16 bits each).
+void WriteReadCounts() {
+  char path[kPathMax + 12];
+  uint16_t n = 0, folder = 0;
+  for (; capturePath[n]; ++n) {
+    path[n] = capturePath[n];
+    if (path[n] == '\\') folder = static_cast<uint16_t>(n + 1);
+  }
+  const char* name = "READS.BIN";
+  for (n = 0; name[n]; ++n) path[folder + n] = name[n];
+  path[folder + n] = '\0';
+  int16_t file = DosCreate(path);
+  if (file < 0) return;
+  uint8_t counts[8] = {
+      static_cast<uint8_t>(gReadBytes),        static_cast<uint8_t>(gReadBytes >> 8),
+      static_cast<uint8_t>(gReadBytes >> 16),  static_cast<uint8_t>(gReadBytes >> 24),
+      static_cast<uint8_t>(gReadCalls),        static_cast<uint8_t>(gReadCalls >> 8),
+      static_cast<uint8_t>(gSeekCalls),        static_cast<uint8_t>(gSeekCalls >> 8),
+  };
+  DosWrite(file, DataSegment(), Near(counts), sizeof counts);
+  DosClose(file);
+}
+
 void EndOfRun() {
+  gCounting = 0;
   Capture();
+  WriteReadCounts();
   state = kOver;
   gArmed = 0;
 }
@@ -288,7 +318,10 @@ uint16_t CurrentPsp() {
 
 extern "C" uint32_t HelperDispatch(uint16_t ax) {
   if (CurrentPsp() == shellPsp) {
-    if (state == kWaiting && ax == 0x4B00) state = kRunning;
+    if (state == kWaiting && ax == 0x4B00) {
+      state = kRunning;
+      gCounting = 1;
+    }
     return 0;
   }
   if (state != kRunning) return 0;

@@ -3,7 +3,9 @@
 // loads the key script, hooks INT 21h and stays resident.
 //
 // The INT 21h entry passes every call straight to the previous handler
-// except AH = 07h, 08h, 0Bh, 4Bh and 4Ch while the helper is armed. Those
+// except AH = 07h, 08h, 0Bh, 4Bh and 4Ch while the helper is armed, and
+// counts the installer's reads (AH = 3Fh: calls and bytes delivered) and
+// moves (AH = 42h) while gCounting is set, leaving out the helper's own. Those
 // it hands to HelperDispatch on a stack of its own (the caller's SS is not
 // the helper's DS), which either answers with AL (bit 16 of its result
 // set) or lets the call go on to DOS with the caller's registers.
@@ -25,6 +27,10 @@ _start:
 	.text
 	.globl	HelperInt21
 HelperInt21:
+	cmpb	$0x3F, %ah
+	je	count
+	cmpb	$0x42, %ah
+	je	count
 	cmpb	$0x07, %ah
 	je	1f
 	cmpb	$0x08, %ah
@@ -54,7 +60,9 @@ chain:
 	cld
 	movzwl	%ax, %eax
 	pushl	%eax
+	movb	$1, %cs:in_dispatch
 	calll	HelperDispatch
+	movb	$0, %cs:in_dispatch
 	addl	$4, %esp
 	cli
 	movw	%cs:caller_ss, %ss
@@ -74,10 +82,34 @@ answer:
 	movb	%cs:answer_al, %al
 	iret
 
+// A read goes to DOS as if by INT (flags, then a far call) and comes back
+// here: its result in AX and CF is counted and handed on, the caller's
+// pushed flags dropped for DOS's.
+count:
+	cmpb	$0, %cs:gCounting
+	je	chain
+	cmpb	$0, %cs:in_dispatch
+	jne	chain
+	cmpb	$0x42, %ah
+	jne	count_read
+	incw	%cs:gSeekCalls
+	jmp	chain
+count_read:
+	pushfw
+	lcallw	*%cs:gOldInt21
+	jc	count_done
+	addw	%ax, %cs:gReadBytes
+	adcw	$0, %cs:gReadBytes+2
+	incw	%cs:gReadCalls
+	clc
+count_done:
+	lretw	$2
+
 	.data
 caller_ss:	.word 0
 caller_esp:	.long 0
 answer_al:	.byte 0
+in_dispatch:	.byte 0
 
 	.bss
 	.balign	16
