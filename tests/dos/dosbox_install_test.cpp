@@ -480,4 +480,54 @@ TEST_F(DosboxRun, DeviceNamesFailWithoutTheirDataReachingTheDevice) {
   for (const char* name : {"VEXA/CON", "VEXA/NUL.TXT", "VEXA/EMMXXXX0.INI"}) EXPECT_FALSE(tree.count(name)) << name;
 }
 
+TEST_F(DosboxRun, BiosAndDosCallsMayChangeEveryRegisterTheyDoNotAnswerIn) {
+  // The helper hands back every INT 21h and INT 10h call of the installer
+  // with the high halves of all 32-bit registers, SI, DI, BP and the
+  // segment registers changed. A whole installation, a warning and a
+  // stop during the copy come out as on the host engine.
+  pack::Payload damaged = Product();
+  damaged.files[2].name = "NUL";
+  struct Case {
+    const char* what;
+    pack::Payload payload;
+    const char* keys;
+  } cases[] = {
+      {"installed", Product(), "ENTER\nENTER\nENTER\nESC\n"},
+      {"warning", damaged, "ENTER\nENTER\nENTER\nENTER\n"},
+      {"stopped", Product(), "ENTER\nEND \"\\SUB\" ENTER\nENTER\npoll 4: ESC\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene = SceneOf(InstallerOf(c.payload), c.keys);
+    vexarun::DosboxExtras extras;
+    extras.clobberRegisters = true;
+    Outcome host = RunHost(scene);
+    ExpectAgreement(host, RunDosbox(scene, extras));
+  }
+  // Starting the configuration program, which changes registers of its own.
+  pack::Payload product = Product();
+  product.files.push_back(File("CONFIG.EXE", ConfigProgram(), true));
+  vexarun::DosboxExtras extras;
+  extras.clobberRegisters = true;
+  Outcome dos = RunDosbox(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\n"), extras);
+  EXPECT_EQ(dos.code, 42);
+}
+
+TEST_F(DosboxRun, MonochromeAdapterShowsTheSameScreens) {
+  // A Hercules card in text mode 7: the screen lives at B000h.
+  pack::Payload product = Product();
+  product.files[3].name = "NUL";
+  for (const char* keys : {"ENTER\nENTER\nENTER\nESC\n", "ENTER\nENTER\nENTER\npoll 3:\nENTER\n"}) {
+    SCOPED_TRACE(keys);
+    Scene scene = SceneOf(InstallerOf(product), keys);
+    vexarun::DosboxExtras extras;
+    extras.settings = {"[dosbox]", "machine=hercules"};
+    Outcome host = RunHost(scene);
+    Outcome dos = RunDosbox(scene, extras);
+    ExpectAgreement(host, dos);
+    EXPECT_EQ(dos.code, 4);
+    EXPECT_TRUE(AnyCaptureShows(dos, "VEXA Installation"));
+  }
+}
+
 }  // namespace
