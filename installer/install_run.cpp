@@ -40,6 +40,7 @@ struct RunState {
   InstallHeader header;
   FileRecord record;
   bool anyFailed;
+  bool damaged;  // the checksums say the payload is not as it was written
 };
 
 void DrawFrame() {
@@ -82,13 +83,17 @@ void ScrollList() {
 
 // Extracts one file after another, listing each. kCopyStopped when Esc was
 // typed between two files; a damaged payload ends the phase early with
-// run->anyFailed set.
+// run->anyFailed set, or with checksums run->damaged.
 int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
     int16_t kind = ReadFileRecord(&run->reader, &run->record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
+    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run->reader))) {
+      run->damaged = true;
+      return kCopyReachedEnd;
+    }
     if (kind == kRecordShort) {
       run->anyFailed = true;
       return kCopyReachedEnd;
@@ -98,13 +103,21 @@ int16_t CopyPhase(RunState* run) {
     WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
     if (extracted != kExtractOk) run->anyFailed = true;
     if (extracted == kExtractLost) {
-      // The own file no longer stands on a record: read no further.
+      // The own file no longer stands on a record: read no further. With
+      // checksums the terminator is then missing.
+      run->damaged = PayloadAnnounced(&run->reader);
       ScrollList();
       return kCopyReachedEnd;
     }
     if (DrainKeys()) return kCopyStopped;
     ScrollList();
   }
+}
+
+void SetDialogueWindow() {
+  SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+  SetAttribute(kAttrDialogue);
+  ClearWindow();
 }
 
 void Teardown(RunState* run) {
@@ -139,21 +152,27 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   DrawFrame();
   RunState run;
   run.anyFailed = false;
+  run.damaged = false;
   bool startConfiguration = false;
-  if (OpenPayload(argv[0], &run.reader, &run.header)) {
-    SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
-    SetAttribute(kAttrDialogue);
-    ClearWindow();
+  int16_t lookup = OpenPayload(argv[0], &run.reader, &run.header);
+  if (lookup == kLookupDamaged) {
+    // An announced payload that the own file cannot hold: nothing is
+    // created.
+    run.damaged = true;
+    SetDialogueWindow();
+    ShowIncompleteWarning(true);
+  } else if (lookup == kLookupFound) {
+    SetDialogueWindow();
     if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase(&run) == kCopyReachedEnd) {
       WriteFormatted("\n  Done.");
       Pause(250);
-      if (run.anyFailed)
-        ShowIncompleteWarning();
+      if (run.anyFailed || run.damaged)
+        ShowIncompleteWarning(run.damaged);
       else
         startConfiguration = PostCopyDialogue() != 0;
     }
   }
   Teardown(&run);
   if (startConfiguration) RunConfigProgram();
-  return run.anyFailed ? kExitIncomplete : kExitDone;
+  return run.anyFailed || run.damaged ? kExitIncomplete : kExitDone;
 }

@@ -6,21 +6,32 @@
 #include "platform/dos_services.h"
 
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {
-  if (!OpenReader(reader, path)) return 0;
+  if (!OpenReader(reader, path)) return kLookupNone;
   // The fixed MZ header places the payload; it may lie anywhere ahead.
-  if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return 0;
-  ReaderSkipTo(reader, static_cast<int32_t>(ReadMzLayout(ReaderData(reader)).payloadOffset));
-  if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return 0;
+  if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return kLookupNone;
+  MzLayout mz = ReadMzLayout(ReaderData(reader));
+  ReaderSkipTo(reader, static_cast<int32_t>(mz.payloadOffset));
+  if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return kLookupNone;
   ReadInstallHeader(ReaderData(reader), header);
+  if (header->magic2 != kMagic2 || header->magic1 != kMagic1) return kLookupNone;
+  StartPayloadCheck(&reader->check, ReaderData(reader));
   ReaderTake(reader, kInstallHeaderSize);
-  return header->magic2 == kMagic2 && header->magic1 == kMagic1 ? 1 : 0;
+  // Only an announcement needs the own file's size.
+  if (!PayloadAnnounced(reader)) return kLookupFound;
+  int32_t size = FileSize(reader->file);
+  return AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, size) ? kLookupFound : kLookupDamaged;
 }
 
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
   if (ReaderFill(reader, kFileRecordSize) < kFileRecordSize) return kRecordShort;
   ReadFileRecordFields(ReaderData(reader), record);
+  bool end = record->size == 0;
+  // The terminator is judged before it is summed: its CRC covers what came
+  // before it.
+  bool matches = !end || TerminatorMatches(&reader->check, ReaderData(reader));
   ReaderTake(reader, kFileRecordSize);
-  return record->size == 0 ? kRecordEnd : kRecordFile;
+  if (!end) return kRecordFile;
+  return matches ? kRecordEnd : kRecordDamagedEnd;
 }
 
 bool IsPlainFileName(const char* name) {

@@ -9,17 +9,26 @@
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
 
-// Opens the own file at path and reads its InstallHeader. Returns 1 when
-// both magic words match (the reader then hands out what follows the
-// header), else 0. reader->file is the open handle, or -1 when the file
-// could not be opened; it stays open whatever the outcome. A defaultDir
-// without NUL is cut at 79 characters.
+enum { kLookupNone = 0, kLookupFound = 1, kLookupDamaged = 2 };
+// Opens the own file at path and reads its InstallHeader. Returns
+// kLookupFound when both magic words match (the reader then hands out what
+// follows the header), else kLookupNone; kLookupDamaged instead of
+// kLookupFound when the header announces checksums whose length runs past
+// the own file or its MZ header. reader->file is the open handle, or -1
+// when the file could not be opened; it stays open whatever the outcome. A
+// defaultDir without NUL is cut at 79 characters.
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header);
 
-enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1 };
+// True when the payload found announces checksums.
+inline bool PayloadAnnounced(const PayloadReader* reader) { return reader->check.announced; }
+
+enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1, kRecordDamagedEnd = 2 };
 // Reads the next 22-byte record. kRecordFile for a file, kRecordEnd for the
 // terminator (both halves of size 0), kRecordShort when the own file ended
 // within the record or could not be read (the record is not to be used).
+// With checksums, kRecordDamagedEnd instead of kRecordEnd when the
+// terminator does not end the announced length or its CRC-32 is not the
+// payload's.
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
 
 // True when name is a plain file name for the current directory: a NUL

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
@@ -338,6 +339,43 @@ TEST_F(DosboxRun, DamagedInstallerGivesExitCode4) {
     Outcome dos = Both(SceneOf(installer, "ENTER\nENTER\nENTER\nENTER\n"), &host);
     EXPECT_EQ(dos.code, 4);
     EXPECT_TRUE(AnyCaptureShows(dos, "WARNING !"));
+  }
+}
+
+// The checksums in DOS: a sound installer with checksums installs; a
+// damaged one ends on the damage warning with exit code 4, one whose
+// announced length runs past the file before anything is created; the
+// engines agree on every capture. (An installer cut inside its payload has
+// lost its load image: DOS cannot start it.)
+TEST_F(DosboxRun, ChecksumsFindDamageAsOnTheHost) {
+  pack::Payload product = Product();
+  product.checksums = true;
+  pack::Layout layout;
+  pack::EncodePayload(product, &layout);
+  const size_t p = 28;  // the payload's offset on the DOS stub
+  size_t sector = (p + layout.recordOffsets[3]) / 512 * 512;
+  struct Case {
+    const char* what;
+    std::function<void(Bytes*)> damage;
+    const char* keys;
+    int code;
+  } cases[] = {
+      {"sound", [](Bytes*) {}, "ENTER\nENTER\nENTER\nESC\n", 0},
+      {"a zeroed sector over a record",
+       [sector](Bytes* b) { std::fill(b->begin() + sector, b->begin() + sector + 512, 0); },
+       "ENTER\nENTER\nENTER\nENTER\n", 4},
+      {"a compressed byte that still decodes", [&](Bytes* b) { (*b)[p + layout.dataOffsets[1]] ^= 1; },
+       "ENTER\nENTER\nENTER\nENTER\n", 4},
+      {"an announced length past the end of the file", [](Bytes* b) { (*b)[p + 86] ^= 0x10; }, "ENTER\n", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes installer = InstallerOf(product);
+    c.damage(&installer);
+    Outcome host;
+    Outcome dos = Both(SceneOf(installer, c.keys), &host);
+    EXPECT_EQ(dos.code, c.code);
+    EXPECT_EQ(AnyCaptureShows(dos, "The installation file is damaged, so some"), c.code == 4);
   }
 }
 

@@ -4,14 +4,38 @@
 // file as it was, reads its own file strictly forward, closes every file and
 // gives back every block of memory, and creates no file under a device's
 // name (DOS's own or a loaded driver's). Any drive may be the destination (the
-// installer's own A: too); files are written in the destination only.
+// installer's own A: too); files are written in the destination only. With
+// checksums announced, a run that ends with 0 read a payload whose CRC-32
+// is the one its terminator holds, at the announced length.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 
+#include "pack/payload_writer.h"
+#include "payload/payload_format.h"
 #include "platform/dos_name.h"
 #include "platform/host/host_control.h"
 #include "tests/fuzz/fuzz_machine.h"
+
+namespace {
+
+// True when data holds an installer whose header announces checksums that
+// match: the terminator at the announced length, with the payload's CRC-32.
+// *announced tells whether there is an announcement to judge.
+bool ChecksumsMatch(const uint8_t* data, size_t size, bool* announced) {
+  *announced = false;
+  if (size < kMzHeaderSize) return false;
+  size_t p = ReadMzLayout(data).payloadOffset;
+  uint32_t length = 0;
+  if (p + kInstallHeaderSize > size || !HasPayloadMagic(data + p) || !ReadAnnouncement(data + p, &length))
+    return false;
+  *announced = true;
+  if (length < kInstallHeaderSize + kFileRecordSize || length > size - p) return false;
+  const uint8_t* t = data + p + length - kFileRecordSize;
+  return IsTerminator(t) && Le32(t + kTerminatorPayloadCrc) == pack::Crc32Of(data + p, t - (data + p));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Config cfg = fuzz::MachineConfig();
@@ -48,6 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(!IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) && base != fuzz::kFuzzDriver,
                 "no file takes a device's name");
   }
+  bool announced;
+  bool matches = ChecksumsMatch(data, size, &announced);
+  if (code == 0 && announced) fuzz::Check(matches, "a damaged payload with checksums never ends with 0");
   for (const host::SeekRecord& s : host::ReadOnlySeeks())
     fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "own file read strictly forward");
   return 0;

@@ -219,7 +219,7 @@ TEST_F(TerminalTest, WithoutUtf8TheLineDrawingSetAndAsciiAndTheRefusalBeeps) {
     tmux.Keys({"Escape"});
     ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << lang;
     std::string out = tmux.Output();
-    bool eightBit = std::any_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    bool eightBit = std::any_of(out.begin(), out.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
     // The shade: the line-drawing set's checkerboard (shift out, then 'a'),
     // or U+2592 in UTF-8.
     bool checkerboard = std::regex_search(out, std::regex("\x0e(\x1b\\[[0-9;]*m)*a"));
