@@ -35,6 +35,10 @@ uint16_t gOldInt10[2];
 uint8_t gArmed;
 uint8_t gBusy;        // set by the entry while the helper's own code runs
 uint8_t gClobbering;  // the installer runs and its calls come back changed
+// The installer's reads and moves, counted while gCounting is set.
+uint8_t gCounting;
+uint32_t gReadBytes;
+uint16_t gReadCalls, gSeekCalls;
 }
 
 namespace {
@@ -192,11 +196,37 @@ uint8_t TakeTyped() {
   return script[typedAt++];
 }
 
-// The run ends: the last capture, and the helper stays out of the way of
-// whatever runs next.
+// READS.BIN beside the captures: the bytes the installer's reads
+// delivered (32 bits), its reads and its moves (16 bits each).
+void WriteReadCounts() {
+  char path[kPathMax + 12];
+  uint16_t n = 0, folder = 0;
+  for (; capturePath[n]; ++n) {
+    path[n] = capturePath[n];
+    if (path[n] == '\\') folder = static_cast<uint16_t>(n + 1);
+  }
+  const char* name = "READS.BIN";
+  for (n = 0; name[n]; ++n) path[folder + n] = name[n];
+  path[folder + n] = '\0';
+  int16_t file = DosCreate(path);
+  if (file < 0) return;
+  uint8_t counts[8] = {
+      static_cast<uint8_t>(gReadBytes),        static_cast<uint8_t>(gReadBytes >> 8),
+      static_cast<uint8_t>(gReadBytes >> 16),  static_cast<uint8_t>(gReadBytes >> 24),
+      static_cast<uint8_t>(gReadCalls),        static_cast<uint8_t>(gReadCalls >> 8),
+      static_cast<uint8_t>(gSeekCalls),        static_cast<uint8_t>(gSeekCalls >> 8),
+  };
+  DosWrite(file, DataSegment(), Near(counts), sizeof counts);
+  DosClose(file);
+}
+
+// The run ends: the last capture and the counts, and the helper stays out
+// of the way of whatever runs next.
 void EndOfRun() {
   gClobbering = 0;
+  gCounting = 0;
   Capture();
+  WriteReadCounts();
   state = kOver;
   gArmed = 0;
 }
@@ -305,6 +335,7 @@ extern "C" uint32_t HelperDispatch(uint16_t ax) {
     if (state == kWaiting && ax == 0x4B00) {
       state = kRunning;
       gClobbering = clobber;
+      gCounting = 1;
     }
     return 0;
   }

@@ -86,8 +86,10 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   bool sound = w.Sound();
   if (!sound) {
     std::vector<std::string> lines = FaultLines(path, w);
-    for (size_t i = 0; i < lines.size(); ++i)
-      std::fprintf(err, "%s%s\n", lines[i].c_str(), i + 1 == lines.size() && !options.keepGoing ? "; nothing extracted" : "");
+    for (size_t i = 0; i < lines.size(); ++i) {
+      bool last = i + 1 == lines.size();
+      std::fprintf(err, "%s%s\n", lines[i].c_str(), last && !options.keepGoing ? "; nothing extracted" : "");
+    }
     if (!options.keepGoing) return 1;
   }
   std::vector<const WalkedFile*> chosen = Chosen(path, w, err);

@@ -184,7 +184,8 @@ bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint
   if (walkedToEnd && w->terminatorOffset == t && w->tableCount != w->files.size())
     Fault(w, t + kTerminatorFileCount, "the terminator counts " + std::to_string(w->tableCount) +
                                              " file records; the payload holds " + std::to_string(w->files.size()));
-  for (size_t i = 0; i < w->tableCount; ++i) table->push_back(Le32(exe.data() + w->tableOffset + 4 * i));
+  for (size_t i = 0; i < w->tableCount; ++i)
+    table->push_back(Le32(exe.data() + w->tableOffset + kFileTableEntrySize * i));
   return true;
 }
 

@@ -71,7 +71,7 @@ struct Walked {
   uint32_t announcedLength = 0;           // L
   size_t tableOffset = 0;                 // P + L
   uint16_t tableCount = 0;                // the terminator's count of file records
-  std::vector<ChecksumFault> checksumFaults;  // in order of offset kinds: L, payload, table, files
+  std::vector<ChecksumFault> checksumFaults;  // sorted by offset
   // True when the installer is sound: no damage, and with checksums no fault.
   bool Sound() const { return !damaged && checksumFaults.empty(); }
 };
