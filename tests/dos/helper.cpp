@@ -20,6 +20,7 @@
 // File formats: tools/vexarun/dosbox_protocol.h.
 #include <stdint.h>
 
+#include "payload/little_endian.h"
 #include "tools/vexarun/dosbox_protocol.h"
 
 extern "C" void HelperInt21();
@@ -174,18 +175,12 @@ void Capture() {
   DosClose(file);
 }
 
-uint32_t Le32(uint16_t at) {
-  return static_cast<uint32_t>(script[at]) | static_cast<uint32_t>(script[at + 1]) << 8 |
-         static_cast<uint32_t>(script[at + 2]) << 16 | static_cast<uint32_t>(script[at + 3]) << 24;
-}
-uint16_t Le16(uint16_t at) { return static_cast<uint16_t>(script[at] | script[at + 1] << 8); }
-
-uint32_t NextPoll() { return Le32(nextLine); }
+uint32_t NextPoll() { return Le32(script + nextLine); }
 
 // Takes a capture, then types the next line.
 void TypeNextLine() {
   Capture();
-  typedLeft = Le16(static_cast<uint16_t>(nextLine + 4));
+  typedLeft = Le16(script + nextLine + 4);
   typedAt = static_cast<uint16_t>(nextLine + kLineHeaderBytes);
   nextLine = static_cast<uint16_t>(typedAt + typedLeft);
   --linesLeft;
@@ -210,12 +205,10 @@ void WriteReadCounts() {
   path[folder + n] = '\0';
   int16_t file = DosCreate(path);
   if (file < 0) return;
-  uint8_t counts[8] = {
-      static_cast<uint8_t>(gReadBytes),        static_cast<uint8_t>(gReadBytes >> 8),
-      static_cast<uint8_t>(gReadBytes >> 16),  static_cast<uint8_t>(gReadBytes >> 24),
-      static_cast<uint8_t>(gReadCalls),        static_cast<uint8_t>(gReadCalls >> 8),
-      static_cast<uint8_t>(gSeekCalls),        static_cast<uint8_t>(gSeekCalls >> 8),
-  };
+  uint8_t counts[8];
+  PutLe32(counts, gReadBytes);
+  PutLe16(counts + 4, gReadCalls);
+  PutLe16(counts + 6, gSeekCalls);
   DosWrite(file, DataSegment(), Near(counts), sizeof counts);
   DosClose(file);
 }
@@ -283,13 +276,13 @@ bool LoadScript() {
   scriptBytes = static_cast<uint16_t>(got);
   scripted = script[4] != 0;
   clobber = (script[kOptionsAt] & kClobberRegisters) != 0;
-  linesLeft = Le16(6);
+  linesLeft = Le16(script + 6);
   nextLine = kKeysHeaderBytes;
   // Every line must lie within what was read.
   uint16_t at = kKeysHeaderBytes;
   for (uint16_t i = 0; i < linesLeft; ++i) {
     if (at + kLineHeaderBytes > scriptBytes) return false;
-    at = static_cast<uint16_t>(at + kLineHeaderBytes + Le16(static_cast<uint16_t>(at + 4)));
+    at = static_cast<uint16_t>(at + kLineHeaderBytes + Le16(script + at + 4));
     if (at > scriptBytes) return false;
   }
   return true;
