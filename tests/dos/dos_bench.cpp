@@ -19,7 +19,9 @@
 // longer, so the ticks that the compressed install takes beyond the stored
 // one (printed last, plain format: the decoding's share) are finer. The
 // fixed times taken out do not scale, so the KB/s figures then mean little.
-// Also prints the stub's size and the free conventional memory it needs to
+// Also prints what the
+// installer read of its own file (the helper counts its INT 21h reads and
+// moves), the stub's size and the free conventional memory it needs to
 // start.
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,10 @@ uint32_t Le32(const Bytes& b, size_t at) { return ::Le32(b.data() + at); }
 struct Measure {
   int code = -1;
   double seconds = 0;
+  // What the installer's INT 21h reads delivered, its reads and its moves
+  // (the helper's READS.BIN); -1 when the helper left none.
+  int64_t bytesRead = -1;
+  int reads = 0, seeks = 0;
 };
 
 // Installs installer from a fresh folder; the emulated time between the
@@ -80,11 +86,19 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   extras.before = {"A:\\TICKS.COM @:\\TICKS.BIN"};
   extras.after = {"A:\\TICKS.COM @:\\TICKS.BIN"};
   extras.settings = {"[cpu]", "cycles=fixed " + std::to_string(cycles)};
-  Bytes t;
-  extras.inspect = [&t](const std::string& folder) { t = testing_support::ReadFile(folder + "/TICKS.BIN"); };
+  Bytes t, reads;
+  extras.inspect = [&t, &reads](const std::string& folder) {
+    t = testing_support::ReadFile(folder + "/TICKS.BIN");
+    reads = testing_support::ReadFile(folder + "/READS.BIN");
+  };
   Measure m;
   m.code = vexarun::RunInDosbox(options, cfg, extras);
   if (t.size() == 8) m.seconds = (Le32(t, 4) - Le32(t, 0)) * kTickSeconds;
+  if (reads.size() == 8) {
+    m.bytesRead = Le32(reads, 0);
+    m.reads = ::Le16(reads.data() + 4);
+    m.seeks = ::Le16(reads.data() + 6);
+  }
   return m;
 }
 
@@ -174,6 +188,11 @@ int main(int argc, char** argv) {
                   kind, checksums ? "with checksums" : "plain format", installer.size(), m.seconds,
                   m.seconds / kTickSeconds, withoutWipes, bytes / 1024.0 / withoutWipes, rest,
                   rest > 0 ? bytes / 1024.0 / rest : 0);
+      if (m.bytesRead >= 0)
+        std::printf("%-10s %-15s own file read: %lld of %zu bytes (%.3f) in %d INT 21h reads, %d moves\n",
+                    kind, checksums ? "with checksums" : "plain format", static_cast<long long>(m.bytesRead),
+                    installer.size(), static_cast<double>(m.bytesRead) / static_cast<double>(installer.size()),
+                    m.reads, m.seeks);
     }
     double fixed = kWipeSeconds + kDonePauseSeconds;
     std::printf("%-10s the check costs %.2f s: %+.1f%% of the whole install, %+.1f%% without the wipes and "

@@ -236,6 +236,31 @@ TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
   }
 }
 
+// A tree of two levels of folders: both engines make the same folders,
+// put the same files in them and show the same list.
+TEST_F(DosboxRun, FoldersOfTwoLevelsInstallAlike) {
+  auto folder = [](const std::string& path) {
+    pack::PayloadFile f;
+    f.folder = true;
+    f.data.assign(path.begin(), path.end());
+    return f;
+  };
+  pack::Payload product;
+  product.files = {File("README.TXT", Text(3000, 1), false), folder("DATA"),
+                   File("LEVELS.DAT", Pattern(20000, 2), true), folder("DATA\\MAPS"),
+                   File("E1M1.MAP", Text(17000, 3), true), folder("SOUND"), File("SB.DRV", Pattern(900, 4), false),
+                   folder("\\"), File("LAST.TXT", Text(10, 5), false)};
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nESC\n"), &host);
+  EXPECT_EQ(dos.code, 0);
+  auto tree = Tree(dos.c);
+  for (const char* f : {"VEXA/", "VEXA/DATA/", "VEXA/DATA/MAPS/", "VEXA/SOUND/"}) EXPECT_EQ(tree.count(f), 1u) << f;
+  EXPECT_EQ(tree["VEXA/DATA/MAPS/E1M1.MAP"], std::string(product.files[4].data.begin(), product.files[4].data.end()));
+  EXPECT_EQ(tree["VEXA/SOUND/SB.DRV"], std::string(product.files[6].data.begin(), product.files[6].data.end()));
+  // Behind the destination's own record, back in the destination.
+  EXPECT_EQ(tree["VEXA/LAST.TXT"], std::string(product.files[8].data.begin(), product.files[8].data.end()));
+}
+
 TEST_F(DosboxRun, ConfigProgramThatCannotStartEndsWithZero) {
   // None, a directory of that name, and a file too large for a .COM
   // program without an MZ header.

@@ -20,6 +20,7 @@
 // File formats: tools/vexarun/dosbox_protocol.h.
 #include <stdint.h>
 
+#include "payload/little_endian.h"
 #include "tools/vexarun/dosbox_protocol.h"
 
 extern "C" void HelperInt21();
@@ -35,6 +36,10 @@ uint16_t gOldInt10[2];
 uint8_t gArmed;
 uint8_t gBusy;        // set by the entry while the helper's own code runs
 uint8_t gClobbering;  // the installer runs and its calls come back changed
+// The installer's reads and moves, counted while gCounting is set.
+uint8_t gCounting;
+uint32_t gReadBytes;
+uint16_t gReadCalls, gSeekCalls;
 }
 
 namespace {
@@ -170,18 +175,12 @@ void Capture() {
   DosClose(file);
 }
 
-uint32_t Le32(uint16_t at) {
-  return static_cast<uint32_t>(script[at]) | static_cast<uint32_t>(script[at + 1]) << 8 |
-         static_cast<uint32_t>(script[at + 2]) << 16 | static_cast<uint32_t>(script[at + 3]) << 24;
-}
-uint16_t Le16(uint16_t at) { return static_cast<uint16_t>(script[at] | script[at + 1] << 8); }
-
-uint32_t NextPoll() { return Le32(nextLine); }
+uint32_t NextPoll() { return Le32(script + nextLine); }
 
 // Takes a capture, then types the next line.
 void TypeNextLine() {
   Capture();
-  typedLeft = Le16(static_cast<uint16_t>(nextLine + 4));
+  typedLeft = Le16(script + nextLine + 4);
   typedAt = static_cast<uint16_t>(nextLine + kLineHeaderBytes);
   nextLine = static_cast<uint16_t>(typedAt + typedLeft);
   --linesLeft;
@@ -192,11 +191,35 @@ uint8_t TakeTyped() {
   return script[typedAt++];
 }
 
-// The run ends: the last capture, and the helper stays out of the way of
-// whatever runs next.
+// READS.BIN beside the captures: the bytes the installer's reads
+// delivered (32 bits), its reads and its moves (16 bits each).
+void WriteReadCounts() {
+  char path[kPathMax + 12];
+  uint16_t n = 0, folder = 0;
+  for (; capturePath[n]; ++n) {
+    path[n] = capturePath[n];
+    if (path[n] == '\\') folder = static_cast<uint16_t>(n + 1);
+  }
+  const char* name = "READS.BIN";
+  for (n = 0; name[n]; ++n) path[folder + n] = name[n];
+  path[folder + n] = '\0';
+  int16_t file = DosCreate(path);
+  if (file < 0) return;
+  uint8_t counts[8];
+  PutLe32(counts, gReadBytes);
+  PutLe16(counts + 4, gReadCalls);
+  PutLe16(counts + 6, gSeekCalls);
+  DosWrite(file, DataSegment(), Near(counts), sizeof counts);
+  DosClose(file);
+}
+
+// The run ends: the last capture and the counts, and the helper stays out
+// of the way of whatever runs next.
 void EndOfRun() {
   gClobbering = 0;
+  gCounting = 0;
   Capture();
+  WriteReadCounts();
   state = kOver;
   gArmed = 0;
 }
@@ -253,13 +276,13 @@ bool LoadScript() {
   scriptBytes = static_cast<uint16_t>(got);
   scripted = script[4] != 0;
   clobber = (script[kOptionsAt] & kClobberRegisters) != 0;
-  linesLeft = Le16(6);
+  linesLeft = Le16(script + 6);
   nextLine = kKeysHeaderBytes;
   // Every line must lie within what was read.
   uint16_t at = kKeysHeaderBytes;
   for (uint16_t i = 0; i < linesLeft; ++i) {
     if (at + kLineHeaderBytes > scriptBytes) return false;
-    at = static_cast<uint16_t>(at + kLineHeaderBytes + Le16(static_cast<uint16_t>(at + 4)));
+    at = static_cast<uint16_t>(at + kLineHeaderBytes + Le16(script + at + 4));
     if (at > scriptBytes) return false;
   }
   return true;
@@ -305,6 +328,7 @@ extern "C" uint32_t HelperDispatch(uint16_t ax) {
     if (state == kWaiting && ax == 0x4B00) {
       state = kRunning;
       gClobbering = clobber;
+      gCounting = 1;
     }
     return 0;
   }

@@ -9,6 +9,7 @@
 // the helper's DS), which either answers with AL (bit 16 of its result
 // set) or lets the call go on to DOS with the caller's registers. Calls the
 // helper makes itself meanwhile (gBusy) always pass straight.
+// It also counts the installer's reads and moves (see count below).
 //
 // While gClobbering is set (the installer runs and the key script asked
 // for it), every INT 21h and INT 10h call comes back with all registers
@@ -47,6 +48,9 @@ HelperInt21:
 	je	1f
 	cmpb	$0x4C, %ah
 	je	1f
+	cmpb	$0, %cs:gCounting
+	jne	count
+count_pass:
 	cmpb	$0, %cs:gClobbering
 	jne	call_and_clobber
 chain:
@@ -149,6 +153,32 @@ clobber:
 	pushw	$0xA5A5
 	popw	%ds
 	iret
+
+// While gCounting is set (the installer runs), its reads (AH = 3Fh: the
+// calls and the bytes delivered) and moves (AH = 42h) are counted. A read
+// goes to DOS as if by INT (flags, then a far call) and comes back here:
+// AX and the flags are DOS's, the caller's pushed flags are dropped.
+count:
+	cmpb	$0x42, %ah
+	je	count_move
+	cmpb	$0x3F, %ah
+	jne	count_pass
+	pushfw
+	lcallw	*%cs:gOldInt21
+	pushfw
+	jc	1f
+	addw	%ax, %cs:gReadBytes
+	adcw	$0, %cs:gReadBytes + 2
+	incw	%cs:gReadCalls
+1:	cmpb	$0, %cs:gClobbering
+	jne	2f
+	popfw
+	lretw	$2
+2:	popfw
+	jmp	merge_flags
+count_move:
+	incw	%cs:gSeekCalls
+	jmp	count_pass
 
 	.data
 caller_ss:	.word 0

@@ -1,12 +1,12 @@
 // The whole install run over an installer file given as input, with Enter
 // at every prompt. What must hold: the run ends with one of the installer's
-// own codes, writes only below the destination drive, leaves the installer
-// file as it was, reads its own file strictly forward, closes every file and
-// gives back every block of memory, and creates no file under a device's
-// name (DOS's own or a loaded driver's). Any drive may be the destination (the
-// installer's own A: too); files are written in the destination only. With
-// checksums announced, a run that ends with 0 read a payload whose CRC-32
-// is the one its terminator holds, at the announced length.
+// own codes, writes files and makes folders (those of folder records) only
+// below the destination, leaves the installer file as it was, reads its own
+// file strictly forward, closes every file and gives back every block of
+// memory, and creates no file under a device's name (DOS's own or a loaded
+// driver's). Any drive may be the destination (the installer's own A: too).
+// With checksums announced, a run that ends with 0 read a payload whose
+// CRC-32 is the one its terminator holds, at the announced length.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   std::map<std::string, fuzz::FileState> before = fuzz::Files(f.root);
+  std::set<std::string> foldersBefore = fuzz::FoldersBelow(f.root);
   // Enough Enters for a warning, a second directory attempt and the end.
   for (int i = 0; i < 12; ++i) cfg.keys.push_back(host::KeyLine{0, {13}, i + 1});
   if (!host::Start(cfg, nullptr)) return 0;
@@ -64,13 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [path, state] : fuzz::Files(f.root)) {
     auto old = before.find(path);
     if (old != before.end() && old->second == state) continue;
-    fuzz::Check(path.rfind(destination, 0) == 0 && path.find('/', destination.size()) == std::string::npos,
-                "files are written in the destination only");
+    fuzz::Check(path.rfind(destination, 0) == 0, "files are written below the destination only");
     std::string base = path.substr(path.rfind('/') + 1);
     base = base.substr(0, base.find('.'));
     for (char& c : base) c = UpperCase(c);
     fuzz::Check(!IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) && base != fuzz::kFuzzDriver,
                 "no file takes a device's name");
+  }
+  // Folders: the destination and its parents, made by its preparation, and
+  // the folders of folder records below it.
+  for (const std::string& folder : fuzz::FoldersBelow(f.root)) {
+    if (foldersBefore.count(folder)) continue;
+    fuzz::Check(folder.rfind(destination, 0) == 0 || destination.rfind(folder + "/", 0) == 0,
+                "folders are made below the destination only");
   }
   bool announced;
   bool matches = ChecksumsMatch(data, size, &announced);
