@@ -140,4 +140,27 @@ TEST_F(ImageTest, RefusedImageLeavesAnOlderOneAsItWas) {
   EXPECT_EQ(tool_process::Names(dir + "/out"), std::vector<std::string>{"DISK.IMG"});
 }
 
+TEST_F(ImageTest, AnOutputThatIsOneOfTheInputsIsRefusedAndTheInputKept) {
+  std::string readme = dir + "/README.TXT";
+  testing_support::WriteFile(readme, Bytes(10, 'a'));
+  struct Case {
+    std::string output;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {installer, {installer}},
+      {installer, {installer, readme}},
+      {readme, {installer, readme}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Bytes before = testing_support::ReadFile(c.output);
+    std::vector<std::string> args = {"image", "-o", c.output};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    Result r = Vexapack(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, c.output + ": would be written over a file it holds (" + c.output + ")\n");
+    EXPECT_TRUE(testing_support::ReadFile(c.output) == before);
+  }
+}
+
 }  // namespace

@@ -197,12 +197,18 @@ int RunDosbox(const std::string& dosbox, const std::string& stage, bool headless
   return stop.Caught() ? kStopped : result;
 }
 
-int Timeout() {
+// The time limit of a headless run in seconds; false with the reason when
+// VEXA_DOSBOX_TIMEOUT holds no number of seconds (a limit that silently
+// became another would stop runs the user meant to let finish).
+bool Timeout(int* seconds, std::string* why) {
   const char* given = getenv("VEXA_DOSBOX_TIMEOUT");
-  int64_t t;
-  std::string why;
-  return given && command_line::ParseNumber(given, 1, 86400, &t, &why) ? static_cast<int>(t)
-                                                                      : kDefaultTimeoutSeconds;
+  int64_t t = kDefaultTimeoutSeconds;
+  if (given && !command_line::ParseNumber(given, 1, 86400, &t, why)) {
+    *why = "VEXA_DOSBOX_TIMEOUT: " + *why;
+    return false;
+  }
+  *seconds = static_cast<int>(t);
+  return true;
 }
 
 // What vexarun ends with when a stop signal came: 128 + the signal.
@@ -234,6 +240,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   //    the free-space questions below.
   std::string error;
   if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
+  int timeout = -1;  // a person at an interactive run takes the time they need
+  if (cfg.scripted && !Timeout(&timeout, &error)) return Fail(kExitUsage, error);
   std::map<char, std::string> images = ImageDrives(cfg);
   char imageDrive = 0;
   std::string dosName;
@@ -341,11 +349,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     return Fail(kExitDosboxFailed, "cannot write the DOSBox configuration");
 
   // The run and what came back.
-  //    The time limit is for headless runs: a person at an interactive
-  //    one takes the time they need.
   std::string why;
-  int ran = stop.Caught() ? kStopped
-                          : RunDosbox(dosbox, stage.dir, cfg.scripted, cfg.scripted ? Timeout() : -1, stop, &why);
+  int ran = stop.Caught() ? kStopped : RunDosbox(dosbox, stage.dir, cfg.scripted, timeout, stop, &why);
   if (ran == kStopped) return Stopped(stop.Caught());
   if (ran == kNoProgram)
     return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"

@@ -240,6 +240,18 @@ TEST_F(DosboxStandIn, OnlyAHeadlessRunHasATimeLimit) {
   EXPECT_FALSE(Exists(stage));
 }
 
+TEST_F(DosboxStandIn, ATimeLimitThatIsNoNumberOfSecondsIsAUsageError) {
+  for (const char* value : {"abc", "0", "-5", "2m", "", "86401"}) {
+    SCOPED_TRACE(value);
+    std::replace_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("VEXA_DOSBOX_TIMEOUT=", 0) == 0; },
+                    std::string("VEXA_DOSBOX_TIMEOUT=") + value);
+    tool_process::Result r = tool_process::Finish(Start(true, {}));
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(r.err.rfind(std::string("vexarun: VEXA_DOSBOX_TIMEOUT: '") + value + "' is ", 0), 0u) << r.err;
+    EXPECT_FALSE(Exists(mark));
+  }
+}
+
 TEST_F(DosboxStandIn, EachStopSignalEndsDosboxAndRemovesThePrivateFolder) {
   struct Case {
     bool keys;
