@@ -214,7 +214,7 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
   }
   std::string label;
   if (!options.label.empty() && !VolumeLabel(options.label, &label)) {
-    *error = "--label " + options.label + ": a volume label is 1 to 11 characters, none of *?/\\|.,;:+=<>[]\"";
+    *error = "--label " + options.label + ": a volume label is 1 to 11 ASCII characters, none of *?/\\|.,;:+=<>[]\"";
     return false;
   }
   std::vector<Entry> entries;

@@ -112,6 +112,7 @@ TEST_F(ImageTest, RefusalsNameTheFileAndWriteNothing) {
       {{dir + "/README.TXT"}, dir + "/README.TXT: is not an installer"},
       {{"--label", "A.B", installer}, "--label A.B: "},
       {{"--label", "TWELVE CHARS", installer}, "--label TWELVE CHARS: "},
+      {{"--label", "CAF\xC3\x89", installer}, "--label CAF\xC3\x89: a volume label is 1 to 11 ASCII characters"},
       {{"--format", "360", installer, dir + "/BIG.DAT"}, image + ": the files do not fit a 360 KB floppy by 1,024 bytes"},
       {{"--format", "1440", installer, dir + "/BIG.DAT", dir + "/BIG.DAT"}, dir + "/BIG.DAT: has the same DOS name"},
   };
