@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -77,6 +78,20 @@ std::string DosFileName(const std::string& name) {
   if (name.size() > kDosNameMax) return "";
   bool ok = CheckDosName(name.data(), static_cast<uint16_t>(name.size()), dos, true) == kDosNameOk;
   return ok ? dos : "";
+}
+
+// The path on an image drive as DOS shows it, each directory and the file
+// an 8.3 name; empty when it is not such a path.
+std::string DosPathOnImage(const std::string& path) {
+  std::string shown;
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = std::min(path.find('\\', at), path.size());
+    std::string name = DosFileName(path.substr(at, end - at));
+    if (name.empty()) return "";
+    shown += (shown.empty() ? "" : "\\") + name;
+    at = end + 1;
+  }
+  return shown;
 }
 
 // "mount X "folder" -size ..." with the free space the host engine would
@@ -254,7 +269,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   if (!ec && bytes > kDosBoxMaxFileBytes)
     return Fail(kExitNoDosbox, options.installer + ": " + dosbox_limit::Fault(static_cast<size_t>(bytes)));
   fs::path installer = fs::absolute(options.installer);
-  if (!onImage) dosName = DosFileName(installer.filename().string());
+  dosName = onImage ? DosPathOnImage(dosName) : DosFileName(installer.filename().string());
   if (dosName.empty())
     return Fail(kExitUsage, options.installer + ": DOSBox needs a DOS 8.3 file name");
   std::string args;
@@ -335,7 +350,12 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       return Fail(kExitDosboxFailed, "cannot write the installer's input");
     redirect = " < " + h + "INPUT.BIN";
   }
-  autoexec.push_back(std::string(1, runDrive) + ":\\" + dosName + args + redirect);
+  std::string run = std::string(1, runDrive) + ":\\" + dosName;
+  // Nothing on the image by that name: DOS would say so on its screen and
+  // leave ERRORLEVEL as it was. (The redirection writes its file whatever
+  // the condition, so the flag is what the file holds.)
+  if (onImage) autoexec.push_back("if not exist " + run + " echo 1>>" + h + "NOFILE.TXT");
+  autoexec.push_back(run + args + redirect);
   for (const std::string& line : ErrorlevelLines(h + "EXIT.TXT")) autoexec.push_back(line);
   for (const std::string& line : extras.after) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back("exit");
@@ -357,6 +377,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
                                            : "dosbox is not installed (apt-get install dosbox)");
   if (ran == kFailed) return Fail(kExitDosboxFailed, why);
   if (extras.inspect) extras.inspect(stage.dir);
+  if (onImage && !ReadAll(stage.dir + "/NOFILE.TXT").empty())
+    return Fail(kExitUsage, options.installer + ": DOSBox finds no such file on drive " + std::string(1, imageDrive) +
+                                ": (" + images[imageDrive] + ")");
   if (!options.screensDir.empty() &&
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
     return Fail(kExitDosboxFailed, "the helper's captures are cut short");
