@@ -194,13 +194,18 @@ int16_t PostCopyDialogue() {
   return WaitEnterOrEsc() == kKeyEnter && offerProgram ? 1 : 0;
 }
 
-void ShowIncompleteWarning() {
+void ShowIncompleteWarning(bool damaged) {
   ClearWindow();
   SetAttribute(kAttrHeading);
   WriteFormatted(kWarning);
   SetAttribute(kAttrText);
-  WriteFormatted("\n  Some files could not be installed, so the\r\n");
-  WriteFormatted("  installation is not complete.\r\n");
+  if (damaged) {
+    WriteFormatted("\n  The installation file is damaged, so some\r\n");
+    WriteFormatted("  installed files may be wrong.\r\n");
+  } else {
+    WriteFormatted("\n  Some files could not be installed, so the\r\n");
+    WriteFormatted("  installation is not complete.\r\n");
+  }
   WriteFormatted("\n  Press Enter or ESC to finish installation.\r\n");
   WaitEnterOrEsc();
 }

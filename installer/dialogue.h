@@ -26,7 +26,8 @@ int16_t PreCopyDialogue(const InstallHeader* header);
 int16_t PostCopyDialogue();
 
 // The warning after a copy phase in which some files could not be
-// installed; returns on Enter or Esc, leaving 0x1E current.
-void ShowIncompleteWarning();
+// installed, or, when damaged, after a payload whose checksums did not
+// match; returns on Enter or Esc, leaving 0x1E current.
+void ShowIncompleteWarning(bool damaged);
 
 #endif

@@ -3,6 +3,7 @@
 #include "installer/install_run.h"
 
 #include "installer/dialogue.h"
+#include "installer/folder_place.h"
 #include "installer/product_texts.h"
 #include "payload/payload.h"
 #include "platform/console.h"
@@ -40,6 +41,9 @@ struct RunState {
   InstallHeader header;
   FileRecord record;
   bool anyFailed;
+  bool damaged;  // the checksums say the payload is not as it was written
+  FolderPlace place;  // where the files go: the destination or a folder below
+  bool folderFailed;  // the last folder record failed: its files are only consumed
 };
 
 void DrawFrame() {
@@ -80,31 +84,80 @@ void ScrollList() {
   MoveCursor(CursorX(), static_cast<int16_t>(CursorY() - 1));
 }
 
+// A folder record's line: "  PATH\" ("  \" for the destination itself).
+// A path too long to leave room for " [failed]" in the window shows its
+// end behind "...", and a byte the console would act on shows as '?'.
+void WriteFolderLine(const char* path, int16_t length) {
+  enum { kShownMax = 37 };
+  char shown[kShownMax + 1];
+  int16_t n = 0, from = 0;
+  if (length == 1 && path[0] == '\\') length = 0;
+  if (length > kShownMax) {
+    for (; n < 3; ++n) shown[n] = '.';
+    from = static_cast<int16_t>(length - (kShownMax - 3));
+  }
+  for (int16_t i = from; i < length; ++i) {
+    uint8_t c = static_cast<uint8_t>(path[i]);
+    shown[n++] = c < 32 || c == 127 ? '?' : static_cast<char>(c);
+  }
+  shown[n] = '\0';
+  WriteFormatted("  %s\\", shown);
+}
+
+// One record, listed with its outcome: a folder record makes and enters
+// its folder; a file is extracted there, or after a failed folder record
+// only consumed.
+int16_t CopyRecord(RunState* run, int16_t kind) {
+  int16_t outcome;
+  if (kind == kRecordFolder) {
+    char path[kFolderPathMax];
+    int16_t length;
+    outcome = ReadFolderData(&run->reader, &run->record, path, &length);
+    WriteFolderLine(path, length);
+    if (outcome == kExtractOk && EnterFolder(path, length, &run->place) != kFolderEntered) outcome = kExtractFailed;
+    run->folderFailed = outcome != kExtractOk;
+  } else {
+    WriteListName(&run->record);
+    outcome = run->folderFailed ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
+  }
+  WriteFormatted(outcome == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
+  if (outcome != kExtractOk) run->anyFailed = true;
+  return outcome;
+}
+
 // Extracts one file after another, listing each. kCopyStopped when Esc was
 // typed between two files; a damaged payload ends the phase early with
-// run->anyFailed set.
+// run->anyFailed set, or with checksums run->damaged.
 int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   for (;;) {
     int16_t kind = ReadFileRecord(&run->reader, &run->record);
     if (kind == kRecordEnd) return kCopyReachedEnd;
+    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run->reader))) {
+      run->damaged = true;
+      return kCopyReachedEnd;
+    }
     if (kind == kRecordShort) {
       run->anyFailed = true;
       return kCopyReachedEnd;
     }
-    WriteListName(&run->record);
-    int16_t extracted = ExtractFile(&run->reader, &run->record);
-    WriteFormatted(extracted == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
-    if (extracted != kExtractOk) run->anyFailed = true;
-    if (extracted == kExtractLost) {
-      // The own file no longer stands on a record: read no further.
+    if (CopyRecord(run, kind) == kExtractLost) {
+      // The own file no longer stands on a record: read no further. With
+      // checksums the terminator is then missing.
+      run->damaged = PayloadAnnounced(&run->reader);
       ScrollList();
       return kCopyReachedEnd;
     }
     if (DrainKeys()) return kCopyStopped;
     ScrollList();
   }
+}
+
+void SetDialogueWindow() {
+  SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+  SetAttribute(kAttrDialogue);
+  ClearWindow();
 }
 
 void Teardown(RunState* run) {
@@ -139,21 +192,34 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   DrawFrame();
   RunState run;
   run.anyFailed = false;
+  run.damaged = false;
   bool startConfiguration = false;
-  if (OpenPayload(argv[0], &run.reader, &run.header)) {
-    SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
-    SetAttribute(kAttrDialogue);
-    ClearWindow();
-    if (PreCopyDialogue(&run.header) == kDialogueProceed && CopyPhase(&run) == kCopyReachedEnd) {
-      WriteFormatted("\n  Done.");
-      Pause(250);
-      if (run.anyFailed)
-        ShowIncompleteWarning();
-      else
-        startConfiguration = PostCopyDialogue() != 0;
+  int16_t lookup = OpenPayload(argv[0], &run.reader, &run.header);
+  if (lookup == kLookupDamaged) {
+    // An announced payload that the own file cannot hold: nothing is
+    // created.
+    run.damaged = true;
+    SetDialogueWindow();
+    ShowIncompleteWarning(true);
+  } else if (lookup == kLookupFound) {
+    SetDialogueWindow();
+    if (PreCopyDialogue(&run.header) == kDialogueProceed) {
+      run.place = FolderPlace{0, false};
+      run.folderFailed = false;
+      int16_t copied = CopyPhase(&run);
+      // The destination stays the current directory, folders or not.
+      if (!ReturnToDestination(&run.place)) run.anyFailed = true;
+      if (copied == kCopyReachedEnd) {
+        WriteFormatted("\n  Done.");
+        Pause(250);
+        if (run.anyFailed || run.damaged)
+          ShowIncompleteWarning(run.damaged);
+        else
+          startConfiguration = PostCopyDialogue() != 0;
+      }
     }
   }
   Teardown(&run);
   if (startConfiguration) RunConfigProgram();
-  return run.anyFailed ? kExitIncomplete : kExitDone;
+  return run.anyFailed || run.damaged ? kExitIncomplete : kExitDone;
 }

@@ -14,12 +14,15 @@ void AddChecksums(const Payload& payload, Bytes* out, Layout* layout) {
   PutAnnouncement(out->data(), static_cast<uint32_t>(t + kFileRecordSize));
   layout->announced = true;
   if (!payload.terminator) return;
-  Bytes table(payload.files.size() * kFileTableEntrySize);
-  for (size_t i = 0; i < payload.files.size(); ++i)
-    PutLe32(&table[i * kFileTableEntrySize], Crc32Of(payload.files[i].data.data(), payload.files[i].data.size()));
+  Bytes table;
+  for (const PayloadFile& file : payload.files) {
+    if (file.folder) continue;
+    table.resize(table.size() + kFileTableEntrySize);
+    PutLe32(&table[table.size() - kFileTableEntrySize], Crc32Of(file.data.data(), file.data.size()));
+  }
   PutLe32(&(*out)[t + kTerminatorPayloadCrc], Crc32Of(out->data(), t));
   PutLe32(&(*out)[t + kTerminatorTableCrc], Crc32Of(table.data(), table.size()));
-  PutLe16(&(*out)[t + kTerminatorFileCount], static_cast<uint16_t>(payload.files.size()));
+  PutLe16(&(*out)[t + kTerminatorFileCount], static_cast<uint16_t>(table.size() / kFileTableEntrySize));
   layout->tableOffset = out->size();
   out->insert(out->end(), table.begin(), table.end());
 }
@@ -62,10 +65,10 @@ Bytes EncodePayload(const Payload& payload, Layout* layout) {
   Bytes out(kInstallHeaderSize, 0);
   PutInstallHeader(out.data(), header);
   for (const PayloadFile& file : payload.files) {
-    uint8_t kind = file.compress ? uint8_t{kKindLzw} : uint8_t{kKindStored};
+    uint8_t kind = file.folder ? uint8_t{kKindFolder} : file.compress ? uint8_t{kKindLzw} : uint8_t{kKindStored};
     layout->recordOffsets.push_back(out.size());
-    Bytes record =
-        EncodeRecord(static_cast<int32_t>(file.data.size()), NameField(file.name), kind, file.time, file.date);
+    Bytes record = EncodeRecord(static_cast<int32_t>(file.data.size()), NameField(file.folder ? "" : file.name),
+                                kind, file.time, file.date);
     out.insert(out.end(), record.begin(), record.end());
     layout->dataOffsets.push_back(out.size());
     Bytes data = FileData(file);

@@ -17,13 +17,17 @@ using Bytes = std::vector<uint8_t>;
 
 struct PayloadFile {
   std::string name;       // written NUL-padded into the 13-byte field
-  Bytes data;             // the file's contents
+  Bytes data;             // the file's contents; a folder record's path
   bool compress = false;  // LZW blocks instead of the bytes as they are
   uint16_t time = 0, date = 0;
   LzwEffort effort = LzwEffort::kTight;  // of the LZW encoder, when compress
   // The LZW blocks of data when they are made already (compress set);
   // empty: the writer makes them.
   Bytes packed;
+  // A folder record: data holds its path ("SOUND\SB16", or "\" for the
+  // destination), the name field stays NUL, time and date 0; it has no
+  // entry in the checksums' file table.
+  bool folder = false;
 };
 
 struct Payload {

@@ -6,21 +6,56 @@
 #include "platform/dos_services.h"
 
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {
-  if (!OpenReader(reader, path)) return 0;
+  if (!OpenReader(reader, path)) return kLookupNone;
   // The fixed MZ header places the payload; it may lie anywhere ahead.
-  if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return 0;
-  ReaderSkipTo(reader, static_cast<int32_t>(ReadMzLayout(ReaderData(reader)).payloadOffset));
-  if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return 0;
+  if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return kLookupNone;
+  MzLayout mz = ReadMzLayout(ReaderData(reader));
+  ReaderSkipTo(reader, static_cast<int32_t>(mz.payloadOffset));
+  if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return kLookupNone;
   ReadInstallHeader(ReaderData(reader), header);
+  if (header->magic2 != kMagic2 || header->magic1 != kMagic1) return kLookupNone;
+  StartPayloadCheck(&reader->check, ReaderData(reader));
   ReaderTake(reader, kInstallHeaderSize);
-  return header->magic2 == kMagic2 && header->magic1 == kMagic1 ? 1 : 0;
+  // Only an announcement needs the own file's size.
+  if (!PayloadAnnounced(reader)) return kLookupFound;
+  int32_t size = FileSize(reader->file);
+  return AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, size) ? kLookupFound : kLookupDamaged;
 }
 
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
   if (ReaderFill(reader, kFileRecordSize) < kFileRecordSize) return kRecordShort;
   ReadFileRecordFields(ReaderData(reader), record);
+  bool end = record->size == 0 && !IsFolderKind(record->compressed);
+  // The terminator is judged before it is summed: its CRC covers what came
+  // before it.
+  bool matches = !end || TerminatorMatches(&reader->check, ReaderData(reader));
   ReaderTake(reader, kFileRecordSize);
-  return record->size == 0 ? kRecordEnd : kRecordFile;
+  if (IsFolderKind(record->compressed)) return kRecordFolder;
+  if (!end) return kRecordFile;
+  return matches ? kRecordEnd : kRecordDamagedEnd;
+}
+
+int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length) {
+  *length = 0;
+  // As for a file, a negative size is damage with no count of bytes to take.
+  if (record->size < 0) return kExtractFailed;
+  uint16_t wanted = record->size > kFolderPathMax ? uint16_t{kFolderPathMax} : static_cast<uint16_t>(record->size);
+  uint16_t have = ReaderFill(reader, wanted);
+  if (reader->failed) return kExtractLost;
+  if (have > wanted) have = wanted;
+  const uint8_t* data = ReaderData(reader);
+  for (uint16_t i = 0; i < have; ++i) path[i] = static_cast<char>(data[i]);
+  ReaderTake(reader, have);
+  *length = static_cast<int16_t>(have);
+  if (have < wanted || record->size == 0) return kExtractFailed;
+  if (record->size == wanted) return kExtractOk;
+  return CopyStored(reader, -1, record->size - wanted) == kCopyLost ? kExtractLost : kExtractFailed;
+}
+
+int16_t SkipFile(PayloadReader* reader, const FileRecord* record) {
+  int16_t copied = IsStoredKind(record->compressed) ? CopyStored(reader, -1, record->size)
+                                                    : CopyCompressed(reader, -1, record->size);
+  return copied == kCopyLost ? kExtractLost : kExtractFailed;
 }
 
 bool IsPlainFileName(const char* name) {

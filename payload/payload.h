@@ -9,18 +9,37 @@
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
 
-// Opens the own file at path and reads its InstallHeader. Returns 1 when
-// both magic words match (the reader then hands out what follows the
-// header), else 0. reader->file is the open handle, or -1 when the file
-// could not be opened; it stays open whatever the outcome. A defaultDir
-// without NUL is cut at 79 characters.
+enum { kLookupNone = 0, kLookupFound = 1, kLookupDamaged = 2 };
+// Opens the own file at path and reads its InstallHeader. Returns
+// kLookupFound when both magic words match (the reader then hands out what
+// follows the header), else kLookupNone; kLookupDamaged instead of
+// kLookupFound when the header announces checksums whose length runs past
+// the own file or its MZ header. reader->file is the open handle, or -1
+// when the file could not be opened; it stays open whatever the outcome. A
+// defaultDir without NUL is cut at 79 characters.
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header);
 
-enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1 };
-// Reads the next 22-byte record. kRecordFile for a file, kRecordEnd for the
-// terminator (both halves of size 0), kRecordShort when the own file ended
+// True when the payload found announces checksums.
+inline bool PayloadAnnounced(const PayloadReader* reader) { return reader->check.announced; }
+
+enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1, kRecordDamagedEnd = 2, kRecordFolder = 3 };
+// Reads the next 22-byte record. kRecordFile for a file, kRecordFolder for
+// a folder record (whatever its size), kRecordEnd for the terminator (both
+// halves of size 0, any kind but the folder record's), kRecordShort when the own file ended
 // within the record or could not be read (the record is not to be used).
+// With checksums, kRecordDamagedEnd instead of kRecordEnd when the
+// terminator does not end the announced length or its CRC-32 is not the
+// payload's.
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
+
+// Reads a folder record's data into path (kFolderPathMax bytes, not
+// NUL-terminated) and its length into *length: all of it, or the first
+// kFolderPathMax bytes of a longer one, whose rest is consumed. kExtractOk
+// when its size is 1 to kFolderPathMax and all of it was read (whether the
+// path is valid is the caller's question); kExtractFailed for any other size
+// or data cut short by the end of the own file; kExtractLost when the own
+// file could not be read.
+int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length);
 
 // True when name is a plain file name for the current directory: a NUL
 // within its 13 bytes, not empty, not "." or "..", no '\', '/' or ':', and
@@ -37,5 +56,9 @@ enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };
 // kExtractLost when the reader no longer stands on a record (a compressed
 // block could not be decoded, or the own file could not be read).
 int16_t ExtractFile(PayloadReader* reader, const FileRecord* record);
+
+// Consumes a file's data without creating anything: kExtractFailed, or
+// kExtractLost as for ExtractFile.
+int16_t SkipFile(PayloadReader* reader, const FileRecord* record);
 
 #endif

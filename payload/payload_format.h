@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "payload/little_endian.h"
+#include "platform/dos_name.h"
 
 // The fields of the fixed MZ header (byte offsets), as far as the format,
 // the stub's maker and the DOS program loader use them.
@@ -161,14 +162,26 @@ enum {
   kNameSize = 13,
 };
 
-// Record kinds by the kind byte. Every value but the stored one reads as
-// LZW blocks, as the format's first version defined it; a new kind (such
-// as 2 for a folder record) takes one of those values and is added here.
+// Record kinds by the kind byte. Every value but the stored one and the
+// folder record's reads as LZW blocks, as the format's first version
+// defined it.
 enum {
   kKindStored = 0,
-  kKindLzw = 1,  // what the writer puts for compressed data
+  kKindLzw = 1,     // what the writer puts for compressed data
+  kKindFolder = 2,  // a folder record, below
 };
 inline bool IsStoredKind(uint8_t kind) { return kind == kKindStored; }
+inline bool IsFolderKind(uint8_t kind) { return kind == kKindFolder; }
+
+// A folder record: its size n (1 to 64) counts the bytes of its data, which
+// follow it as a stored file's would: a folder path relative to the
+// destination, made by the installer, where the files that follow go until
+// the next folder record. "\" alone (n = 1) is the destination itself;
+// otherwise components separated by '\', each a valid 8.3 name and no device
+// name, with no drive, no leading or trailing '\', no "." or "..". Its name
+// field is all NUL; its time and date are ignored. A record of size 0 with
+// this kind is a folder record too (a failed one), not the terminator.
+enum { kFolderPathMax = 64 };
 
 struct FileRecord {
   int32_t size;           // decoded length; 0 marks the terminator
@@ -195,8 +208,28 @@ inline void PutFileRecord(uint8_t* p, const FileRecord& record) {
 }
 
 // The terminator: a record of kFileRecordSize zero bytes (the installer
-// stops at a size of 0; the plain format reads nothing else of it).
-inline bool IsTerminator(const uint8_t* record) { return Le32(record + kRecordSizeField) == 0; }
+// stops at a size of 0 with any kind but the folder record's; the plain
+// format reads nothing else of it).
+inline bool IsTerminator(const uint8_t* record) {
+  return Le32(record + kRecordSizeField) == 0 && !IsFolderKind(record[kRecordKind]);
+}
+
+// True when the n bytes at path are a folder path by the rules above.
+inline bool IsValidFolderPath(const char* path, int32_t n) {
+  if (n < 1 || n > kFolderPathMax) return false;
+  if (n == 1 && path[0] == '\\') return true;
+  int32_t start = 0;
+  for (int32_t i = 0; i <= n; ++i) {
+    if (i < n && path[i] != '\\') continue;
+    char upper[kDosNameMax + 1];
+    int32_t length = i - start;
+    if (length < 1 || length > kDosNameMax ||
+        CheckDosName(path + start, static_cast<uint16_t>(length), upper) != kDosNameOk)
+      return false;
+    start = i + 1;
+  }
+  return true;
+}
 
 // With checksums announced, the terminator carries after its zero size the
 // CRC-32 of every payload byte before it (header included), the CRC-32 of

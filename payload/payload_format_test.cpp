@@ -51,7 +51,9 @@ TEST(PayloadFormat, AnnouncementHonouredOnlyWithTheTagAndAShortPath) {
     else std::memcpy(b.data() + kHeaderAnnouncement, "VXC0", 4);
     uint32_t length = 0;
     EXPECT_EQ(ReadAnnouncement(b.data(), &length), c.honoured) << c.what;
-    if (c.honoured) EXPECT_EQ(length, 0x01020304u) << c.what;
+    if (c.honoured) {
+      EXPECT_EQ(length, 0x01020304u) << c.what;
+    }
   }
   Bytes b(kInstallHeaderSize, 0);
   PutAnnouncement(b.data(), 300);

@@ -9,6 +9,7 @@ bool OpenReader(PayloadReader* r, const char* path) {
   r->start = r->end = 0;
   r->windowAt = 0;
   r->failed = false;
+  r->check = PayloadCheck{false, 0, 0, 0};
   return r->file >= 0;
 }
 
@@ -36,7 +37,10 @@ uint16_t ReaderFill(PayloadReader* r, uint16_t n) {
   return ReaderAvailable(r);
 }
 
-void ReaderTake(PayloadReader* r, uint16_t n) { r->start = static_cast<uint16_t>(r->start + n); }
+void ReaderTake(PayloadReader* r, uint16_t n) {
+  SumPayloadBytes(&r->check, ReaderData(r), n);
+  r->start = static_cast<uint16_t>(r->start + n);
+}
 
 void ReaderSkipTo(PayloadReader* r, int32_t offset) {
   int32_t ahead = offset - ReaderPosition(r);

@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "payload/payload_check.h"
+
 enum { kReaderWindowSize = 16386 };
 
 struct PayloadReader {
@@ -16,6 +18,7 @@ struct PayloadReader {
   uint16_t end;
   int32_t windowAt;  // the file offset of window[0]
   bool failed;       // a read failed: where the file stands is unknown
+  PayloadCheck check;  // the count and CRC-32 of the payload bytes handed out
 };
 
 // Opens path read-only for reading from offset 0. False, with r->file -1,
@@ -37,7 +40,8 @@ inline const uint8_t* ReaderData(const PayloadReader* r) { return gReaderWindow 
 inline uint16_t ReaderAvailable(const PayloadReader* r) { return static_cast<uint16_t>(r->end - r->start); }
 
 // Hands out the next n bytes (at most ReaderAvailable): every byte the
-// installer takes from its own file passes here once.
+// installer takes from its own file passes here once, and is counted, and
+// with checksums summed, into r->check.
 void ReaderTake(PayloadReader* r, uint16_t n);
 
 // Moves on to offset, which must not lie behind ReaderPosition: within the

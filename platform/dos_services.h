@@ -27,6 +27,9 @@ enum { kSeekStart = 0, kSeekCurrent = 1, kSeekEnd = 2 };
 int32_t Seek(int16_t handle, int32_t offset, int16_t from);
 // Seek(handle, 0, kSeekCurrent).
 int32_t Tell(int16_t handle);
+// The file's length in bytes, its position left where it stood; -1 on
+// failure.
+int32_t FileSize(int16_t handle);
 
 enum { kAttributeArchive = 0x20 };
 // Creates the file, or empties an existing one; open for reading and

@@ -1,10 +1,12 @@
 // Installers with checksums, damaged where a floppy or a download damages
-// them: what vexapack verify names, and what extract --keep-going writes.
+// them: how the installer ends, what vexapack verify names, and what
+// extract --keep-going writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "platform/host/host_control.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/tool_process_test.h"
 
@@ -37,9 +39,17 @@ size_t Data(const Sound& s, int file) { return kP + s.layout.dataOffsets[file]; 
 size_t Terminator(const Sound& s) { return kP + s.layout.terminatorOffset; }
 size_t Table(const Sound& s) { return kP + s.layout.tableOffset; }
 
+// How the installer ends on the host engine.
+enum class Ends {
+  kInstalled,       // exit 0, the final screen
+  kDamagedWarning,  // exit 4, the damage warning after the copy
+  kRefused,         // exit 4, the damage warning before anything is created
+};
+
 struct Row {
   std::string what;
   std::function<void(const Sound&, Bytes*)> damage;
+  Ends ends;
   // Each text must stand in verify's report, each in its own line.
   std::vector<std::function<std::string(const Sound&)>> named;
   std::vector<std::string> extracted;  // what extract --keep-going writes
@@ -60,18 +70,18 @@ std::vector<Row> Rows() {
   auto payloadCrc = Line([](const Sound& s) { return Terminator(s) + 4; }, kPayloadCrc);
   const std::vector<std::string> all = {"A.TXT", "B.BIN", "C.TXT", "D.DAT"};
   return {
-      {"a byte of the header (required space)", Flip([](const Sound&) { return size_t{kP + 4}; }), {payloadCrc}, all},
-      {"a byte of a record (the date)", Flip([](const Sound& s) { return Record(s, 2) + 21; }), {payloadCrc}, all},
-      {"a byte of stored data", Flip([](const Sound& s) { return Data(s, 0) + 1000; }),
+      {"a byte of the header (required space)", Flip([](const Sound&) { return size_t{kP + 4}; }), Ends::kDamagedWarning, {payloadCrc}, all},
+      {"a byte of a record (the date)", Flip([](const Sound& s) { return Record(s, 2) + 21; }), Ends::kDamagedWarning, {payloadCrc}, all},
+      {"a byte of stored data", Flip([](const Sound& s) { return Data(s, 0) + 1000; }), Ends::kDamagedWarning,
        {payloadCrc, Line([](const Sound& s) { return Record(s, 0); }, FileCrc("A.TXT"))},
        {"B.BIN", "C.TXT", "D.DAT"}},
       // The first code is a literal: another literal still decodes.
-      {"a byte of compressed data that still decodes", Flip([](const Sound& s) { return Data(s, 1); }),
+      {"a byte of compressed data that still decodes", Flip([](const Sound& s) { return Data(s, 1); }), Ends::kDamagedWarning,
        {payloadCrc, Line([](const Sound& s) { return Record(s, 1); }, FileCrc("B.BIN"))},
        {"A.TXT", "C.TXT", "D.DAT"}},
-      {"a byte of the terminator's payload CRC", Flip([](const Sound& s) { return Terminator(s) + 5; }),
+      {"a byte of the terminator's payload CRC", Flip([](const Sound& s) { return Terminator(s) + 5; }), Ends::kDamagedWarning,
        {payloadCrc}, all},
-      {"a byte of the file table", Flip([](const Sound& s) { return Table(s) + 8; }),
+      {"a byte of the file table", Flip([](const Sound& s) { return Table(s) + 8; }), Ends::kInstalled,
        {Line([](const Sound& s) { return Terminator(s) + 8; }, "the file table's CRC-32 does not match"),
         Line([](const Sound& s) { return Record(s, 2); }, FileCrc("C.TXT"))},
        {"A.TXT", "B.BIN", "D.DAT"}},
@@ -80,12 +90,17 @@ std::vector<Row> Rows() {
          size_t sector = Record(s, 1) / 512 * 512;
          std::fill(b->begin() + static_cast<long>(sector), b->begin() + static_cast<long>(sector + 512), 0);
        },
+       Ends::kDamagedWarning,
        {payloadCrc, Line([](const Sound& s) { return Record(s, 0); }, FileCrc("A.TXT")),
         Line([](const Sound& s) { return Record(s, 1); }, "a record of size 0 ends the files before the announced "
                                                           "terminator"),
         Line([](const Sound& s) { return Record(s, 1); }, "3 of the 4 files in the file table were not reached")},
        {}},
-      {"cut inside the data", [](const Sound& s, Bytes* b) { b->resize(Data(s, 3) + 50); },
+      {"a byte of the announced length, past the end of the file",
+       Flip([](const Sound&) { return size_t{kP + 86}; }, 0x10), Ends::kRefused,
+       {Line([](const Sound&) { return size_t{kP + 84}; }, "the announced payload length")},
+       {}},
+      {"cut inside the data", [](const Sound& s, Bytes* b) { b->resize(Data(s, 3) + 50); }, Ends::kRefused,
        {Line([](const Sound&) { return size_t{kP + 84}; }, "the announced payload length"),
         Line([](const Sound& s) { return Data(s, 3); }, "the data of D.DAT (100 bytes) is cut short")},
        {}},
@@ -100,6 +115,54 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 class DamagedChecksums : public ::testing::TestWithParam<int> {};
+
+// The dialogue window's rows in capture number n.
+std::vector<std::string> WindowRows(const Machine& m, int n) {
+  char name[16];
+  std::snprintf(name, sizeof name, "/%04d.scr", n);
+  Bytes scr = ReadFile(m.config.screensDir + name);
+  std::vector<std::string> rows;
+  if (scr.size() != 4004) return rows;
+  for (int r = 1; r <= 15; ++r) {
+    std::string row;
+    for (int col = 16; col <= 65; ++col) row += static_cast<char>(scr[((5 + r - 1) * 80 + col - 1) * 2]);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const std::vector<std::string> kDamageWarning = {"", "", "  WARNING !", "", "  The installation file is damaged, so some",
+                                                 "  installed files may be wrong.", "",
+                                                 "  Press Enter or ESC to finish installation."};
+
+TEST_P(DamagedChecksums, TheInstallerEndsOnTheDamageWarning) {
+  static const Sound sound = MakeSound();
+  static const std::vector<Row> rows = Rows();
+  const Row& row = rows[GetParam()];
+  SCOPED_TRACE(row.what);
+  Bytes installer = sound.installer;
+  row.damage(sound, &installer);
+  // Welcome, directory, confirmation; then the warning's key or the final
+  // screen's Esc.
+  Machine m = MakeMachine(installer, row.ends == Ends::kRefused ? "ENTER\n" : "ENTER\nENTER\nENTER\nESC\n");
+  m.config.screensDir = m.dir + "/screens";
+  int code = testing_support::Run(&m);
+  EXPECT_EQ(code, row.ends == Ends::kInstalled ? 0 : 4);
+  // The last key's prompt: the warning, or the final screen.
+  std::vector<std::string> screen = WindowRows(m, row.ends == Ends::kRefused ? 1 : 4);
+  ASSERT_EQ(screen.size(), 15u);
+  std::vector<std::string> top(screen.begin(), screen.begin() + 8);
+  if (row.ends == Ends::kInstalled)
+    EXPECT_EQ(top[2].find("WARNING"), std::string::npos) << top[2];
+  else
+    EXPECT_EQ(top, kDamageWarning);
+  if (row.ends == Ends::kRefused) {
+    EXPECT_FALSE(Exists(m.c + "/VEXA"));
+  }
+  EXPECT_EQ(host::OpenHandles(), 0);
+  EXPECT_EQ(host::OutstandingBlocks(), 0);
+}
 
 TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {
   static const Sound sound = MakeSound();
@@ -143,6 +206,29 @@ TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DamagedChecksums, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Table, DamagedChecksums, ::testing::Range(0, 9));
+
+}  // namespace
+
+namespace {
+
+// Checksums change nothing for a sound installer, and the plain format
+// installs as it always has: nothing is checked, so even a changed byte
+// goes unnoticed.
+TEST(Checksums, SoundAndPlainFormatInstallersInstallWithZero) {
+  struct Case {
+    bool checksums;
+    bool changed;  // a byte of A.TXT flipped
+  };
+  for (Case c : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+    Sound s = MakeSound(c.checksums);
+    Bytes installer = s.installer;
+    if (c.changed) installer[Data(s, 0) + 1000] ^= 1;
+    Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nESC\n");
+    EXPECT_EQ(testing_support::Run(&m), 0) << c.checksums << c.changed;
+    for (size_t i = c.changed ? 1 : 0; i < s.payload.files.size(); ++i)
+      EXPECT_EQ(ReadFile(m.c + "/VEXA/" + s.payload.files[i].name), s.payload.files[i].data) << c.checksums;
+  }
+}
 
 }  // namespace

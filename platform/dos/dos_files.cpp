@@ -59,6 +59,16 @@ int32_t Seek(int16_t handle, int32_t offset, int16_t from) {
 
 int32_t Tell(int16_t handle) { return Seek(handle, 0, kSeekCurrent); }
 
+// DOS tells a handle's length only by moving its pointer to the end (AH=42h,
+// AL=2), so the pointer is put back where it stood.
+int32_t FileSize(int16_t handle) {
+  int32_t here = Tell(handle);
+  if (here < 0) return -1;
+  int32_t end = Seek(handle, 0, kSeekEnd);
+  if (Seek(handle, here, kSeekStart) != here) return -1;
+  return end;
+}
+
 namespace {
 
 // INT 21h AX=4400h get device information. In: BX = handle. Out: CF clear,

@@ -20,8 +20,11 @@ TEST(Cp437, EveryByteHasTheGlyphTextModeDraws) {
     EXPECT_EQ(host::Cp437Glyph(c.byte), c.utf8) << int(c.byte);
     EXPECT_EQ(host::Cp437Wide(c.byte), c.wide) << int(c.byte);
   }
-  for (int c = 0; c < 256; ++c)
-    if (c != '?') EXPECT_NE(host::Cp437Glyph(static_cast<uint8_t>(c)), "?") << c;
+  for (int c = 0; c < 256; ++c) {
+    if (c != '?') {
+      EXPECT_NE(host::Cp437Glyph(static_cast<uint8_t>(c)), "?") << c;
+    }
+  }
 }
 
 TEST(Cp437, AsciiLookAlikes) {

@@ -88,10 +88,13 @@ TEST_F(HostDrives, SeekTellAndShortReads) {
   EXPECT_EQ(Read(h, buf, 64), 0);
   EXPECT_EQ(Tell(h), 100);
   EXPECT_EQ(Seek(h, -10, kSeekEnd), 90);
+  EXPECT_EQ(FileSize(h), 100);
+  EXPECT_EQ(Tell(h), 90);
   EXPECT_EQ(Write(h, buf, 1), -1);  // opened for reading only
   EXPECT_EQ(Close(h), 0);
   EXPECT_EQ(Close(h), -1);
   EXPECT_EQ(Read(h, buf, 1), -1);
+  EXPECT_EQ(FileSize(h), -1);
 }
 
 TEST_F(HostDrives, DiskFreeCountsInSixteenBits) {

@@ -147,6 +147,14 @@ int32_t Tell(int16_t handle) {
   return pos;
 }
 
+// Asked of the host file itself, so the position never moves.
+int32_t FileSize(int16_t handle) {
+  host::OpenFile* f = host::Lookup(handle);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0 || st.st_size > 0x7FFFFFFF) return -1;
+  return static_cast<int32_t>(st.st_size);
+}
+
 int16_t CreateFile(const char* name, uint16_t) {
   std::string hostPath, leaf;
   if (!host::ResolvePath(name, true, &hostPath, &leaf)) return -1;

@@ -2,7 +2,8 @@
 // records how it was started and ends with exit code 42. It writes
 // CONFIG.OUT in the current directory: "TAIL=" and the command tail's
 // length as two hex digits, then "PATH=" and its own path from behind the
-// environment, each line ended by CR LF.
+// environment, each line ended by CR LF. It ends with its registers changed
+// (the high half of ESP, the segment registers), which DOS does not mend.
 	.code16
 	.section .start, "ax"
 	.globl	_start
@@ -72,8 +73,20 @@ begin:
 	int	$0x21
 	movb	$0x3E, %ah
 	int	$0x21
-	// INT 21h AH=4Ch, exit code 42.
-6:	movw	$0x4C2A, %ax
+	// Leave the registers as a program may: the high half of ESP, EBP,
+	// ESI, EDI and every segment register but CS and SS changed; then INT
+	// 21h AH=4Ch, exit code 42.
+6:	movl	%esp, %eax
+	orl	$0x5A5A0000, %eax
+	movl	%eax, %esp
+	movl	$0x5A5A5A5A, %ebp
+	movl	%ebp, %esi
+	movl	%ebp, %edi
+	movw	%bp, %ds
+	movw	%bp, %es
+	movw	%bp, %fs
+	movw	%bp, %gs
+	movw	$0x4C2A, %ax
 	int	$0x21
 
 hex:	.ascii	"0123456789ABCDEF"

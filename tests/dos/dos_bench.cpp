@@ -11,8 +11,12 @@
 // wipes' fixed 2.08 s, and also less the 0.25 s pause after "Done.". The
 // tick is 55 ms, and DOSBox's DOS moves file data at host speed, so a
 // small stored payload takes a tick or two: --copies N packs every file N
-// times (under names ending in 01, 02, ...) for a finer figure. Also prints the stub's size and the free
-// conventional memory it needs to start.
+// times (under names ending in 01, 02, ...) for a finer figure. Each
+// packing is installed twice, with checksums and in the plain format, and
+// the cost of the check is the extra emulated time. Also prints what the
+// installer read of its own file (the helper counts its INT 21h reads and
+// moves), the stub's size and the free conventional memory it needs to
+// start.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +54,10 @@ uint32_t Le32(const Bytes& b, size_t at) { return ::Le32(b.data() + at); }
 struct Measure {
   int code = -1;
   double seconds = 0;
+  // What the installer's INT 21h reads delivered, its reads and its moves
+  // (the helper's READS.BIN); -1 when the helper left none.
+  int64_t bytesRead = -1;
+  int reads = 0, seeks = 0;
 };
 
 // Installs installer from a fresh folder; the emulated time between the
@@ -71,11 +79,19 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   vexarun::DosboxExtras extras;
   extras.before = {"A:\\TICKS.COM @:\\TICKS.BIN"};
   extras.after = {"A:\\TICKS.COM @:\\TICKS.BIN"};
-  Bytes t;
-  extras.inspect = [&t](const std::string& folder) { t = testing_support::ReadFile(folder + "/TICKS.BIN"); };
+  Bytes t, reads;
+  extras.inspect = [&t, &reads](const std::string& folder) {
+    t = testing_support::ReadFile(folder + "/TICKS.BIN");
+    reads = testing_support::ReadFile(folder + "/READS.BIN");
+  };
   Measure m;
   m.code = vexarun::RunInDosbox(options, cfg, extras);
   if (t.size() == 8) m.seconds = (Le32(t, 4) - Le32(t, 0)) * kTickSeconds;
+  if (reads.size() == 8) {
+    m.bytesRead = Le32(reads, 0);
+    m.reads = ::Le16(reads.data() + 4);
+    m.seeks = ::Le16(reads.data() + 6);
+  }
   return m;
 }
 
@@ -128,29 +144,48 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(bytes), folder.c_str(), vexarun::kDosboxCycles);
   double rate[2] = {0, 0}, net[2] = {0, 0};
   for (int compressed = 1; compressed >= 0; --compressed) {
-    pack::Payload payload;
-    payload.files = files;
-    for (auto& f : payload.files) f.compress = compressed != 0;
-    Bytes installer;
-    if (!pack::WidenMzHeader(stub, pack::EncodePayload(payload), &installer, &error)) {
-      std::fprintf(stderr, "vexa_dos_bench: %s\n", error.c_str());
-      return 1;
+    double seconds[2] = {0, 0};  // plain, with checksums
+    for (int checksums = 0; checksums <= 1; ++checksums) {
+      pack::Payload payload;
+      payload.files = files;
+      payload.checksums = checksums != 0;
+      for (auto& f : payload.files) f.compress = compressed != 0;
+      Bytes installer;
+      if (!pack::WidenMzHeader(stub, pack::EncodePayload(payload), &installer, &error)) {
+        std::fprintf(stderr, "vexa_dos_bench: %s\n", error.c_str());
+        return 1;
+      }
+      std::string dir = (fs::temp_directory_path() / "vexa-dos-bench").string();
+      Measure m = Install(dir, installer, ticks);
+      fs::remove_all(dir);
+      const char* kind = compressed ? "compressed" : "stored";
+      if (m.code != 0 || m.seconds <= kWipeSeconds) {
+        std::fprintf(stderr, "vexa_dos_bench: the %s install failed (exit code %d)\n", kind, m.code);
+        return 1;
+      }
+      seconds[checksums] = m.seconds;
+      double withoutWipes = m.seconds - kWipeSeconds, rest = withoutWipes - kDonePauseSeconds;
+      if (checksums) {
+        rate[compressed] = bytes / 1024.0 / withoutWipes;
+        net[compressed] = rest > 0 ? bytes / 1024.0 / rest : 0;
+      }
+      std::printf("%-10s %-15s installer %7zu bytes: %.2f s emulated (%.0f ticks); without the wipes %.2f s, "
+                  "%.1f KB/s; without the pause too %.2f s, %.1f KB/s\n",
+                  kind, checksums ? "with checksums" : "plain format", installer.size(), m.seconds,
+                  m.seconds / kTickSeconds, withoutWipes, bytes / 1024.0 / withoutWipes, rest,
+                  rest > 0 ? bytes / 1024.0 / rest : 0);
+      if (m.bytesRead >= 0)
+        std::printf("%-10s %-15s own file read: %lld of %zu bytes (%.3f) in %d INT 21h reads, %d moves\n",
+                    kind, checksums ? "with checksums" : "plain format", static_cast<long long>(m.bytesRead),
+                    installer.size(), static_cast<double>(m.bytesRead) / static_cast<double>(installer.size()),
+                    m.reads, m.seeks);
     }
-    std::string dir = (fs::temp_directory_path() / "vexa-dos-bench").string();
-    Measure m = Install(dir, installer, ticks);
-    fs::remove_all(dir);
-    if (m.code != 0 || m.seconds <= kWipeSeconds) {
-      std::fprintf(stderr, "vexa_dos_bench: the %s install failed (exit code %d)\n",
-                   compressed ? "compressed" : "stored", m.code);
-      return 1;
-    }
-    rate[compressed] = bytes / 1024.0 / (m.seconds - kWipeSeconds);
-    double rest = m.seconds - kWipeSeconds - kDonePauseSeconds;
-    net[compressed] = rest > 0 ? bytes / 1024.0 / rest : 0;
-    std::printf("%-10s installer %7zu bytes: %.2f s emulated (%.0f ticks); without the wipes %.2f s, "
-                "%.1f KB/s; without the pause too %.2f s, %.1f KB/s\n",
-                compressed ? "compressed" : "stored", installer.size(), m.seconds, m.seconds / kTickSeconds,
-                m.seconds - kWipeSeconds, rate[compressed], rest, net[compressed]);
+    double fixed = kWipeSeconds + kDonePauseSeconds;
+    std::printf("%-10s the check costs %.2f s: %+.1f%% of the whole install, %+.1f%% without the wipes and "
+                "the pause\n",
+                compressed ? "compressed" : "stored", seconds[1] - seconds[0],
+                100.0 * (seconds[1] - seconds[0]) / seconds[0],
+                seconds[0] > fixed ? 100.0 * (seconds[1] - seconds[0]) / (seconds[0] - fixed) : 0.0);
   }
   std::printf("compressed / stored throughput: %.2f without the wipes", rate[1] / rate[0]);
   if (net[0] > 0) std::printf(", %.2f without the pause too", net[1] / net[0]);

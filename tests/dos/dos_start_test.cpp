@@ -1,7 +1,9 @@
 // The DOS stub's first instructions, read back from its linked image with
 // binutils: everything up to the processor check runs on an 8086, and a
-// processor older than the 386 gets the message and exit code 5. (No
-// emulator at hand runs an 8086 or a 286; the DOSBox tests run the 386 path.)
+// processor older than the 386 gets the message and exit code 5. No
+// emulator at hand runs an 8086 or a 286, so the check also runs on a small
+// model of the three processors' FLAGS; the DOSBox tests run the 386 path
+// for real.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -117,6 +119,125 @@ TEST(DosStart, OlderProcessorGetsTheMessageAndExitCode5) {
   size_t at = 32 + symbols["__data_paragraph"] * 16 + immediate["%dx"];
   ASSERT_LE(at + message.size(), stub.size());
   EXPECT_EQ(std::string(stub.begin() + static_cast<long>(at), stub.begin() + static_cast<long>(at + message.size())), message);
+}
+
+}  // namespace
+
+namespace {
+
+// The stub's start-up run from its first byte on a model of each processor
+// that differs only in what POPF does with FLAGS bits 12-15: an 8086 (or
+// 80186) keeps them set, an 80286 in real mode keeps them clear, a 386 lets
+// IOPL and NT (bits 12-14) be set. The model knows the few 8086
+// instructions that the start-up may use before its check (any other stops
+// it) and answers INT 21h AH=40h and AH=4Ch.
+enum class Cpu { k8086, k80286, k80386 };
+
+struct StartRun {
+  bool reached386 = false;  // IP came to cpu_386
+  int exitCode = -1;        // INT 21h AH=4Ch
+  std::string written;      // INT 21h AH=40h to handle 2
+  uint16_t flagsAt386 = 0, flagsAtStart = 0;
+  size_t stackAt386 = 0;
+  std::string fault;
+};
+
+StartRun RunStartUp(Cpu cpu, const dos_engines::Bytes& stub, unsigned long cpu386, unsigned long dataParagraph) {
+  StartRun run;
+  auto code = [&stub](uint32_t ip) { return 32 + ip < stub.size() ? stub[32 + ip] : 0; };
+  auto word = [&code](uint32_t ip) { return static_cast<uint16_t>(code(ip) | code(ip + 1) << 8); };
+  auto loadFlags = [cpu](uint16_t v) {
+    uint16_t kept = static_cast<uint16_t>((v & 0x0FD5) | 0x0002);
+    if (cpu == Cpu::k8086) kept |= 0xF000;
+    if (cpu == Cpu::k80386) kept = static_cast<uint16_t>(kept | (v & 0x7000));
+    return kept;
+  };
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, ds = 0x1000, ss = 0x2000;
+  uint16_t flags = loadFlags(0x0202);  // interrupts on, as DOS starts a program
+  run.flagsAtStart = flags;
+  std::vector<uint16_t> stack;
+  auto setZero = [&flags](uint16_t result) { flags = static_cast<uint16_t>(result == 0 ? flags | 0x40 : flags & ~0x40); };
+  uint32_t ip = 0;
+  for (int steps = 0; steps < 200; ++steps) {
+    if (ip == cpu386) {
+      run.reached386 = true;
+      run.flagsAt386 = flags;
+      run.stackAt386 = stack.size();
+      return run;
+    }
+    uint8_t op = code(ip);
+    switch (op) {
+      case 0xEB: ip += 2 + static_cast<int8_t>(code(ip + 1)); break;                       // jmp rel8
+      case 0x74: ip += 2 + ((flags & 0x40) ? static_cast<int8_t>(code(ip + 1)) : 0); break;  // je
+      case 0x75: ip += 2 + ((flags & 0x40) ? 0 : static_cast<int8_t>(code(ip + 1))); break;  // jne
+      case 0x9C: stack.push_back(flags); ip += 1; break;                                    // pushf
+      case 0x9D: flags = loadFlags(stack.back()); stack.pop_back(); ip += 1; break;         // popf
+      case 0x50: stack.push_back(ax); ip += 1; break;                                       // push ax
+      case 0x58: ax = stack.back(); stack.pop_back(); ip += 1; break;                       // pop ax
+      case 0x25: ax &= word(ip + 1); setZero(ax); ip += 3; break;                           // and ax
+      case 0x0D: ax |= word(ip + 1); setZero(ax); ip += 3; break;                           // or ax
+      case 0xA9: setZero(ax & word(ip + 1)); ip += 3; break;                                // test ax
+      case 0x3D: setZero(static_cast<uint16_t>(ax - word(ip + 1))); ip += 3; break;         // cmp ax
+      case 0xB8: ax = word(ip + 1); ip += 3; break;
+      case 0xBB: bx = word(ip + 1); ip += 3; break;
+      case 0xB9: cx = word(ip + 1); ip += 3; break;
+      case 0xBA: dx = word(ip + 1); ip += 3; break;
+      case 0xB4: ax = static_cast<uint16_t>((ax & 0xFF) | code(ip + 1) << 8); ip += 2; break;  // mov ah
+      case 0x8C:
+        if (code(ip + 1) != 0xD0) return run.fault = "mov from a segment register other than SS", run;
+        ax = ss;
+        ip += 2;
+        break;
+      case 0x8E:
+        if (code(ip + 1) != 0xD8) return run.fault = "mov to a segment register other than DS", run;
+        ds = ax;
+        ip += 2;
+        break;
+      case 0xCD:
+        if (code(ip + 1) != 0x21) return run.fault = "an interrupt other than 21h", run;
+        if (ax >> 8 == 0x4C) {
+          run.exitCode = ax & 0xFF;
+          return run;
+        }
+        if (ax >> 8 != 0x40 || bx != 2 || ds != ss) return run.fault = "a DOS call other than a write to handle 2 from the data segment", run;
+        for (uint16_t i = 0; i < cx; ++i) {
+          size_t at = 32 + dataParagraph * 16 + dx + i;
+          if (at < stub.size()) run.written += static_cast<char>(stub[at]);
+        }
+        ip += 2;
+        break;
+      default: {
+        char text[64];
+        std::snprintf(text, sizeof text, "opcode %02Xh at %Xh", op, static_cast<unsigned>(ip));
+        run.fault = text;
+        return run;
+      }
+    }
+  }
+  run.fault = "no end after 200 instructions";
+  return run;
+}
+
+TEST(DosStart, EachProcessorTakesItsPathFromTheFirstInstruction) {
+  auto symbols = Symbols();
+  dos_engines::Bytes stub = dos_engines::Stub();
+  const std::string message = "This install program needs an 80386 or later processor.\r\n";
+  for (Cpu cpu : {Cpu::k8086, Cpu::k80286, Cpu::k80386}) {
+    SCOPED_TRACE(static_cast<int>(cpu));
+    StartRun run = RunStartUp(cpu, stub, symbols["cpu_386"], symbols["__data_paragraph"]);
+    EXPECT_EQ(run.fault, "");
+    if (cpu == Cpu::k80386) {
+      EXPECT_TRUE(run.reached386);
+      EXPECT_EQ(run.written, "");
+      // FLAGS and the stack as DOS gave them.
+      EXPECT_EQ(run.flagsAt386, run.flagsAtStart);
+      EXPECT_EQ(run.stackAt386, 0u);
+    } else {
+      EXPECT_FALSE(run.reached386);
+      EXPECT_EQ(run.written, message);
+      EXPECT_EQ(run.exitCode, 5);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
@@ -235,6 +236,31 @@ TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
   }
 }
 
+// A tree of two levels of folders: both engines make the same folders,
+// put the same files in them and show the same list.
+TEST_F(DosboxRun, FoldersOfTwoLevelsInstallAlike) {
+  auto folder = [](const std::string& path) {
+    pack::PayloadFile f;
+    f.folder = true;
+    f.data.assign(path.begin(), path.end());
+    return f;
+  };
+  pack::Payload product;
+  product.files = {File("README.TXT", Text(3000, 1), false), folder("DATA"),
+                   File("LEVELS.DAT", Pattern(20000, 2), true), folder("DATA\\MAPS"),
+                   File("E1M1.MAP", Text(17000, 3), true), folder("SOUND"), File("SB.DRV", Pattern(900, 4), false),
+                   folder("\\"), File("LAST.TXT", Text(10, 5), false)};
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nESC\n"), &host);
+  EXPECT_EQ(dos.code, 0);
+  auto tree = Tree(dos.c);
+  for (const char* f : {"VEXA/", "VEXA/DATA/", "VEXA/DATA/MAPS/", "VEXA/SOUND/"}) EXPECT_EQ(tree.count(f), 1u) << f;
+  EXPECT_EQ(tree["VEXA/DATA/MAPS/E1M1.MAP"], std::string(product.files[4].data.begin(), product.files[4].data.end()));
+  EXPECT_EQ(tree["VEXA/SOUND/SB.DRV"], std::string(product.files[6].data.begin(), product.files[6].data.end()));
+  // Behind the destination's own record, back in the destination.
+  EXPECT_EQ(tree["VEXA/LAST.TXT"], std::string(product.files[8].data.begin(), product.files[8].data.end()));
+}
+
 TEST_F(DosboxRun, ConfigProgramThatCannotStartEndsWithZero) {
   // None, a directory of that name, and a file too large for a .COM
   // program without an MZ header.
@@ -338,6 +364,43 @@ TEST_F(DosboxRun, DamagedInstallerGivesExitCode4) {
     Outcome dos = Both(SceneOf(installer, "ENTER\nENTER\nENTER\nENTER\n"), &host);
     EXPECT_EQ(dos.code, 4);
     EXPECT_TRUE(AnyCaptureShows(dos, "WARNING !"));
+  }
+}
+
+// The checksums in DOS: a sound installer with checksums installs; a
+// damaged one ends on the damage warning with exit code 4, one whose
+// announced length runs past the file before anything is created; the
+// engines agree on every capture. (An installer cut inside its payload has
+// lost its load image: DOS cannot start it.)
+TEST_F(DosboxRun, ChecksumsFindDamageAsOnTheHost) {
+  pack::Payload product = Product();
+  product.checksums = true;
+  pack::Layout layout;
+  pack::EncodePayload(product, &layout);
+  const size_t p = 28;  // the payload's offset on the DOS stub
+  size_t sector = (p + layout.recordOffsets[3]) / 512 * 512;
+  struct Case {
+    const char* what;
+    std::function<void(Bytes*)> damage;
+    const char* keys;
+    int code;
+  } cases[] = {
+      {"sound", [](Bytes*) {}, "ENTER\nENTER\nENTER\nESC\n", 0},
+      {"a zeroed sector over a record",
+       [sector](Bytes* b) { std::fill(b->begin() + sector, b->begin() + sector + 512, 0); },
+       "ENTER\nENTER\nENTER\nENTER\n", 4},
+      {"a compressed byte that still decodes", [&](Bytes* b) { (*b)[p + layout.dataOffsets[1]] ^= 1; },
+       "ENTER\nENTER\nENTER\nENTER\n", 4},
+      {"an announced length past the end of the file", [](Bytes* b) { (*b)[p + 86] ^= 0x10; }, "ENTER\n", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes installer = InstallerOf(product);
+    c.damage(&installer);
+    Outcome host;
+    Outcome dos = Both(SceneOf(installer, c.keys), &host);
+    EXPECT_EQ(dos.code, c.code);
+    EXPECT_EQ(AnyCaptureShows(dos, "The installation file is damaged, so some"), c.code == 4);
   }
 }
 
@@ -478,6 +541,56 @@ TEST_F(DosboxRun, DeviceNamesFailWithoutTheirDataReachingTheDevice) {
   EXPECT_TRUE(tree.count("VEXA/README.TXT"));
   EXPECT_TRUE(tree.count("VEXA/LAST.TXT"));
   for (const char* name : {"VEXA/CON", "VEXA/NUL.TXT", "VEXA/EMMXXXX0.INI"}) EXPECT_FALSE(tree.count(name)) << name;
+}
+
+TEST_F(DosboxRun, BiosAndDosCallsMayChangeEveryRegisterTheyDoNotAnswerIn) {
+  // The helper hands back every INT 21h and INT 10h call of the installer
+  // with the high halves of all 32-bit registers, SI, DI, BP and the
+  // segment registers changed. A whole installation, a warning and a
+  // stop during the copy come out as on the host engine.
+  pack::Payload damaged = Product();
+  damaged.files[2].name = "NUL";
+  struct Case {
+    const char* what;
+    pack::Payload payload;
+    const char* keys;
+  } cases[] = {
+      {"installed", Product(), "ENTER\nENTER\nENTER\nESC\n"},
+      {"warning", damaged, "ENTER\nENTER\nENTER\nENTER\n"},
+      {"stopped", Product(), "ENTER\nEND \"\\SUB\" ENTER\nENTER\npoll 4: ESC\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene = SceneOf(InstallerOf(c.payload), c.keys);
+    vexarun::DosboxExtras extras;
+    extras.clobberRegisters = true;
+    Outcome host = RunHost(scene);
+    ExpectAgreement(host, RunDosbox(scene, extras));
+  }
+  // Starting the configuration program, which changes registers of its own.
+  pack::Payload product = Product();
+  product.files.push_back(File("CONFIG.EXE", ConfigProgram(), true));
+  vexarun::DosboxExtras extras;
+  extras.clobberRegisters = true;
+  Outcome dos = RunDosbox(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\n"), extras);
+  EXPECT_EQ(dos.code, 42);
+}
+
+TEST_F(DosboxRun, MonochromeAdapterShowsTheSameScreens) {
+  // A Hercules card in text mode 7: the screen lives at B000h.
+  pack::Payload product = Product();
+  product.files[3].name = "NUL";
+  for (const char* keys : {"ENTER\nENTER\nENTER\nESC\n", "ENTER\nENTER\nENTER\npoll 3:\nENTER\n"}) {
+    SCOPED_TRACE(keys);
+    Scene scene = SceneOf(InstallerOf(product), keys);
+    vexarun::DosboxExtras extras;
+    extras.settings = {"[dosbox]", "machine=hercules"};
+    Outcome host = RunHost(scene);
+    Outcome dos = RunDosbox(scene, extras);
+    ExpectAgreement(host, dos);
+    EXPECT_EQ(dos.code, 4);
+    EXPECT_TRUE(AnyCaptureShows(dos, "VEXA Installation"));
+  }
 }
 
 }  // namespace

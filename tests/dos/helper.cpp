@@ -14,20 +14,32 @@
 // run ends (AH=4Ch, or AX=4B00h starting a program), and is idle from then
 // on. When the installer waits for a key and the script has nothing left
 // for it, the helper creates RANOUT.FLG and ends the installer with exit
-// code 65. File formats: tools/vexarun/dosbox_protocol.h.
+// code 65. When the key script asks for it, every INT 21h and INT 10h call
+// the installer makes comes back with every register changed that the call
+// does not answer in (helper_start.S), as a BIOS or DOS may leave them.
+// File formats: tools/vexarun/dosbox_protocol.h.
 #include <stdint.h>
 
+#include "payload/little_endian.h"
 #include "tools/vexarun/dosbox_protocol.h"
 
 extern "C" void HelperInt21();
+extern "C" void HelperInt10();
 // The end of the helper's image and .bss; the key script is read in
 // behind it and stays resident with it.
 extern "C" uint8_t __resident_end[];
 
-// Read by the INT 21h entry (helper_start.S) through CS.
+// Read by the interrupt entries (helper_start.S) through CS.
 extern "C" {
 uint16_t gOldInt21[2];  // offset, segment
+uint16_t gOldInt10[2];
 uint8_t gArmed;
+uint8_t gBusy;        // set by the entry while the helper's own code runs
+uint8_t gClobbering;  // the installer runs and its calls come back changed
+// The installer's reads and moves, counted while gCounting is set.
+uint8_t gCounting;
+uint32_t gReadBytes;
+uint16_t gReadCalls, gSeekCalls;
 }
 
 namespace {
@@ -35,8 +47,10 @@ namespace {
 using namespace dosbox_protocol;
 
 enum : uint16_t {
-  kTextSegment = 0xB800,
+  kColourText = 0xB800,
+  kMonochromeText = 0xB000,
   kBiosSegment = 0x0040,
+  kBiosVideoMode = 0x49,    // 7: monochrome text at B000h
   kBiosCursor = 0x50,       // page 0: column, row (0-based)
   kBiosCursorStart = 0x61,  // start line; bit 5 hides the cursor
   kScreenBytes = 4000,
@@ -52,6 +66,7 @@ uint16_t shellPsp;
 uint8_t* const script = __resident_end;
 uint16_t scriptBytes;
 bool scripted;
+bool clobber;  // the key script asks for changed registers
 uint16_t linesLeft;
 uint16_t nextLine;  // offset of the next line's header
 uint32_t polls;
@@ -141,13 +156,15 @@ void WriteError(const char* text) {
   DosWrite(2, DataSegment(), Near(text), n);
 }
 
-// Appends the screen and the cursor to the capture file.
+// Appends the screen (B000h in the monochrome mode 7, else B800h) and the
+// cursor to the capture file.
 void Capture() {
   int16_t file = DosOpen(capturePath, 1);
   if (file < 0) file = DosCreate(capturePath);
   if (file < 0) return;
   DosSeekEnd(file);
-  DosWrite(file, kTextSegment, 0, kScreenBytes);
+  uint16_t text = PeekByte(kBiosSegment, kBiosVideoMode) == 7 ? kMonochromeText : kColourText;
+  DosWrite(file, text, 0, kScreenBytes);
   uint8_t cursor[4] = {
       static_cast<uint8_t>(PeekByte(kBiosSegment, kBiosCursor) + 1),
       static_cast<uint8_t>(PeekByte(kBiosSegment, kBiosCursor + 1) + 1),
@@ -158,18 +175,12 @@ void Capture() {
   DosClose(file);
 }
 
-uint32_t Le32(uint16_t at) {
-  return static_cast<uint32_t>(script[at]) | static_cast<uint32_t>(script[at + 1]) << 8 |
-         static_cast<uint32_t>(script[at + 2]) << 16 | static_cast<uint32_t>(script[at + 3]) << 24;
-}
-uint16_t Le16(uint16_t at) { return static_cast<uint16_t>(script[at] | script[at + 1] << 8); }
-
-uint32_t NextPoll() { return Le32(nextLine); }
+uint32_t NextPoll() { return Le32(script + nextLine); }
 
 // Takes a capture, then types the next line.
 void TypeNextLine() {
   Capture();
-  typedLeft = Le16(static_cast<uint16_t>(nextLine + 4));
+  typedLeft = Le16(script + nextLine + 4);
   typedAt = static_cast<uint16_t>(nextLine + kLineHeaderBytes);
   nextLine = static_cast<uint16_t>(typedAt + typedLeft);
   --linesLeft;
@@ -180,10 +191,35 @@ uint8_t TakeTyped() {
   return script[typedAt++];
 }
 
-// The run ends: the last capture, and the helper stays out of the way of
-// whatever runs next.
+// READS.BIN beside the captures: the bytes the installer's reads
+// delivered (32 bits), its reads and its moves (16 bits each).
+void WriteReadCounts() {
+  char path[kPathMax + 12];
+  uint16_t n = 0, folder = 0;
+  for (; capturePath[n]; ++n) {
+    path[n] = capturePath[n];
+    if (path[n] == '\\') folder = static_cast<uint16_t>(n + 1);
+  }
+  const char* name = "READS.BIN";
+  for (n = 0; name[n]; ++n) path[folder + n] = name[n];
+  path[folder + n] = '\0';
+  int16_t file = DosCreate(path);
+  if (file < 0) return;
+  uint8_t counts[8];
+  PutLe32(counts, gReadBytes);
+  PutLe16(counts + 4, gReadCalls);
+  PutLe16(counts + 6, gSeekCalls);
+  DosWrite(file, DataSegment(), Near(counts), sizeof counts);
+  DosClose(file);
+}
+
+// The run ends: the last capture and the counts, and the helper stays out
+// of the way of whatever runs next.
 void EndOfRun() {
+  gClobbering = 0;
+  gCounting = 0;
   Capture();
+  WriteReadCounts();
   state = kOver;
   gArmed = 0;
 }
@@ -239,28 +275,29 @@ bool LoadScript() {
     return false;
   scriptBytes = static_cast<uint16_t>(got);
   scripted = script[4] != 0;
-  linesLeft = Le16(6);
+  clobber = (script[kOptionsAt] & kClobberRegisters) != 0;
+  linesLeft = Le16(script + 6);
   nextLine = kKeysHeaderBytes;
   // Every line must lie within what was read.
   uint16_t at = kKeysHeaderBytes;
   for (uint16_t i = 0; i < linesLeft; ++i) {
     if (at + kLineHeaderBytes > scriptBytes) return false;
-    at = static_cast<uint16_t>(at + kLineHeaderBytes + Le16(static_cast<uint16_t>(at + 4)));
+    at = static_cast<uint16_t>(at + kLineHeaderBytes + Le16(script + at + 4));
     if (at > scriptBytes) return false;
   }
   return true;
 }
 
-// INT 21h AX=3521h get the INT 21h vector (out: ES:BX), then AX=2521h set
-// it (in: DS:DX).
-void HookDos() {
+// INT 21h AH=35h get an interrupt vector (in: AL = number; out: ES:BX),
+// then AH=25h set it (in: AL = number, DS:DX = handler).
+void Hook(uint8_t vector, uint16_t* old, void (*handler)()) {
   uint16_t segment, offset;
   asm volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %w0\n\tpopw %%es"
-               : "=r"(segment), "=b"(offset) : "a"(0x3521) : "cc");
-  gOldInt21[0] = offset;
-  gOldInt21[1] = segment;
-  uint16_t ax = 0x2521;
-  asm volatile("int $0x21" : "+a"(ax) : "d"(Near(reinterpret_cast<const void*>(HelperInt21))) : "cc");
+               : "=r"(segment), "=b"(offset) : "a"(0x3500 | vector) : "cc");
+  old[0] = offset;
+  old[1] = segment;
+  uint16_t ax = static_cast<uint16_t>(0x2500 | vector);
+  asm volatile("int $0x21" : "+a"(ax) : "d"(Near(reinterpret_cast<const void*>(handler))) : "cc");
 }
 
 // INT 21h AH=49h free the environment block (ES = its segment, from PSP
@@ -288,7 +325,11 @@ uint16_t CurrentPsp() {
 
 extern "C" uint32_t HelperDispatch(uint16_t ax) {
   if (CurrentPsp() == shellPsp) {
-    if (state == kWaiting && ax == 0x4B00) state = kRunning;
+    if (state == kWaiting && ax == 0x4B00) {
+      state = kRunning;
+      gClobbering = clobber;
+      gCounting = 1;
+    }
     return 0;
   }
   if (state != kRunning) return 0;
@@ -319,6 +360,7 @@ extern "C" void HelperMain() {
   shellPsp = static_cast<uint16_t>(PeekByte(DataSegment(), 0x16) | PeekByte(DataSegment(), 0x17) << 8);
   state = kWaiting;
   gArmed = 1;
-  HookDos();
+  Hook(0x21, gOldInt21, HelperInt21);
+  if (clobber) Hook(0x10, gOldInt10, HelperInt10);
   StayResident();
 }

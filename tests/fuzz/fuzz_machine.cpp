@@ -89,4 +89,15 @@ std::map<std::string, FileState> Files(const std::string& folder) {
   return files;
 }
 
+std::set<std::string> FoldersBelow(const std::string& folder) {
+  std::set<std::string> folders;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    struct stat st;
+    if (lstat(it->path().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) folders.insert(it->path().string());
+  }
+  return folders;
+}
+
 }  // namespace fuzz

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/host/host_control.h"
@@ -34,6 +35,8 @@ struct FileState {
   bool operator==(const FileState& o) const { return size == o.size && mtime == o.mtime; }
 };
 std::map<std::string, FileState> Files(const std::string& folder);
+// Every folder below folder, by its path.
+std::set<std::string> FoldersBelow(const std::string& folder);
 
 }  // namespace fuzz
 

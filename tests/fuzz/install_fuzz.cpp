@@ -1,17 +1,41 @@
 // The whole install run over an installer file given as input, with Enter
 // at every prompt. What must hold: the run ends with one of the installer's
-// own codes, writes only below the destination drive, leaves the installer
-// file as it was, reads its own file strictly forward, closes every file and
-// gives back every block of memory, and creates no file under a device's
-// name (DOS's own or a loaded driver's). Any drive may be the destination (the
-// installer's own A: too); files are written in the destination only.
+// own codes, writes files and makes folders (those of folder records) only
+// below the destination, leaves the installer file as it was, reads its own
+// file strictly forward, closes every file and gives back every block of
+// memory, and creates no file under a device's name (DOS's own or a loaded
+// driver's). Any drive may be the destination (the installer's own A: too).
+// With checksums announced, a run that ends with 0 read a payload whose
+// CRC-32 is the one its terminator holds, at the announced length.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 
+#include "pack/payload_writer.h"
+#include "payload/payload_format.h"
 #include "platform/dos_name.h"
 #include "platform/host/host_control.h"
 #include "tests/fuzz/fuzz_machine.h"
+
+namespace {
+
+// True when data holds an installer whose header announces checksums that
+// match: the terminator at the announced length, with the payload's CRC-32.
+// *announced tells whether there is an announcement to judge.
+bool ChecksumsMatch(const uint8_t* data, size_t size, bool* announced) {
+  *announced = false;
+  if (size < kMzHeaderSize) return false;
+  size_t p = ReadMzLayout(data).payloadOffset;
+  uint32_t length = 0;
+  if (p + kInstallHeaderSize > size || !HasPayloadMagic(data + p) || !ReadAnnouncement(data + p, &length))
+    return false;
+  *announced = true;
+  if (length < kInstallHeaderSize + kFileRecordSize || length > size - p) return false;
+  const uint8_t* t = data + p + length - kFileRecordSize;
+  return IsTerminator(t) && Le32(t + kTerminatorPayloadCrc) == pack::Crc32Of(data + p, t - (data + p));
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Config cfg = fuzz::MachineConfig();
@@ -21,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   std::map<std::string, fuzz::FileState> before = fuzz::Files(f.root);
+  std::set<std::string> foldersBefore = fuzz::FoldersBelow(f.root);
   // Enough Enters for a warning, a second directory attempt and the end.
   for (int i = 0; i < 12; ++i) cfg.keys.push_back(host::KeyLine{0, {13}, i + 1});
   if (!host::Start(cfg, nullptr)) return 0;
@@ -40,14 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [path, state] : fuzz::Files(f.root)) {
     auto old = before.find(path);
     if (old != before.end() && old->second == state) continue;
-    fuzz::Check(path.rfind(destination, 0) == 0 && path.find('/', destination.size()) == std::string::npos,
-                "files are written in the destination only");
+    fuzz::Check(path.rfind(destination, 0) == 0, "files are written below the destination only");
     std::string base = path.substr(path.rfind('/') + 1);
     base = base.substr(0, base.find('.'));
     for (char& c : base) c = UpperCase(c);
     fuzz::Check(!IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) && base != fuzz::kFuzzDriver,
                 "no file takes a device's name");
   }
+  // Folders: the destination and its parents, made by its preparation, and
+  // the folders of folder records below it.
+  for (const std::string& folder : fuzz::FoldersBelow(f.root)) {
+    if (foldersBefore.count(folder)) continue;
+    fuzz::Check(folder.rfind(destination, 0) == 0 || destination.rfind(folder + "/", 0) == 0,
+                "folders are made below the destination only");
+  }
+  bool announced;
+  bool matches = ChecksumsMatch(data, size, &announced);
+  if (code == 0 && announced) fuzz::Check(matches, "a damaged payload with checksums never ends with 0");
   for (const host::SeekRecord& s : host::ReadOnlySeeks())
     fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "own file read strictly forward");
   return 0;

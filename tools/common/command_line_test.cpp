@@ -31,7 +31,9 @@ TEST(ParseNumber, TheWholeWordInRangeOrAReasonNamingIt) {
     int64_t value = -99;
     std::string why;
     EXPECT_EQ(command_line::ParseNumber(c.text, c.min, c.max, &value, &why), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
     EXPECT_EQ(why, c.why) << c.text;
   }
 }

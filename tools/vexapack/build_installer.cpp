@@ -80,9 +80,9 @@ DosStamp FileStamp(const BuildOptions& options, std::time_t mtime) {
 // only grows as files come in, so the file that takes it past the MZ
 // header's limit is named at once, before the rest is read.
 bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, pack::Payload* payload,
-               std::string* error) {
+               int64_t* writtenSoFar, std::string* error) {
   Packing packing = options.packing;
-  int64_t written = 0;
+  int64_t& written = *writtenSoFar;
   for (const TreeFile& in : inputs) {
     pack::PayloadFile file;
     std::time_t mtime;
@@ -113,11 +113,40 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
   return true;
 }
 
+// The top folder's files, then each folder's record and files. The record
+// counts towards the MZ header's limit like the data.
+bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::Payload* payload, std::string* error) {
+  int64_t written = 0;
+  for (const TreeFolder& folder : tree.folders) {
+    if (!folder.dosPath.empty()) {
+      pack::PayloadFile record;
+      record.folder = true;
+      std::string path = DosPathText(folder.dosPath);
+      record.data.assign(path.begin(), path.end());
+      written += static_cast<int64_t>(kFileRecordSize + path.size());
+      payload->files.push_back(std::move(record));
+    }
+    if (!LoadFiles(folder.files, options, payload, &written, error)) return false;
+  }
+  return true;
+}
+
+// Every file in whole clusters, and one cluster for each folder it makes.
 int32_t ClusterKb(const pack::Payload& payload) {
   int64_t kb = 0;
-  for (const pack::PayloadFile& f : payload.files)
-    kb += (static_cast<int64_t>(f.data.size()) + kClusterBytes - 1) / kClusterBytes * (kClusterBytes / 1024);
+  for (const pack::PayloadFile& f : payload.files) {
+    int64_t bytes = f.folder ? 1 : static_cast<int64_t>(f.data.size());
+    kb += (bytes + kClusterBytes - 1) / kClusterBytes * (kClusterBytes / 1024);
+  }
   return static_cast<int32_t>(kb);
+}
+
+// The payload's files without its folder records.
+std::vector<const pack::PayloadFile*> FilesOf(const pack::Payload& payload) {
+  std::vector<const pack::PayloadFile*> files;
+  for (const pack::PayloadFile& f : payload.files)
+    if (!f.folder) files.push_back(&f);
+  return files;
 }
 
 bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
@@ -140,15 +169,15 @@ bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
 bool CheckBuilt(const pack::Bytes& exe, const pack::Payload& payload, const std::string& output,
                 std::string* error) {
   Walked walked = WalkInstaller(exe);
-  bool same = walked.Sound() && walked.announced == payload.checksums && walked.files.size() == payload.files.size();
-  for (size_t i = 0; same && i < payload.files.size(); ++i)
-    same = walked.files[i].contents == payload.files[i].data;
+  std::vector<const pack::PayloadFile*> files = FilesOf(payload);
+  bool same = walked.Sound() && walked.announced == payload.checksums && walked.files.size() == files.size() &&
+              walked.folders.size() == payload.files.size() - files.size();
+  for (size_t i = 0; same && i < files.size(); ++i) same = walked.files[i].contents == files[i]->data;
   if (same) return true;
   std::string what = walked.damaged                  ? walked.damage
                      : !walked.checksumFaults.empty() ? walked.checksumFaults.front().what
                                                       : "a file does not read back as it went in";
-  if (walked.damaged && walked.files.size() < payload.files.size() &&
-      payload.files[walked.files.size()].compress)
+  if (walked.damaged && walked.files.size() < files.size() && files[walked.files.size()]->compress)
     what += " (the LZW encoder's output; --store packs without it)";
   *error = Fault(output, "the new installer fails its check, nothing written: " + what);
   return false;
@@ -188,13 +217,14 @@ void WriteDryRunRow(std::FILE* out, const std::string& path, const std::string& 
 // Every file as it would go in, in payload order, then the totals.
 void WriteDryRun(const InputTree& tree, const pack::Payload& payload, std::FILE* out) {
   WriteDryRunRow(out, "DOS path", "Size", "Packing", "");
+  std::vector<const pack::PayloadFile*> files = FilesOf(payload);
   size_t next = 0;
   int64_t bytes = 0;
   for (const TreeFolder& folder : tree.folders) {
     std::string prefix = folder.dosPath.empty() ? "" : DosPathText(folder.dosPath) + "\\";
     if (!folder.dosPath.empty()) WriteDryRunRow(out, prefix, "", "folder", folder.linkTarget);
     for (const TreeFile& file : folder.files) {
-      const pack::PayloadFile& packed = payload.files[next++];
+      const pack::PayloadFile& packed = *files[next++];
       WriteDryRunRow(out, prefix + file.dosName, std::to_string(packed.data.size()),
                      packed.compress ? "compressed" : "stored", file.linkTarget);
       bytes += static_cast<int64_t>(packed.data.size());
@@ -292,7 +322,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   pack::Payload payload;
   payload.defaultDir = defaultDir;
   payload.checksums = options.checksums;
-  if (!LoadFiles(tree.folders[0].files, options, &payload, error)) return false;
+  if (!LoadTree(tree, options, &payload, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
   if (stubPath.empty()) {

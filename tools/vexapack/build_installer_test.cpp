@@ -325,11 +325,13 @@ const Refusal kRefusals[] = {
      "q/readme.txt", "same DOS name README.TXT as"},
     {"empty file", [](auto d, auto s) { return std::vector<std::string>{"--stub", s, Make(d + "/p/EMPTY.TXT", 0)}; },
      "p/EMPTY.TXT", "is empty"},
-    {"subfolder", [](auto d, auto s) {
-       Make(d + "/p/A.TXT", 9);
-       Make(d + "/p/SUB/B.TXT", 9);
+    // Subfolders go in as folder records, whose paths hold 64 characters.
+    {"folder path too long", [](auto d, auto s) {
+       Make(d + "/p/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH/B.TXT", 9);
        return std::vector<std::string>{"--stub", s, d + "/p"}; },
-     "p/SUB", "is a subfolder"},
+     "p/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH",
+     "its DOS path AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH is 71 characters; "
+     "a folder path holds at most 64"},
     {"empty folder", [](auto d, auto s) {
        std::filesystem::create_directories(d + "/p");
        return std::vector<std::string>{"--stub", s, d + "/p"}; },

@@ -15,10 +15,20 @@
 namespace vexapack {
 namespace {
 
-// Writes data under a temporary name in dir, dates it, renames it to name.
+// The host path below dir of a DOS path below the destination; the walk
+// let only paths of 8.3 names through.
+std::string HostPathIn(const std::string& dir, const std::string& dosPath) {
+  std::string path = dosPath;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return dir + "/" + path;
+}
+
+// Writes data under a temporary name in its folder, dates it, renames it to
+// its name.
 bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error) {
-  std::string target = dir + "/" + f.name;
-  std::string temp = dir + "/.vexapack-XXXXXX";
+  std::string target = HostPathIn(dir, DosPathOf(f));
+  std::string temp = target.substr(0, target.rfind('/')) + "/.vexapack-XXXXXX";
   int fd = mkstemp(&temp[0]);
   bool ok = fd >= 0;
   if (ok) {
@@ -51,7 +61,7 @@ std::vector<const WalkedFile*> Chosen(const std::string& path, const Walked& w, 
     if (!w.announced || f.verified)
       chosen.push_back(&f);
     else
-      std::fprintf(err, "%s: %s: not extracted: %s\n", path.c_str(), f.name.c_str(),
+      std::fprintf(err, "%s: %s: not extracted: %s\n", path.c_str(), DosPathOf(f).c_str(),
                    f.haveTableCrc ? "it does not match its CRC-32" : "there is no CRC-32 to check it against");
   }
   return chosen;
@@ -62,7 +72,7 @@ const WalkedFile* Existing(const std::string& dir, const std::vector<const Walke
   for (const WalkedFile* f : chosen) {
     std::error_code ec;
     // A dangling link counts: writing there would follow it.
-    if (std::filesystem::exists(std::filesystem::symlink_status(dir + "/" + f->name, ec))) return f;
+    if (std::filesystem::exists(std::filesystem::symlink_status(HostPathIn(dir, DosPathOf(*f)), ec))) return f;
   }
   return nullptr;
 }
@@ -76,8 +86,10 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   bool sound = w.Sound();
   if (!sound) {
     std::vector<std::string> lines = FaultLines(path, w);
-    for (size_t i = 0; i < lines.size(); ++i)
-      std::fprintf(err, "%s%s\n", lines[i].c_str(), i + 1 == lines.size() && !options.keepGoing ? "; nothing extracted" : "");
+    for (size_t i = 0; i < lines.size(); ++i) {
+      bool last = i + 1 == lines.size();
+      std::fprintf(err, "%s%s\n", lines[i].c_str(), last && !options.keepGoing ? "; nothing extracted" : "");
+    }
     if (!options.keepGoing) return 1;
   }
   std::vector<const WalkedFile*> chosen = Chosen(path, w, err);
@@ -89,8 +101,16 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   }
   const WalkedFile* existing = options.force ? nullptr : Existing(dir, chosen);
   if (existing) {
-    std::fprintf(err, "%s/%s: exists; nothing extracted (--force overwrites)\n", dir.c_str(), existing->name.c_str());
+    std::fprintf(err, "%s: exists; nothing extracted (--force overwrites)\n",
+                 HostPathIn(dir, DosPathOf(*existing)).c_str());
     return 1;
+  }
+  for (const WalkedFolder& folder : w.folders) {
+    std::filesystem::create_directories(HostPathIn(dir, folder.path), ec);
+    if (ec) {
+      std::fprintf(err, "%s: cannot be made: %s\n", HostPathIn(dir, folder.path).c_str(), ec.message().c_str());
+      return 1;
+    }
   }
   std::string error;
   for (const WalkedFile* f : chosen) {
@@ -98,7 +118,7 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
       std::fprintf(err, "%s\n", error.c_str());
       return 1;
     }
-    std::fprintf(out, "%s\n", f->name.c_str());
+    std::fprintf(out, "%s\n", DosPathOf(*f).c_str());
   }
   return sound ? 0 : 1;
 }

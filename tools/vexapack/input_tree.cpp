@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "payload/payload_format.h"
 #include "platform/upper_case.h"
 #include "tools/vexapack/dos_rename.h"
 
@@ -133,8 +134,6 @@ struct Walker {
       return true;
     }
     node->folder = true;
-    if (!options.folders && !relative.empty())
-      return Fail(path, "is a subfolder; an installer holds one flat folder of files");
     return ReadFolder(path, st, relative, node);
   }
 };
@@ -160,6 +159,12 @@ struct Namer {
       if (names[i].renamed) tree->renamed.push_back(Renamed{n->hostPath, DosPathText(path)});
       if (!n->folder) {
         tree->folders[folder].files.push_back(TreeFile{n->hostPath, names[i].dosName, n->linkTarget});
+        continue;
+      }
+      std::string text = DosPathText(path);
+      if (text.size() > kFolderPathMax) {
+        faults->push_back(n->hostPath + ": its DOS path " + text + " is " + std::to_string(text.size()) +
+                          " characters; a folder path holds at most 64");
         continue;
       }
       tree->folders.push_back(TreeFolder{path, n->hostPath, n->linkTarget, {}});

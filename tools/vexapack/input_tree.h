@@ -11,7 +11,6 @@ namespace vexapack {
 struct TreeOptions {
   bool rename = false;                // give names that are not 8.3 a short name
   std::vector<std::string> excludes;  // globs on names and on paths inside a folder given
-  bool folders = false;               // subfolders go in as folders; else they are refused
   std::string output;                 // the installer being written, never packed
 };
 
@@ -44,7 +43,8 @@ struct InputTree {
 // Walks the inputs: a file goes into the top folder, a folder given puts
 // its files into the top folder and its subfolders below it. Returns false
 // with faults, one line "PATH: fault" each: every name that has no DOS name
-// (all at once), else the first other fault (an unreadable entry, a link
+// and every folder whose DOS path passes the 64 characters of a folder
+// record (all at once), then the first other fault (an unreadable entry, a link
 // that points nowhere or into a loop, the output among the inputs, nothing
 // to pack).
 bool CollectInputTree(const std::vector<std::string>& inputs, const TreeOptions& options, InputTree* tree,

@@ -135,8 +135,9 @@ TEST_F(NamesTest, ExcludeLeavesMatchingFilesAndFoldersOut) {
     }
     EXPECT_EQ(names, c.names);
   }
-  // Without excluding it, the subfolder is refused.
-  EXPECT_EQ(Build({dir + "/p"}).code, 1);
+  // Without excluding it, the subfolder goes in as a folder.
+  ASSERT_EQ(Build({dir + "/p"}).code, 0);
+  EXPECT_NE(Vexapack({"list", out + "/I.EXE"}).out.find("SUB\\C.TXT"), std::string::npos);
 }
 
 TEST_F(NamesTest, DryRunListsWhatWouldBePackedAndWritesNothing) {
@@ -183,6 +184,51 @@ TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, q + "/BAD.TXT: " + b.fault + "\n");
   }
+}
+
+TEST_F(NamesTest, ATreeGoesInTopFilesFirstThenEachFolderInNameOrder) {
+  Make("game/README.TXT", 5000);
+  Make("game/sound/SB.DRV", 100);
+  Make("game/drivers/sb16/SB16.DRV", 200);
+  Make("game/drivers/GUS.DRV", 300);
+  Make("game/data/maps/E1M1.MAP", 400);
+  Make("game/data1/X.DAT", 500);
+  std::filesystem::create_directories(dir + "/game/empty");
+  Make("GAME.EXE", 600);
+  ASSERT_EQ(Build({"--store", dir + "/game", dir + "/GAME.EXE"}).code, 0);
+  Result list = Vexapack({"list", out + "/I.EXE"});
+  ASSERT_EQ(list.code, 0) << list.err;
+  std::vector<std::string> rows;
+  for (const std::string& line : Lines(list.out)) {
+    std::string first = line.substr(0, line.find(' '));
+    if (first.find('.') != std::string::npos || first.back() == '\\') rows.push_back(first);
+  }
+  // Folders in the order of their components: DATA\MAPS before DATA1.
+  EXPECT_EQ(rows, (std::vector<std::string>{"README.TXT", "GAME.EXE", "DATA\\", "DATA\\MAPS\\",
+                                            "DATA\\MAPS\\E1M1.MAP", "DATA1\\", "DATA1\\X.DAT", "DRIVERS\\",
+                                            "DRIVERS\\GUS.DRV", "DRIVERS\\SB16\\", "DRIVERS\\SB16\\SB16.DRV",
+                                            "EMPTY\\", "SOUND\\", "SOUND\\SB.DRV"}))
+      << list.out;
+  // Seven files in 4 KB clusters (8 + 6 x 4 KB), and a cluster for each of
+  // the seven folders.
+  EXPECT_NE(list.out.find("Required space:    60K"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("7 files, 7 folders, "), std::string::npos) << list.out;
+  EXPECT_EQ(Vexapack({"verify", out + "/I.EXE"}).code, 0);
+  std::string to = testing_support::ScratchDir();
+  Result extracted = Vexapack({"extract", out + "/I.EXE", "-C", to});
+  ASSERT_EQ(extracted.code, 0) << extracted.err;
+  for (const char* path : {"README.TXT", "GAME.EXE", "DATA/MAPS/E1M1.MAP", "DATA1/X.DAT", "DRIVERS/GUS.DRV",
+                           "DRIVERS/SB16/SB16.DRV", "SOUND/SB.DRV"})
+    EXPECT_TRUE(testing_support::Exists(to + "/" + path)) << path;
+  EXPECT_TRUE(std::filesystem::is_directory(to + "/EMPTY"));
+  Result dry = Build({"--store", "--dry-run", dir + "/game/drivers"});
+  ASSERT_EQ(dry.code, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "DOS path                      Size  Packing\n"
+            "GUS.DRV                        300  stored\n"
+            "SB16\\                               folder\n"
+            "SB16\\SB16.DRV                  200  stored\n"
+            "2 files, 500 bytes; required space 12K; nothing written (dry run)\n");
 }
 
 }  // namespace

@@ -54,19 +54,29 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
                  "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
   }
   int64_t size = 0, packed = 0;
+  size_t nextFolder = 0;
+  // The folder records that stand before file number file, in order.
+  auto folderRows = [&](size_t file) {
+    for (; nextFolder < w.folders.size() && w.folders[nextFolder].firstFile <= file; ++nextFolder)
+      std::fprintf(out, "%-12s %9s  %s\n", (w.folders[nextFolder].path + "\\").c_str(), "", "folder");
+  };
   for (const WalkedFile& f : w.files) {
-    std::fprintf(out, "%-12s %9d  %-10s  %9zu  %4d%%  %s%s\n", f.name.c_str(), f.size,
+    folderRows(static_cast<size_t>(&f - w.files.data()));
+    std::fprintf(out, "%-12s %9d  %-10s  %9zu  %4d%%  %s%s\n", DosPathOf(f).c_str(), f.size,
                  f.flag ? "compressed" : "stored", f.dataBytes, Ratio(f.dataBytes, f.size),
                  host::FormatDosStamp(DosStamp{f.time, f.date}).c_str(), CrcColumn(w, f).c_str());
     size += f.size;
     packed += static_cast<int64_t>(f.dataBytes);
   }
+  folderRows(w.files.size());
   if (!w.Sound()) {
     for (const std::string& line : FaultLines(path, w)) std::fprintf(err, "%s\n", line.c_str());
     return 1;
   }
-  std::fprintf(out, "%zu file%s, %lld bytes, %lld bytes in the payload, %s\n", w.files.size(),
-               w.files.size() == 1 ? "" : "s", static_cast<long long>(size), static_cast<long long>(packed),
+  std::string folders = w.folders.empty() ? ""
+                        : ", " + std::to_string(w.folders.size()) + (w.folders.size() == 1 ? " folder" : " folders");
+  std::fprintf(out, "%zu file%s%s, %lld bytes, %lld bytes in the payload, %s\n", w.files.size(),
+               w.files.size() == 1 ? "" : "s", folders.c_str(), static_cast<long long>(size), static_cast<long long>(packed),
                w.announced ? "a CRC-32 for each file" : "no checksums");
   return 0;
 }

@@ -65,6 +65,24 @@ bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
   return true;
 }
 
+// A folder record at *at and its path. Returns 1, or -1 for damage.
+int ReadFolderRecord(const Bytes& exe, size_t limit, size_t* at, const FileRecord& record, Walked* w) {
+  size_t dataAt = *at + kFileRecordSize;
+  if (record.size < 1 || record.size > kFolderPathMax)
+    return Damage(w, *at, "the folder record's size " + std::to_string(record.size) + " is not 1 to 64"), -1;
+  size_t n = static_cast<size_t>(record.size);
+  if (n > limit - dataAt)
+    return Damage(w, dataAt, "the folder record's path is cut short: the payload area ends at " +
+                                 std::to_string(limit)), -1;
+  std::string path(exe.begin() + dataAt, exe.begin() + dataAt + n);
+  if (!IsValidFolderPath(path.data(), record.size))
+    return Damage(w, dataAt, "the folder path \"" + path + "\" is not a path of 8.3 names below the destination"),
+           -1;
+  w->folders.push_back(WalkedFolder{*at, path == "\\" ? "" : path, w->files.size()});
+  *at = dataAt + n;
+  return 1;
+}
+
 // The record at *at, and its data. Returns 1 for a file, 0 for the
 // terminator, -1 for damage.
 int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
@@ -78,8 +96,10 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
   const uint8_t* p = exe.data() + *at;
   FileRecord record;
   ReadFileRecordFields(p, &record);
+  if (IsFolderKind(record.compressed)) return ReadFolderRecord(exe, limit, at, record, w);
   WalkedFile f;
   f.recordOffset = *at;
+  f.folder = w->folders.empty() ? "" : w->folders.back().path;
   f.size = record.size;
   if (f.size == 0) {
     w->terminatorOffset = *at;
@@ -164,7 +184,8 @@ bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint
   if (walkedToEnd && w->terminatorOffset == t && w->tableCount != w->files.size())
     Fault(w, t + kTerminatorFileCount, "the terminator counts " + std::to_string(w->tableCount) +
                                              " file records; the payload holds " + std::to_string(w->files.size()));
-  for (size_t i = 0; i < w->tableCount; ++i) table->push_back(Le32(exe.data() + w->tableOffset + 4 * i));
+  for (size_t i = 0; i < w->tableCount; ++i)
+    table->push_back(Le32(exe.data() + w->tableOffset + kFileTableEntrySize * i));
   return true;
 }
 

@@ -15,6 +15,7 @@ namespace vexapack {
 using Bytes = std::vector<uint8_t>;
 
 struct WalkedFile {
+  std::string folder;       // the DOS path of its folder record's folder; "" for the destination
   size_t recordOffset = 0;  // in the installer file
   size_t dataOffset = 0;
   size_t dataBytes = 0;     // bytes of the payload the data takes
@@ -32,6 +33,17 @@ struct WalkedFile {
   bool verified = false;
 };
 
+// A folder record: where it lies, its path ("" for the destination), and
+// the index in files of the first file behind it.
+struct WalkedFolder {
+  size_t recordOffset = 0;
+  std::string path;
+  size_t firstFile = 0;
+};
+
+// The path of a file below the destination: "SOUND\SB16.DRV".
+inline std::string DosPathOf(const WalkedFile& f) { return f.folder.empty() ? f.name : f.folder + "\\" + f.name; }
+
 // One fault found by the checksums: where it lies and what it is.
 struct ChecksumFault {
   size_t offset = 0;
@@ -46,6 +58,7 @@ struct Walked {
   int32_t requiredKb = 0;
   std::string defaultDir;
   std::vector<WalkedFile> files;  // the files read whole before any damage
+  std::vector<WalkedFolder> folders;  // the folder records read before any damage
   size_t terminatorOffset = 0;
   // The first damage: where it lies in the file and what it is.
   bool damaged = false;
@@ -58,7 +71,7 @@ struct Walked {
   uint32_t announcedLength = 0;           // L
   size_t tableOffset = 0;                 // P + L
   uint16_t tableCount = 0;                // the terminator's count of file records
-  std::vector<ChecksumFault> checksumFaults;  // in order of offset kinds: L, payload, table, files
+  std::vector<ChecksumFault> checksumFaults;  // sorted by offset
   // True when the installer is sound: no damage, and with checksums no fault.
   bool Sound() const { return !damaged && checksumFaults.empty(); }
 };
@@ -68,7 +81,8 @@ struct Walked {
 // is in files; the first damage found ends the walk: not an MZ program, a
 // payload area that does not hold the install header, bad magic words, a
 // default directory or a name without a NUL, a name that is not a plain file
-// name, a negative size, a record or stored data cut short by the end of the
+// name, a folder record whose size is not 1 to 64 or whose path breaks the
+// rules, a negative size, a record or stored data cut short by the end of the
 // payload area (the MZ header's end, or the file's end when that comes
 // first), a compressed block that does not decode within that area, a
 // missing terminator, a load image cut short. With checksums announced,

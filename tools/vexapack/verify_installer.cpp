@@ -15,8 +15,10 @@ int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
     for (const std::string& line : FaultLines(path, w)) std::fprintf(err, "%s\n", line.c_str());
     return 1;
   }
-  std::fprintf(out, "%s: sound: %zu files, payload from offset %u to the terminator at %zu; %s\n", path.c_str(),
-               w.files.size(), w.payloadOffset, w.terminatorOffset,
+  std::string folders = w.folders.empty() ? ""
+                        : " in " + std::to_string(w.folders.size()) + (w.folders.size() == 1 ? " folder" : " folders");
+  std::fprintf(out, "%s: sound: %zu files%s, payload from offset %u to the terminator at %zu; %s\n", path.c_str(),
+               w.files.size(), folders.c_str(), w.payloadOffset, w.terminatorOffset,
                w.announced ? "the payload's CRC-32 and every file's CRC-32 match"
                            : "no checksums, so only the structure could be checked");
   // Sound as a file, but one that DOSBox cannot start: said, not refused.

@@ -19,6 +19,10 @@
 //
 // RANOUT.FLG exists when the key script ran out while the installer waited;
 // the helper then ended the installer with kExitKeysRanOut.
+//
+// READS.BIN, beside the captures, written when the run ends: what the
+// installer's reads (INT 21h AH=3Fh) delivered in all (4 bytes), how many
+// reads it made (2 bytes) and how many moves (AH=42h, 2 bytes).
 #ifndef VEXA_TOOLS_VEXARUN_DOSBOX_PROTOCOL_H
 #define VEXA_TOOLS_VEXARUN_DOSBOX_PROTOCOL_H
 

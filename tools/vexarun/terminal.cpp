@@ -208,6 +208,7 @@ bool ReadTerminalKey() {
   if (kind == ERR) return false;
   if (kind == KEY_CODE_YES) {
     if (ch == KEY_RESIZE) {
+      shortScreen = LINES < kScreenRows;
       clear();
       Draw();
     } else if (ch == KEY_ENTER) {

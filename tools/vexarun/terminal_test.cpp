@@ -22,12 +22,12 @@ const char kTmux[] = "/usr/bin/tmux";
 // in the given locale, everything written to the terminal kept.
 class Tmux {
  public:
-  Tmux(int columns, int rows, const std::string& lang = "C.UTF-8") {
+  Tmux(int columns, int rows, const std::string& lang = "C.UTF-8", const std::string& term = "tmux-256color") {
     static int counter = 0;
     socket_ = "vexa-terminal-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     output_ = testing_support::ScratchDir() + "/terminal-output";
     Result r = Command({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-s", "t",
-                        "env TERM=tmux-256color LANG=" + lang + " LC_ALL=" + lang + " sh"});
+                        "env TERM=" + term + " LANG=" + lang + " LC_ALL=" + lang + " sh"});
     started_ = r.code == 0;
     EXPECT_TRUE(started_) << r.err;
     Command({"pipe-pane", "-t", "t", "-o", "cat >> " + output_});
@@ -187,7 +187,19 @@ TEST_F(TerminalTest, In80x24RowTwentyFourIsLeftOutAndTheStatusLineSaysSo) {
   tmux.Keys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
   EXPECT_EQ(tmux.Title().find("vexarun"), std::string::npos) << tmux.Title();
+  EXPECT_EQ(tmux.Screen().find("row 24 is not shown"), std::string::npos) << tmux.Screen();
   ExpectRestored(&tmux);
+}
+
+TEST_F(TerminalTest, In80x24WithoutAStatusLineTheNoteFollowsTheRun) {
+  Tmux tmux(80, 24, "C.UTF-8", "vt220");  // vt220 has no status line
+  tmux.Line(Command());
+  ASSERT_TRUE(tmux.WaitFor("Welcome to VEXA 1.0 installation program."));
+  EXPECT_EQ(tmux.Title().find("vexarun"), std::string::npos) << tmux.Title();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
+  EXPECT_NE(tmux.Screen().find("vexarun: 80 x 24, the installer's row 24 is not shown\nEXIT=0"), std::string::npos)
+      << tmux.Screen();
 }
 
 // Bells outside the title sequences (ESC ] ... BEL) that set a status line.
@@ -219,7 +231,7 @@ TEST_F(TerminalTest, WithoutUtf8TheLineDrawingSetAndAsciiAndTheRefusalBeeps) {
     tmux.Keys({"Escape"});
     ASSERT_TRUE(tmux.WaitFor("EXIT=0")) << lang;
     std::string out = tmux.Output();
-    bool eightBit = std::any_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    bool eightBit = std::any_of(out.begin(), out.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
     // The shade: the line-drawing set's checkerboard (shift out, then 'a'),
     // or U+2592 in UTF-8.
     bool checkerboard = std::regex_search(out, std::regex("\x0e(\x1b\\[[0-9;]*m)*a"));

@@ -1,0 +1,34 @@
+#include "installer/folder_place.h"
+
+#include "payload/payload_format.h"
+#include "platform/dos_services.h"
+
+namespace {
+const char kParent[] = "..";
+}  // namespace
+
+bool ReturnToDestination(FolderPlace* place) {
+  while (!place->lost && place->depth > 0) {
+    if (ChangeDir(kParent) != 0)
+      place->lost = true;
+    else
+      --place->depth;
+  }
+  return !place->lost;
+}
+
+int16_t EnterFolder(const char* path, int16_t n, FolderPlace* place) {
+  if (!ReturnToDestination(place) || !IsValidFolderPath(path, n)) return kFolderFailed;
+  if (n == 1 && path[0] == '\\') return kFolderEntered;
+  // Each component is a valid 8.3 name: at most 12 characters.
+  char component[kDosNameMax + 1];
+  for (int16_t at = 0; at < n;) {
+    int16_t length = 0;
+    while (at < n && path[at] != '\\') component[length++] = path[at++];
+    component[length] = '\0';
+    ++at;
+    if (ChangeDir(component) != 0 && (MakeDir(component) != 0 || ChangeDir(component) != 0)) return kFolderFailed;
+    ++place->depth;
+  }
+  return kFolderEntered;
+}

@@ -1,0 +1,177 @@
+// Folder records in the install run on the host engine: the folders made
+// and the files in them, the list, Esc between records, and hostile folder
+// records, each failed without anything made outside the destination.
+#include "installer/folder_place.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "pack/mz_header.h"
+#include "platform/host/key_script.h"
+#include "tests/test_machine.h"
+#include "tools/vexapack/payload_walk.h"
+
+namespace {
+
+using namespace testing_support;
+
+const char kToCopy[] = "ENTER\nENTER\nENTER\n";
+
+pack::PayloadFile Folder(const std::string& path) {
+  pack::PayloadFile f;
+  f.folder = true;
+  f.data.assign(path.begin(), path.end());
+  return f;
+}
+
+pack::PayloadFile File(const std::string& name, uint32_t seed) { return DatedFile(name, Text(100 + seed, seed)); }
+
+// Every entry below folder: "DIR/" for a folder, the file's contents else.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string rel = e.path().string().substr(folder.size() + 1);
+    if (e.is_directory()) {
+      tree[rel + "/"] = "";
+    } else {
+      Bytes b = ReadFile(e.path().string());
+      tree[rel] = std::string(b.begin(), b.end());
+    }
+  }
+  return tree;
+}
+
+std::string Contents(uint32_t seed) {
+  Bytes b = Text(100 + seed, seed);
+  return std::string(b.begin(), b.end());
+}
+
+// The window's rows 5 to 11 when the run pauses after "Done.".
+std::vector<std::string> ListAtDone(Machine* m, const std::string& keys, int* code) {
+  std::vector<std::string> rows;
+  host::CurrentHooks().onPause = [&](uint16_t ms) {
+    if (ms != 250) return;
+    for (int r = 5; r <= 11; ++r) rows.push_back(WindowRow(r));
+  };
+  m->config.keys.clear();
+  std::string error;
+  host::ParseKeyScript(keys, &m->config.keys, &error);
+  *code = testing_support::Run(m);
+  host::CurrentHooks().onPause = nullptr;
+  // The list ends at the blank row above "Done.".
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].empty()) rows.resize(i);
+  return rows;
+}
+
+TEST(FolderRecords, FilesGoIntoTheFoldersMadeFromTheOutermostInwards) {
+  pack::Payload p;
+  p.files = {File("README.TXT", 1), Folder("SOUND"), File("SB.DRV", 2), Folder("DRIVERS\\SB16"),
+             File("SB16.DRV", 3), Folder("\\"), File("LAST.TXT", 4), Folder("DRIVERS")};
+  Machine m = MakeMachine(Installer(p), "");
+  // An existing component is entered, not made again.
+  std::filesystem::create_directories(m.c + "/VEXA/DRIVERS");
+  int code;
+  std::vector<std::string> rows = ListAtDone(&m, std::string(kToCopy) + "ESC\n", &code);
+  EXPECT_EQ(code, 0);
+  // Eight lines: the first two have scrolled away.
+  EXPECT_EQ(rows, (std::vector<std::string>{"  SB.DRV [ok]", "  DRIVERS\\SB16\\ [ok]",
+                                            "  SB16.DRV [ok]", "  \\ [ok]", "  LAST.TXT [ok]", "  DRIVERS\\ [ok]"}));
+  EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{
+                           {"VEXA/", ""},
+                           {"VEXA/README.TXT", Contents(1)},
+                           {"VEXA/SOUND/", ""},
+                           {"VEXA/SOUND/SB.DRV", Contents(2)},
+                           {"VEXA/DRIVERS/", ""},
+                           {"VEXA/DRIVERS/SB16/", ""},
+                           {"VEXA/DRIVERS/SB16/SB16.DRV", Contents(3)},
+                           {"VEXA/LAST.TXT", Contents(4)},
+                       }));
+  // The destination stays the current directory.
+  EXPECT_EQ(host::CurrentDirectory('C'), "\\VEXA");
+  EXPECT_EQ(host::OpenHandles(), 0);
+}
+
+TEST(FolderRecords, EscBetweenTwoRecordsStopsAfterAFolderRecord) {
+  pack::Payload p;
+  p.files = {File("A.TXT", 1), Folder("SUB"), File("B.TXT", 2)};
+  Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "poll 2: ESC\n");
+  EXPECT_EQ(testing_support::Run(&m), 0);
+  EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{
+                           {"VEXA/", ""}, {"VEXA/A.TXT", Contents(1)}, {"VEXA/SUB/", ""}}));
+  EXPECT_EQ(host::CurrentDirectory('C'), "\\VEXA");
+}
+
+TEST(FolderRecords, AFolderThatCannotBeMadeFailsItsFilesAndTheNextFolderWorks) {
+  pack::Payload p;
+  p.files = {Folder("DATA\\MAPS"), File("MAP1.DAT", 1), Folder("SOUND"), File("SB.DRV", 2)};
+  Machine m = MakeMachine(Installer(p), "");
+  // A file named DATA stands where the folder would be made.
+  std::filesystem::create_directories(m.c + "/VEXA");
+  WriteFile(m.c + "/VEXA/DATA", Bytes{1, 2, 3});
+  int code;
+  std::vector<std::string> rows = ListAtDone(&m, std::string(kToCopy) + "ENTER\n", &code);
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(rows, (std::vector<std::string>{"  DATA\\MAPS\\ [failed]", "  MAP1.DAT [failed]", "  SOUND\\ [ok]",
+                                            "  SB.DRV [ok]"}));
+  EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{{"VEXA/", ""},
+                                                           {"VEXA/DATA", std::string("\x01\x02\x03", 3)},
+                                                           {"VEXA/SOUND/", ""},
+                                                           {"VEXA/SOUND/SB.DRV", Contents(2)}}));
+}
+
+struct Hostile {
+  const char* what;
+  std::string data;
+  std::string line;  // as listed, the " [failed]" left out
+  bool sizeFault;    // verify names the record, else its path
+};
+
+const Hostile kHostile[] = {
+    {"parent", "..", "  ..\\", false},
+    {"dot", "A\\.\\B", "  A\\.\\B\\", false},
+    {"drive", "C:X", "  C:X\\", false},
+    {"absolute", "\\ABS", "  \\ABS\\", false},
+    {"two backslashes", "A\\\\B", "  A\\\\B\\", false},
+    {"device name", "SOUND\\AUX", "  SOUND\\AUX\\", false},
+    {"device name with an extension", "NUL.TXT", "  NUL.TXT\\", false},
+    {"without the final component", "SOUND\\", "  SOUND\\\\", false},
+    {"component too long", "DRIVERS\\SOUNDBLASTER", "  DRIVERS\\SOUNDBLASTER\\", false},
+    {"a NUL inside", std::string("SO\0ND", 5), "  SO?ND\\", false},
+    {"a control code", "SO\rND", "  SO?ND\\", false},
+    {"n = 0", "", "  \\", true},
+    {"n = 65", std::string("ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\AB"),
+     // The first 64 bytes, their end behind "..." so that the line fits the window.
+     "  ...DEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\A\\", true},
+};
+
+TEST(FolderRecords, HostileRecordsFailTheirFilesAndMakeNothingOutsideTheDestination) {
+  for (const Hostile& h : kHostile) {
+    SCOPED_TRACE(h.what);
+    pack::Payload p;
+    p.files = {File("A.TXT", 1), Folder(h.data), File("B.TXT", 2), File("C.TXT", 3)};
+    pack::Layout layout;
+    Bytes exe;
+    std::string error;
+    ASSERT_TRUE(pack::WidenMzHeader(StubExe(), pack::EncodePayload(p, &layout), &exe, &error)) << error;
+    Machine m = MakeMachine(exe, "");
+    std::map<std::string, std::string> driveA = Tree(m.a);
+    int code;
+    std::vector<std::string> rows = ListAtDone(&m, std::string(kToCopy) + "ENTER\n", &code);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(rows, (std::vector<std::string>{"  A.TXT [ok]", h.line + " [failed]", "  B.TXT [failed]",
+                                              "  C.TXT [failed]"}));
+    EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{{"VEXA/", ""}, {"VEXA/A.TXT", Contents(1)}}));
+    EXPECT_EQ(Tree(m.a), driveA);
+    EXPECT_EQ(host::CurrentDirectory('C'), "\\VEXA");
+    // vexapack verify names the record (its size) or its path.
+    vexapack::Walked w = vexapack::WalkInstaller(exe);
+    ASSERT_TRUE(w.damaged);
+    size_t record = ReadMzLayout(exe.data()).payloadOffset + layout.recordOffsets[1];
+    EXPECT_EQ(w.damageOffset, h.sizeFault ? record : record + kFileRecordSize) << w.damage;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "payload/payload_check.h"
+
+#include "payload/crc32.h"
+#include "payload/payload_format.h"
+
+void StartPayloadCheck(PayloadCheck* check, const uint8_t* header) {
+  MakeCrc32Table();
+  check->length = 0;
+  check->announced = ReadAnnouncement(header, &check->length);
+  check->taken = 0;
+  check->crc = 0;
+}
+
+bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize) {
+  if (!check->announced) return true;
+  if (check->length < kInstallHeaderSize + kFileRecordSize || fileSize < 0) return false;
+  uint32_t end = payloadOffset + check->length;
+  // end wraps only when L is near 4 GB, far past any header end.
+  return end > payloadOffset && end <= headerEnd && end <= static_cast<uint32_t>(fileSize);
+}
+
+void SumPayloadBytes(PayloadCheck* check, const uint8_t* data, uint16_t count) {
+  check->taken += count;
+  if (check->announced) check->crc = Crc32(check->crc, data, count);
+}
+
+bool TerminatorMatches(const PayloadCheck* check, const uint8_t* terminator) {
+  if (!check->announced) return true;
+  return check->taken + kFileRecordSize == check->length && Le32(terminator + kTerminatorPayloadCrc) == check->crc;
+}
