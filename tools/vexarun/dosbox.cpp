@@ -117,7 +117,7 @@ std::string ShownText(const std::string& path) {
 // "mount X "folder" -size ..." with the free space the host engine would
 // report for that drive, so that both engines see the same numbers.
 std::string MountLine(char letter, const std::string& folder) {
-  std::string line = std::string("mount ") + letter + " \"" + folder + "\"";
+  std::string line = std::string("mount ") + letter + " \"" + BatchText(folder) + "\"";
   DiskSpace space;
   DiskFree(static_cast<uint8_t>(letter - 'A' + 1), &space);
   if (space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
@@ -300,9 +300,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     if (std::any_of(a.begin(), a.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
       return Fail(kExitUsage, "argument " + ShownText(a) + ": control characters cannot reach the installer "
                               "through DOSBox");
-    std::string escaped;
-    for (char c : a) escaped += c == '%' ? std::string("%%") : std::string(1, c);
-    args += " " + escaped;
+    args += " " + BatchText(a);
   }
   const char* givenDosbox = getenv("VEXA_DOSBOX");
   std::string dosbox = givenDosbox ? givenDosbox : "dosbox";
@@ -372,7 +370,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char startDrive = start.size() >= 2 && start[1] == ':' ? UpperCase(start[0]) : 'A';
   std::string startDir = start.size() >= 2 && start[1] == ':' ? start.substr(2) : start;
   autoexec.push_back(std::string(1, startDrive) + ":");
-  autoexec.push_back("cd " + (startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));
+  autoexec.push_back("cd " + BatchText(startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));
   autoexec.push_back("cls");
   std::string redirect;
   if (!extras.input.empty()) {
@@ -380,7 +378,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       return Fail(kExitDosboxFailed, "cannot write the installer's input");
     redirect = " < " + h + "INPUT.BIN";
   }
-  std::string run = std::string(1, runDrive) + ":\\" + dosName;
+  std::string run = std::string(1, runDrive) + ":\\" + BatchText(dosName);
   // Nothing on the image by that name: DOS would say so on its screen and
   // leave ERRORLEVEL as it was. (The redirection writes its file whatever
   // the condition, so the flag is what the file holds.)
