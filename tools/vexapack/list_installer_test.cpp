@@ -26,9 +26,7 @@ TEST(ListInstaller, ShowsTheHeaderAndOneRowPerFile) {
   f.date = (1 << 5) | 1;
   p.files.push_back(f);
   pack::Layout layout;
-  pack::Bytes exe;
-  std::string error;
-  ASSERT_TRUE(pack::WidenMzHeader(testing_support::StubExe(), pack::EncodePayload(p, &layout), &exe, &error));
+  pack::Bytes exe = testing_support::Installer(p, &layout);
   std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
   testing_support::WriteFile(path, exe);
 
@@ -83,8 +81,7 @@ TEST(ListInstaller, ADamagedInstallerListsWhatCameBeforeTheDamage) {
   f.name = "B.TXT";
   p.files.push_back(f);
   pack::Layout layout;
-  pack::EncodePayload(p, &layout);
-  pack::Bytes exe = testing_support::Installer(p);
+  pack::Bytes exe = testing_support::Installer(p, &layout);
   // The stub's payload starts at 66.
   PutLe32(&exe[66 + layout.recordOffsets[1] + kRecordSizeField], 90000);
   std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
@@ -105,9 +102,7 @@ TEST(ListInstaller, OneFileIsOneFileAndALargerPackedFileSavesLessThanNothing) {
   f.compress = true;
   p.files.push_back(f);
   pack::Layout layout;
-  pack::Bytes exe;
-  std::string error;
-  ASSERT_TRUE(pack::WidenMzHeader(testing_support::StubExe(), pack::EncodePayload(p, &layout), &exe, &error));
+  pack::Bytes exe = testing_support::Installer(p, &layout);
   std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
   testing_support::WriteFile(path, exe);
   size_t packed = layout.terminatorOffset - layout.dataOffsets[0];
