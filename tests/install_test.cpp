@@ -76,7 +76,8 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
   r = tool_process::Run({"/usr/bin/dpkg-deb", "-f", deb, "Depends", "Recommends"});
   ASSERT_EQ(r.code, 0) << r.err;
   // A sanitizer build also depends on the sanitizers' libraries.
-  for (const char* field : {"Depends: mtools, ", "libc6", "libncursesw6", "libstdc++6", "\nRecommends: dosbox\n"})
+  for (const char* field :
+       {"Depends: mtools, ", "libc6", "libncursesw6", "libstdc++6", "\nRecommends: dosbox, console-data\n"})
     EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
   EXPECT_EQ(r.out.find("Depends: dosbox"), std::string::npos) << r.out;
   r = tool_process::Run({"/usr/bin/dpkg-deb", "-c", deb});

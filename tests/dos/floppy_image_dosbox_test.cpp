@@ -61,6 +61,28 @@ TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
   }
 }
 
+TEST_F(FloppyRun, AnInstallerThatIsNotOnTheImageIsAUsageErrorNotASuccess) {
+  std::string c = dir + "/c", keyFile = dir + "/keys.txt";
+  std::string readme = std::string(VEXA_SOURCE_DIR) + "/examples/demo/README.TXT";
+  std::filesystem::create_directories(c);
+  testing_support::WriteFile(keyFile, testing_support::Bytes{'E', 'S', 'C', '\n'});
+  struct Case {
+    std::string image, installer, err;
+  } cases[] = {
+      {image, "A:\\SETUP.EXE", "A:\\SETUP.EXE: DOSBox finds no such file on drive A: (" + image + ")"},
+      {image, "A:\\SUB\\INSTALL.EXE", "A:\\SUB\\INSTALL.EXE: DOSBox finds no such file on drive A:"},
+      {readme, "A:\\INSTALL.EXE", "A:\\INSTALL.EXE: DOSBox finds no such file on drive A: (" + readme + ")"},
+      {image, "A:\\INSTALL.EXE D", "A:\\INSTALL.EXE D: DOSBox needs a DOS 8.3 file name"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.installer);
+    Result r = tool_process::Run({Tool("vexarun"), "--dosbox", "--keys", keyFile, "--drive", "A=" + k.image,
+                                  "--drive", "C=" + c, k.installer});
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(r.err.rfind("vexarun: " + k.err, 0), 0u) << r.err;
+  }
+}
+
 TEST(FloppyDrive, ImageDriveNeedsDosbox) {
   std::string dir = testing_support::ScratchDir();
   testing_support::WriteFile(dir + "/DISK.IMG", testing_support::Bytes(1024, 0));

@@ -21,7 +21,7 @@ bool DosFileName(const std::string& hostName, std::string* dosName, std::string*
       return false;
     default: {
       std::string upper = dos;
-      *why = "the DOS device name " + upper.substr(0, upper.find('.')) + " cannot be a file name";
+      *why = "the DOS device name " + upper.substr(0, upper.find('.')) + " cannot name a file or directory";
       return false;
     }
   }

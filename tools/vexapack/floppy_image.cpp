@@ -88,10 +88,13 @@ bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string*
 bool CollectEntries(const ImageOptions& options, std::vector<Entry>* entries, std::vector<uint8_t>* installer,
                     std::string* error) {
   if (!ReadFinishedInstaller(options.installer, installer, error)) return false;
-  if (!AddEntry(options.installer, entries, error)) return false;
   struct stat out;
   bool outputExists = stat(options.output.c_str(), &out) == 0;
-  for (const std::string& file : options.files) {
+  std::vector<std::string> files = {options.installer};
+  files.insert(files.end(), options.files.begin(), options.files.end());
+  // The image takes the output's place at the end: were the output one of
+  // the inputs (the installer included), that input would be lost.
+  for (const std::string& file : files) {
     if (!AddEntry(file, entries, error)) return false;
     struct stat st;
     if (outputExists && stat(file.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino) {
@@ -212,7 +215,7 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
   }
   std::string label;
   if (!options.label.empty() && !VolumeLabel(options.label, &label)) {
-    *error = "--label " + options.label + ": a volume label is 1 to 11 characters, none of *?/\\|.,;:+=<>[]\"";
+    *error = "--label " + options.label + ": a volume label is 1 to 11 ASCII characters, none of *?/\\|.,;:+=<>[]\"";
     return false;
   }
   std::vector<Entry> entries;

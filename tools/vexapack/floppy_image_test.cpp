@@ -112,6 +112,7 @@ TEST_F(ImageTest, RefusalsNameTheFileAndWriteNothing) {
       {{dir + "/README.TXT"}, dir + "/README.TXT: is not an installer"},
       {{"--label", "A.B", installer}, "--label A.B: "},
       {{"--label", "TWELVE CHARS", installer}, "--label TWELVE CHARS: "},
+      {{"--label", "CAF\xC3\x89", installer}, "--label CAF\xC3\x89: a volume label is 1 to 11 ASCII characters"},
       {{"--format", "360", installer, dir + "/BIG.DAT"}, image + ": the files do not fit a 360 KB floppy by 1,024 bytes"},
       {{"--format", "1440", installer, dir + "/BIG.DAT", dir + "/BIG.DAT"}, dir + "/BIG.DAT: has the same DOS name"},
   };
@@ -138,6 +139,29 @@ TEST_F(ImageTest, RefusedImageLeavesAnOlderOneAsItWas) {
   EXPECT_EQ(Vexapack({"image", "-o", image, installer, dir + "/MISSING.TXT"}).code, 1);
   EXPECT_TRUE(testing_support::ReadFile(image) == before);
   EXPECT_EQ(tool_process::Names(dir + "/out"), std::vector<std::string>{"DISK.IMG"});
+}
+
+TEST_F(ImageTest, AnOutputThatIsOneOfTheInputsIsRefusedAndTheInputKept) {
+  std::string readme = dir + "/README.TXT";
+  testing_support::WriteFile(readme, Bytes(10, 'a'));
+  struct Case {
+    std::string output;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {installer, {installer}},
+      {installer, {installer, readme}},
+      {readme, {installer, readme}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    Bytes before = testing_support::ReadFile(c.output);
+    std::vector<std::string> args = {"image", "-o", c.output};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    Result r = Vexapack(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, c.output + ": would be written over a file it holds (" + c.output + ")\n");
+    EXPECT_TRUE(testing_support::ReadFile(c.output) == before);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,16 @@ bool FindEmulator(std::string* dir, std::string* version, std::string* error) {
 bool CheckOutput(const std::string& output, std::string* error) {
   std::error_code ec;
   if (!fs::exists(output, ec)) return true;
+  // The page takes the folder's place, which cannot be done to the folder
+  // a shell stands in: its old files would go and the new page would not
+  // come (nor could the folder be served from there).
+  std::error_code hereEc;
+  fs::path folder = fs::weakly_canonical(output, ec), here = fs::current_path(hereEc);
+  auto inside = std::mismatch(folder.begin(), folder.end(), here.begin(), here.end());
+  if (!ec && !hereEc && inside.first == folder.end()) {
+    *error = output + ": is the current folder or holds it; name the page's folder from outside it";
+    return false;
+  }
   if (!fs::is_directory(output, ec)) {
     *error = output + ": is not a folder";
     return false;

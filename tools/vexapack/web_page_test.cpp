@@ -134,4 +134,28 @@ TEST_F(WebTest, EarlierPageIsReplacedAndAnyOtherFolderRefused) {
     EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
 }
 
+TEST_F(WebTest, TheFolderAShellStandsInIsRefusedAndKept) {
+  // An earlier page that also holds the installer, and a shell in it or
+  // below it: replacing the folder would take the installer with it.
+  std::string site = dir + "/site";
+  ASSERT_EQ(Vexapack({"web", "-o", site, installer}).code, 0);
+  fs::create_directories(site + "/licenses/old");
+  struct Case {
+    std::string cwd, output;
+  } cases[] = {
+      {site, "."},
+      {site, site + "/"},
+      {site + "/licenses/old", "../.."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cwd + " " + c.output);
+    Result r = tool_process::Run({"/bin/sh", "-c", "cd '" + c.cwd + "' && exec '" + tool_process::Tool("vexapack") +
+                                                        "' web -o '" + c.output + "' '" + site + "/INSTALL.EXE'"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, c.output + ": is the current folder or holds it; name the page's folder from outside it\n");
+    EXPECT_TRUE(testing_support::ReadFile(site + "/INSTALL.EXE") == installerBytes);
+    EXPECT_TRUE(fs::exists(site + "/index.html"));
+  }
+}
+
 }  // namespace

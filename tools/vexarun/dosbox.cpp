@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -77,6 +78,20 @@ std::string DosFileName(const std::string& name) {
   if (name.size() > kDosNameMax) return "";
   bool ok = CheckDosName(name.data(), static_cast<uint16_t>(name.size()), dos, true) == kDosNameOk;
   return ok ? dos : "";
+}
+
+// The path on an image drive as DOS shows it, each directory and the file
+// an 8.3 name; empty when it is not such a path.
+std::string DosPathOnImage(const std::string& path) {
+  std::string shown;
+  for (size_t at = 0; at <= path.size();) {
+    size_t end = std::min(path.find('\\', at), path.size());
+    std::string name = DosFileName(path.substr(at, end - at));
+    if (name.empty()) return "";
+    shown += (shown.empty() ? "" : "\\") + name;
+    at = end + 1;
+  }
+  return shown;
 }
 
 // "mount X "folder" -size ..." with the free space the host engine would
@@ -197,12 +212,18 @@ int RunDosbox(const std::string& dosbox, const std::string& stage, bool headless
   return stop.Caught() ? kStopped : result;
 }
 
-int Timeout() {
+// The time limit of a headless run in seconds; false with the reason when
+// VEXA_DOSBOX_TIMEOUT holds no number of seconds (a limit that silently
+// became another would stop runs the user meant to let finish).
+bool Timeout(int* seconds, std::string* why) {
   const char* given = getenv("VEXA_DOSBOX_TIMEOUT");
-  int64_t t;
-  std::string why;
-  return given && command_line::ParseNumber(given, 1, 86400, &t, &why) ? static_cast<int>(t)
-                                                                      : kDefaultTimeoutSeconds;
+  int64_t t = kDefaultTimeoutSeconds;
+  if (given && !command_line::ParseNumber(given, 1, 86400, &t, why)) {
+    *why = "VEXA_DOSBOX_TIMEOUT: " + *why;
+    return false;
+  }
+  *seconds = static_cast<int>(t);
+  return true;
 }
 
 // What vexarun ends with when a stop signal came: 128 + the signal.
@@ -234,6 +255,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   //    the free-space questions below.
   std::string error;
   if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
+  int timeout = -1;  // a person at an interactive run takes the time they need
+  if (cfg.scripted && !Timeout(&timeout, &error)) return Fail(kExitUsage, error);
   std::map<char, std::string> images = ImageDrives(cfg);
   char imageDrive = 0;
   std::string dosName;
@@ -246,7 +269,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   if (!ec && bytes > kDosBoxMaxFileBytes)
     return Fail(kExitNoDosbox, options.installer + ": " + dosbox_limit::Fault(static_cast<size_t>(bytes)));
   fs::path installer = fs::absolute(options.installer);
-  if (!onImage) dosName = DosFileName(installer.filename().string());
+  dosName = onImage ? DosPathOnImage(dosName) : DosFileName(installer.filename().string());
   if (dosName.empty())
     return Fail(kExitUsage, options.installer + ": DOSBox needs a DOS 8.3 file name");
   std::string args;
@@ -327,7 +350,12 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       return Fail(kExitDosboxFailed, "cannot write the installer's input");
     redirect = " < " + h + "INPUT.BIN";
   }
-  autoexec.push_back(std::string(1, runDrive) + ":\\" + dosName + args + redirect);
+  std::string run = std::string(1, runDrive) + ":\\" + dosName;
+  // Nothing on the image by that name: DOS would say so on its screen and
+  // leave ERRORLEVEL as it was. (The redirection writes its file whatever
+  // the condition, so the flag is what the file holds.)
+  if (onImage) autoexec.push_back("if not exist " + run + " echo 1>>" + h + "NOFILE.TXT");
+  autoexec.push_back(run + args + redirect);
   for (const std::string& line : ErrorlevelLines(h + "EXIT.TXT")) autoexec.push_back(line);
   for (const std::string& line : extras.after) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back("exit");
@@ -341,17 +369,17 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     return Fail(kExitDosboxFailed, "cannot write the DOSBox configuration");
 
   // The run and what came back.
-  //    The time limit is for headless runs: a person at an interactive
-  //    one takes the time they need.
   std::string why;
-  int ran = stop.Caught() ? kStopped
-                          : RunDosbox(dosbox, stage.dir, cfg.scripted, cfg.scripted ? Timeout() : -1, stop, &why);
+  int ran = stop.Caught() ? kStopped : RunDosbox(dosbox, stage.dir, cfg.scripted, timeout, stop, &why);
   if (ran == kStopped) return Stopped(stop.Caught());
   if (ran == kNoProgram)
     return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"
                                            : "dosbox is not installed (apt-get install dosbox)");
   if (ran == kFailed) return Fail(kExitDosboxFailed, why);
   if (extras.inspect) extras.inspect(stage.dir);
+  if (onImage && !ReadAll(stage.dir + "/NOFILE.TXT").empty())
+    return Fail(kExitUsage, options.installer + ": DOSBox finds no such file on drive " + std::string(1, imageDrive) +
+                                ": (" + images[imageDrive] + ")");
   if (!options.screensDir.empty() &&
       SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
     return Fail(kExitDosboxFailed, "the helper's captures are cut short");

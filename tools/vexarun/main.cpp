@@ -86,19 +86,16 @@ int main(int argc, char** argv) {
   if (parsed >= 0) return parsed;
   host::Config cfg;
   std::string error;
-  if (!vexarun::MakeConfig(o, &cfg, &error) ||
-      (!o.screensDir.empty() && !vexarun::PrepareScreensFolder(o.screensDir, &error))) {
+  if (!vexarun::MakeConfig(o, &cfg, &error)) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
   char imageDrive;
   std::string onImage;
-  if (!vexarun::InstallerOnImage(o.installer, vexarun::ImageDrives(cfg), &imageDrive, &onImage)) {
-    if (!std::ifstream(o.installer, std::ios::binary)) {
-      std::fprintf(stderr, "vexarun: %s: cannot be read\n", o.installer.c_str());
-      return vexarun::kExitUsage;
-    }
-    WarnWithoutPayload(o.installer);
+  bool onHost = !vexarun::InstallerOnImage(o.installer, vexarun::ImageDrives(cfg), &imageDrive, &onImage);
+  if (onHost && !std::ifstream(o.installer, std::ios::binary)) {
+    std::fprintf(stderr, "vexarun: %s: cannot be read\n", o.installer.c_str());
+    return vexarun::kExitUsage;
   }
   vexarun::CellFont font;
   if (o.png && !vexarun::LoadConsoleFont(vexarun::kDefaultConsoleFont, &font, &error)) {
@@ -106,6 +103,12 @@ int main(int argc, char** argv) {
                  error.c_str());
     return vexarun::kExitUsage;
   }
+  // Last of the checks, as it removes an earlier run's captures.
+  if (!o.screensDir.empty() && !vexarun::PrepareScreensFolder(o.screensDir, &error)) {
+    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    return vexarun::kExitUsage;
+  }
+  if (onHost) WarnWithoutPayload(o.installer);
   int code = o.dosbox ? vexarun::RunInDosbox(o, cfg) : RunOnHost(o, cfg);
   return o.png ? WritePictures(o.screensDir, font, code) : code;
 }

@@ -112,6 +112,18 @@ TEST(Vexarun, ExitCodes) {
     EXPECT_EQ(r.code, c.code) << c.args[2] << " " << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
+  // A run refused before it starts leaves an earlier run's captures.
+  std::string shots = s.dir + "/shots";
+  std::filesystem::create_directories(shots);
+  WriteFile(shots + "/0001.scr", {'o', 'l', 'd'});
+  ASSERT_TRUE(Exists(shots + "/0001.scr"));
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--keys", s.keys, "--screens", shots, s.dir + "/MISSING.EXE"},
+           {"--keys", s.dir + "/none.txt", "--screens", shots, s.installer}}) {
+    tool_process::Result r = Vexarun(args);
+    EXPECT_EQ(r.code, 64) << args.back() << " " << r.err;
+    EXPECT_TRUE(Exists(shots + "/0001.scr")) << args[1] << " " << args.back();
+  }
   WriteFile(s.keys, {'E', 'N', 'T', 'R', '\n'});
   tool_process::Result r = Vexarun({"--keys", s.keys, s.installer});
   EXPECT_EQ(r.code, 64);
@@ -248,6 +260,18 @@ TEST_F(DosboxStandIn, OnlyAHeadlessRunHasATimeLimit) {
   EXPECT_EQ(r.code, 130);
   EXPECT_EQ(r.err, "vexarun: stopped with Ctrl-C\n");
   EXPECT_FALSE(Exists(stage));
+}
+
+TEST_F(DosboxStandIn, ATimeLimitThatIsNoNumberOfSecondsIsAUsageError) {
+  for (const char* value : {"abc", "0", "-5", "2m", "", "86401"}) {
+    SCOPED_TRACE(value);
+    auto isTimeout = [](const std::string& e) { return e.rfind("VEXA_DOSBOX_TIMEOUT=", 0) == 0; };
+    std::replace_if(env.begin(), env.end(), isTimeout, std::string("VEXA_DOSBOX_TIMEOUT=") + value);
+    tool_process::Result r = tool_process::Finish(Start(true, {}));
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(r.err.rfind(std::string("vexarun: VEXA_DOSBOX_TIMEOUT: '") + value + "' is ", 0), 0u) << r.err;
+    EXPECT_FALSE(Exists(mark));
+  }
 }
 
 TEST_F(DosboxStandIn, EachStopSignalEndsDosboxAndRemovesThePrivateFolder) {
