@@ -190,8 +190,18 @@ TEST(Vexarun, AProgramWithoutPayloadEndsWithZeroAndSaysSo) {
   tool_process::Result r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, plain});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "vexarun: " + plain + ": no installer payload found; the installer ends with exit code 0\n");
-  // An installer says nothing of the kind.
+  // An installer says nothing of the kind, nor does one cut inside its first
+  // file, whose MZ header now runs past the file's end: the installer finds
+  // its payload, fails the file and ends with 4.
   r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, s.installer});
+  EXPECT_EQ(r.err.find("no installer payload"), std::string::npos) << r.err;
+  Bytes cut = ReadFile(s.installer);
+  cut.resize(28 + 88 + 22 + 100);
+  WriteFile(s.dir + "/CUT.EXE", cut);
+  std::string enter = "ENTER\nENTER\nENTER\nENTER\n";
+  WriteFile(s.dir + "/enter.txt", Bytes(enter.begin(), enter.end()));
+  r = Vexarun({"--keys", s.dir + "/enter.txt", "--drive", "C=" + s.c, s.dir + "/CUT.EXE"});
+  EXPECT_EQ(r.code, 4) << r.err;
   EXPECT_EQ(r.err.find("no installer payload"), std::string::npos) << r.err;
 }
 
