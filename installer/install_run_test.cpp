@@ -329,10 +329,9 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   host::CurrentFaults() = host::Faults();
   d.damage(&p, &m);
   host::Faults faults = host::CurrentFaults();
-  Bytes installer = Installer(p);
+  pack::Layout layout;
+  Bytes installer = Installer(p, &layout);
   if (d.cutIntoTerminator != -1) {
-    pack::Layout layout;
-    pack::EncodePayload(p, &layout);
     // The stub's payload starts at 66.
     installer.resize(66 + layout.terminatorOffset + d.cutIntoTerminator);
   }
@@ -364,8 +363,7 @@ INSTANTIATE_TEST_SUITE_P(Table, InstallRunDamage, ::testing::Range(0, static_cas
 TEST(InstallRunWarning, ShowsTheIncompleteWarningInsteadOfTheFinalScreen) {
   pack::Payload p = Files(2);
   pack::Layout layout;
-  pack::EncodePayload(p, &layout);
-  Bytes cut = Installer(p);
+  Bytes cut = Installer(p, &layout);
   cut.resize(66 + layout.terminatorOffset + 5);
   Machine m = MakeMachine(cut, std::string(kToCopy) + "ENTER\n");
   m.config.screensDir = m.dir + "/screens";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "payload/lzw_decoder.h"
+#include "tests/content_kinds.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -66,67 +67,12 @@ TEST(LzwEncoderTest, EachChunkIsAnIndependentBlock) {
   }
 }
 
-// C-like source: declarations and calls over a small vocabulary, the kind
-// of chunk where shorter matches pay most.
-Bytes CSource(size_t n) {
-  static const char* const parts[] = {"static ", "int ", "uint16_t ", "return ", "if (", "count", "size",
-                                      " == ", " < ", "buffer[i]", ");\n", ";\n", "  ", "{\n", "}\n",
-                                      "Copy", "File", "(handle, ", "dest", ", 0", "++i", "for (i = 0; "};
-  Bytes out;
-  uint32_t x = 5;
-  while (out.size() < n) {
-    x = x * 1103515245u + 12345u;
-    for (const char* p = parts[(x >> 16) % 22]; *p && out.size() < n; ++p) out.push_back(static_cast<uint8_t>(*p));
-  }
-  return out;
-}
-
-// Runs of a few symbols with lengths that vary, as in a simple image.
-Bytes Runs(size_t n) {
-  Bytes out;
-  uint32_t x = 9;
-  while (out.size() < n) {
-    x = x * 1103515245u + 12345u;
-    out.insert(out.end(), 1 + (x >> 20) % 40, "\x00\x0F\xF0\xFF"[(x >> 16) % 4]);
-  }
-  out.resize(n);
-  return out;
-}
-
 // Every kind of chunk decodes with the installer's own decoder to what went
 // in, at sizes around the dictionary's width steps and its fresh start
 // (random bytes and random letters pass 3,840 codes in one chunk), and the tight block is
 // never larger than the greedy one.
 TEST(LzwEncoderTest, EveryKindOfChunkDecodesByteForByte) {
-  struct Kind {
-    const char* name;
-    Bytes (*make)(size_t);
-  } kinds[] = {
-      {"zeros", [](size_t n) { return Bytes(n, 0); }},
-      {"text", [](size_t n) { return testing_support::Text(n, 17); }},
-      {"C source", CSource},
-      {"runs", Runs},
-      {"random", [](size_t n) { return testing_support::Pattern(n, 3); }},
-      {"eight letters at random",  // short matches, many choices, past 3,840 codes
-       [](size_t n) {
-         Bytes b = testing_support::Pattern(n, 5);
-         for (uint8_t& c : b) c = static_cast<uint8_t>('a' + c % 8);
-         return b;
-       }},
-      {"two symbols",
-       [](size_t n) {
-         Bytes b(n);
-         for (size_t i = 0; i < n; ++i) b[i] = "ab"[(i * i / 7 + i / 13) % 2];
-         return b;
-       }},
-      {"all bytes ascending",
-       [](size_t n) {
-         Bytes b(n);
-         for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i);
-         return b;
-       }},
-  };
-  for (const Kind& kind : kinds) {
+  for (const testing_support::ContentKind& kind : testing_support::ContentKinds()) {
     for (size_t size : {1u, 2u, 3u, 9u, 300u, 1000u, 5000u, 16383u, 16384u}) {
       SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(size));
       Bytes data = kind.make(size);
@@ -148,7 +94,7 @@ TEST(LzwEncoderTest, TightBlocksAreSmallerWhereStringsRepeat) {
     bool smaller;
   } cases[] = {
       {"text", testing_support::Text(16384, 4), true},
-      {"C source", CSource(16384), true},
+      {"C source", testing_support::CSource(16384), true},
       {"random", testing_support::Pattern(16384, 8), false},
   };
   for (const Case& c : cases) {

@@ -66,3 +66,23 @@ TEST(PayloadWriter, PlainFormatWithoutChecksumsOrWithALongPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The LZW blocks a file carries already are written as they stand, so a
+// build that compressed a file to choose its packing does not compress it
+// again; without them the writer makes the blocks itself.
+TEST(PayloadWriter, TheBlocksMadeAlreadyAreWrittenAsTheyStand) {
+  pack::Payload p = ThreeFiles();
+  p.checksums = false;
+  for (const Bytes& packed : {Bytes{}, Bytes{0x41, 0x42, 0x43}}) {
+    p.files[1].packed = packed;
+    pack::Layout l;
+    Bytes out = pack::EncodePayload(p, &l);
+    Bytes written(out.begin() + static_cast<long>(l.dataOffsets[1]),
+                  out.begin() + static_cast<long>(l.recordOffsets[2]));
+    EXPECT_EQ(written, packed.empty() ? pack::LzwEncodeFile(p.files[1].data) : packed);
+  }
+}
+
+}  // namespace

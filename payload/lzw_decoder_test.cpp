@@ -15,6 +15,7 @@
 #include "platform/host/faults.h"
 #include "platform/host/host_control.h"
 #include "platform/host/screen_model.h"
+#include "tests/content_kinds.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -288,27 +289,7 @@ TEST_F(LzwDecoderTest, FilesOfOneFullChunkAndOneByteMore) {
 // Contents of every kind through the encoder and back, over sizes around
 // the chunk and dictionary boundaries.
 TEST_F(LzwDecoderTest, EncoderAndDecoderRoundTrip) {
-  struct Content {
-    const char* name;
-    Bytes (*make)(size_t);
-  } contents[] = {
-      {"zeros", [](size_t n) { return Bytes(n, 0); }},
-      {"text", [](size_t n) { return testing_support::Text(n, 17); }},
-      {"random", [](size_t n) { return testing_support::Pattern(n, 3); }},
-      {"two symbols",
-       [](size_t n) {
-         Bytes b(n);
-         for (size_t i = 0; i < n; ++i) b[i] = "ab"[(i * i / 7 + i / 13) % 2];
-         return b;
-       }},
-      {"all bytes ascending",
-       [](size_t n) {
-         Bytes b(n);
-         for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i);
-         return b;
-       }},
-  };
-  for (const Content& c : contents) {
+  for (const testing_support::ContentKind& c : testing_support::ContentKinds()) {
     for (size_t size : {1u, 2u, 3u, 7u, 256u, 5000u, 16383u, 16384u, 16385u, 32768u, 70001u}) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size));
       Bytes data = c.make(size);
@@ -462,10 +443,10 @@ bool Listed(const LzwInstall& r, const std::string& line) {
 
 TEST(LzwInstallTest, CompressedFilesAreExtractedByteForByte) {
   pack::Payload payload;
-  payload.files.push_back({"README.TXT", testing_support::Text(30000, 2), true, 0x5667, 0x1D17});
-  payload.files.push_back({"SETUP.DAT", testing_support::Pattern(16385, 4), true});
-  payload.files.push_back({"PLAIN.TXT", testing_support::Text(100, 3), false});
-  payload.files.push_back({"ZEROS.BIN", Bytes(50000, 0), true});
+  payload.files.push_back(testing_support::DatedFile("README.TXT", testing_support::Text(30000, 2), true));
+  payload.files.push_back(testing_support::DatedFile("SETUP.DAT", testing_support::Pattern(16385, 4), true));
+  payload.files.push_back(testing_support::DatedFile("PLAIN.TXT", testing_support::Text(100, 3), false));
+  payload.files.push_back(testing_support::DatedFile("ZEROS.BIN", Bytes(50000, 0), true));
   LzwInstall r = RunInstall(testing_support::Installer(payload));
   EXPECT_EQ(r.exitCode, 0);
   for (const pack::PayloadFile& f : payload.files)
@@ -479,12 +460,11 @@ TEST(LzwInstallTest, AMalformedBlockFailsTheFileAndEndsTheCopy) {
   damaged[0] = 0x00;  // first code 256
   damaged[1] |= 0x01;
   pack::Payload payload;
-  payload.files.push_back({"GOOD.TXT", testing_support::Text(5000, 1), true});
-  payload.files.push_back({"BAD.TXT", text, true});
-  payload.files.push_back({"AFTER.TXT", testing_support::Text(5000, 2), true});
+  payload.files.push_back(testing_support::DatedFile("GOOD.TXT", testing_support::Text(5000, 1), true));
+  payload.files.push_back(testing_support::DatedFile("BAD.TXT", text, true));
+  payload.files.push_back(testing_support::DatedFile("AFTER.TXT", testing_support::Text(5000, 2), true));
   pack::Layout layout;
-  pack::EncodePayload(payload, &layout);
-  Bytes installer = testing_support::Installer(payload);
+  Bytes installer = testing_support::Installer(payload, &layout);
   // The stub's payload starts at 66.
   std::copy(damaged.begin(), damaged.begin() + 2, installer.begin() + 66 + layout.dataOffsets[1]);
   LzwInstall r = RunInstall(installer);

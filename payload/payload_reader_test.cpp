@@ -54,7 +54,9 @@ TEST(PayloadReader, HandsOutTheFileInOrderAndReadsEachByteOnce) {
       int32_t left = static_cast<int32_t>(file.size()) - ReaderPosition(&r);
       uint16_t got = ReaderFill(&r, want);
       EXPECT_EQ(got >= want, left >= want);
-      if (left < want) EXPECT_EQ(got, left);
+      if (left < want) {
+        EXPECT_EQ(got, left);
+      }
     } else if (s.op == 't') {
       ReaderTake(&r, static_cast<uint16_t>(s.n));
     } else {
@@ -97,7 +99,9 @@ TEST(PayloadReader, StoredCopyKeepsAFailedReadApartFromAShortWrite) {
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
     int32_t size = c.position == 40000 ? 45000 : 30000;
     EXPECT_EQ(CopyStored(&r, out, size), c.result);
-    if (c.position >= 0) EXPECT_EQ(ReaderPosition(&r), c.position);
+    if (c.position >= 0) {
+      EXPECT_EQ(ReaderPosition(&r), c.position);
+    }
     EXPECT_EQ(r.failed, c.result == kCopyLost);
     Close(out);
     CloseReader(&r);

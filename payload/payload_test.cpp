@@ -57,8 +57,7 @@ TEST(Payload, RecordsAndTheTerminator) {
   odd.date = 0x1D17;
   p.files.push_back(odd);
   pack::Layout layout;
-  pack::EncodePayload(p, &layout);
-  Bytes installer = Installer(p);
+  Bytes installer = Installer(p, &layout);
   // A size whose low half is 0 stands for a file, not the terminator.
   PutLe32(&installer[66 + layout.recordOffsets[0] + kRecordSizeField], 65536);
   installer[66 + layout.recordOffsets[1] + kRecordKind] = 0x80;

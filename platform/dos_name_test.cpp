@@ -65,7 +65,9 @@ TEST(DosName, CheckedAsItStands) {
     std::string name = c.name;
     EXPECT_EQ(CheckDosName(name.data(), static_cast<uint16_t>(name.size()), out, c.emptyExtension), c.fault)
         << name;
-    if (c.upper) EXPECT_STREQ(out, c.upper) << name;
+    if (c.upper) {
+      EXPECT_STREQ(out, c.upper) << name;
+    }
   }
 }
 

@@ -7,37 +7,13 @@
 #include <functional>
 
 #include "platform/host/host_control.h"
+#include "tests/sound_installer.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/tool_process_test.h"
 
 namespace {
 
 using namespace testing_support;
-
-enum { kP = 66 };  // the payload's offset in installers on the test stub
-
-struct Sound {
-  pack::Payload payload;
-  pack::Layout layout;
-  Bytes installer;
-};
-
-// Stored, compressed in two blocks, compressed, stored; A.TXT ends inside
-// the file's seventh 512-byte sector, and B.BIN's record lies in it.
-Sound MakeSound(bool checksums = true) {
-  Sound s;
-  s.payload.files = {DatedFile("A.TXT", Text(3000, 1), false), DatedFile("B.BIN", Text(20000, 2), true),
-                     DatedFile("C.TXT", Text(500, 3), true), DatedFile("D.DAT", Pattern(100, 4), false)};
-  s.payload.checksums = checksums;
-  s.installer = Installer(s.payload);
-  pack::EncodePayload(s.payload, &s.layout);
-  return s;
-}
-
-size_t Record(const Sound& s, int file) { return kP + s.layout.recordOffsets[file]; }
-size_t Data(const Sound& s, int file) { return kP + s.layout.dataOffsets[file]; }
-size_t Terminator(const Sound& s) { return kP + s.layout.terminatorOffset; }
-size_t Table(const Sound& s) { return kP + s.layout.tableOffset; }
 
 // How the installer ends on the host engine.
 enum class Ends {
@@ -114,7 +90,23 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class DamagedChecksums : public ::testing::TestWithParam<int> {};
+// Each test of a row takes the sound installer with the row's damage.
+class DamagedChecksums : public ::testing::TestWithParam<int> {
+ protected:
+  static const Sound& sound() {
+    static const Sound s = MakeSound(true);
+    return s;
+  }
+  const Row& row() const {
+    static const std::vector<Row> rows = Rows();
+    return rows[GetParam()];
+  }
+  Bytes Damaged() const {
+    Bytes installer = sound().installer;
+    row().damage(sound(), &installer);
+    return installer;
+  }
+};
 
 // The dialogue window's rows in capture number n.
 std::vector<std::string> WindowRows(const Machine& m, int n) {
@@ -137,12 +129,9 @@ const std::vector<std::string> kDamageWarning = {"", "", "  WARNING !", "", "  T
                                                  "  Press Enter or ESC to finish installation."};
 
 TEST_P(DamagedChecksums, TheInstallerEndsOnTheDamageWarning) {
-  static const Sound sound = MakeSound();
-  static const std::vector<Row> rows = Rows();
-  const Row& row = rows[GetParam()];
+  const Row& row = this->row();
   SCOPED_TRACE(row.what);
-  Bytes installer = sound.installer;
-  row.damage(sound, &installer);
+  Bytes installer = Damaged();
   // Welcome, directory, confirmation; then the warning's key or the final
   // screen's Esc.
   Machine m = MakeMachine(installer, row.ends == Ends::kRefused ? "ENTER\n" : "ENTER\nENTER\nENTER\nESC\n");
@@ -165,12 +154,10 @@ TEST_P(DamagedChecksums, TheInstallerEndsOnTheDamageWarning) {
 }
 
 TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {
-  static const Sound sound = MakeSound();
-  static const std::vector<Row> rows = Rows();
-  const Row& row = rows[GetParam()];
+  const Row& row = this->row();
+  const Sound& sound = this->sound();
   SCOPED_TRACE(row.what);
-  Bytes installer = sound.installer;
-  row.damage(sound, &installer);
+  Bytes installer = Damaged();
   std::string dir = ScratchDir(), path = dir + "/INSTALL.EXE";
   WriteFile(path, installer);
 
@@ -206,7 +193,7 @@ TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DamagedChecksums, ::testing::Range(0, 9));
+INSTANTIATE_TEST_SUITE_P(Table, DamagedChecksums, ::testing::Range(0, static_cast<int>(Rows().size())));
 
 }  // namespace
 

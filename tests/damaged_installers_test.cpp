@@ -12,6 +12,7 @@
 
 #include "pack/lzw_encoder.h"
 #include "platform/host/host_control.h"
+#include "tests/sound_installer.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/tool_process_test.h"
 
@@ -19,28 +20,6 @@ namespace {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
-
-enum { kP = 66 };  // the payload's offset in installers on the test stub
-
-struct Sound {
-  pack::Payload payload;
-  pack::Layout layout;
-  Bytes installer;
-};
-
-Sound MakeSound() {
-  Sound s;
-  s.payload.files = {DatedFile("A.TXT", Text(3000, 1), false), DatedFile("B.BIN", Text(20000, 2), true),
-                     DatedFile("C.TXT", Text(500, 3), true), DatedFile("D.DAT", Pattern(100, 4), false)};
-  s.installer = Installer(s.payload);
-  pack::EncodePayload(s.payload, &s.layout);
-  return s;
-}
-
-// Offsets in the installer file.
-size_t Record(const Sound& s, int file) { return kP + s.layout.recordOffsets[file]; }
-size_t Data(const Sound& s, int file) { return kP + s.layout.dataOffsets[file]; }
-size_t Terminator(const Sound& s) { return kP + s.layout.terminatorOffset; }
 
 // The 9-bit codes given, least significant bit first.
 Bytes NineBitCodes(std::initializer_list<int> codes) {
@@ -141,7 +120,7 @@ std::vector<Row> Rows() {
 class DamagedInstaller : public ::testing::TestWithParam<int> {};
 
 TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
-  static const Sound sound = MakeSound();
+  static const Sound sound = MakeSound(false);
   static const std::vector<Row> rows = Rows();
   const Row& row = rows[GetParam()];
   Bytes installer = sound.installer;
@@ -174,7 +153,7 @@ TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
 INSTANTIATE_TEST_SUITE_P(Table, DamagedInstaller, ::testing::Range(0, static_cast<int>(Rows().size())));
 
 TEST(DamagedInstaller, SoundInstallerInstallsEveryFile) {
-  Sound s = MakeSound();
+  Sound s = MakeSound(false);
   Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
   EXPECT_EQ(testing_support::Run(&m), 0);
   for (const auto& f : s.payload.files) EXPECT_EQ(ReadFile(m.c + "/VEXA/" + f.name), f.data) << f.name;
@@ -185,7 +164,7 @@ TEST(DamagedInstaller, DefaultDirWithoutNulIsCutAndStillInstalls) {
   std::string dir = "C:\\";
   while (dir.size() < 80) dir += "AB\\";
   dir.resize(80);
-  Sound s = MakeSound();
+  Sound s = MakeSound(false);
   std::copy(dir.begin(), dir.end(), s.installer.begin() + kP + kHeaderDefaultDir);
   Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
   EXPECT_EQ(testing_support::Run(&m), 0);

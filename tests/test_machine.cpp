@@ -106,9 +106,14 @@ pack::PayloadFile DatedFile(const std::string& name, Bytes data, bool compress) 
 }
 
 Bytes Installer(const pack::Payload& payload, const Bytes& stub) {
+  pack::Layout layout;
+  return Installer(payload, &layout, stub);
+}
+
+Bytes Installer(const pack::Payload& payload, pack::Layout* layout, const Bytes& stub) {
   Bytes out;
   std::string error;
-  EXPECT_TRUE(pack::WidenMzHeader(stub, pack::EncodePayload(payload), &out, &error)) << error;
+  EXPECT_TRUE(pack::WidenMzHeader(stub, pack::EncodePayload(payload, layout), &out, &error)) << error;
   return out;
 }
 
@@ -136,7 +141,9 @@ int Run(Machine* m, const std::vector<std::string>& args) {
   // Every run reads its own file once, strictly forward.
   std::error_code ec;
   auto size = std::filesystem::file_size(m->installerPath, ec);
-  if (!ec) EXPECT_LE(host::ReadOnlyReads().bytes, static_cast<int64_t>(size)) << "own file bytes read twice";
+  if (!ec) {
+    EXPECT_LE(host::ReadOnlyReads().bytes, static_cast<int64_t>(size)) << "own file bytes read twice";
+  }
   for (const host::SeekRecord& s : host::ReadOnlySeeks())
     EXPECT_GE(s.target, s.from) << "own file read backwards";
   return code;

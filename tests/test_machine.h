@@ -37,6 +37,8 @@ pack::PayloadFile DatedFile(const std::string& name, Bytes data, bool compress =
 
 // The installer file of payload on the stub.
 Bytes Installer(const pack::Payload& payload, const Bytes& stub = StubExe());
+// The same, encoded once, with the payload's layout in *layout.
+Bytes Installer(const pack::Payload& payload, pack::Layout* layout, const Bytes& stub = StubExe());
 
 // A machine with the installer in <dir>/a/INSTALL.EXE as drive A:, drive C:
 // on <dir>/c, current directory C:\ unless start says otherwise.

@@ -103,5 +103,5 @@ void PlaceHardwareCursor(int16_t column, int16_t row) {
 }
 
 void ShapeHardwareCursor(int16_t shape) {
-  BiosSetCursorShape(shape == 0 ? kShapeHidden : normalShape);
+  BiosSetCursorShape(shape == 0 ? uint16_t{kShapeHidden} : normalShape);
 }

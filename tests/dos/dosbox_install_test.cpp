@@ -73,9 +73,9 @@ void ExpectAgreement(const Outcome& host, const Outcome& dos) {
   EXPECT_EQ(Tree(dos.c), Tree(host.c));
 }
 
-Outcome Both(const Scene& scene, Outcome* host) {
+Outcome Both(const Scene& scene, Outcome* host, const vexarun::DosboxExtras& extras = {}) {
   *host = RunHost(scene);
-  Outcome dos = RunDosbox(scene);
+  Outcome dos = RunDosbox(scene, extras);
   ExpectAgreement(*host, dos);
   return dos;
 }
@@ -524,9 +524,8 @@ TEST_F(DosboxRun, DeviceNamesFailWithoutTheirDataReachingTheDevice) {
   scene.drivers = {"EMMXXXX0"};
   vexarun::DosboxExtras extras;
   extras.settings = {"[dos]", "ems=true"};
-  Outcome host = RunHost(scene);
-  Outcome dos = RunDosbox(scene, extras);
-  ExpectAgreement(host, dos);
+  Outcome host;
+  Outcome dos = Both(scene, &host, extras);
   EXPECT_EQ(dos.code, 4);
   ASSERT_EQ(dos.screens.size(), 6u);
   std::vector<std::string> list;
@@ -564,8 +563,8 @@ TEST_F(DosboxRun, BiosAndDosCallsMayChangeEveryRegisterTheyDoNotAnswerIn) {
     Scene scene = SceneOf(InstallerOf(c.payload), c.keys);
     vexarun::DosboxExtras extras;
     extras.clobberRegisters = true;
-    Outcome host = RunHost(scene);
-    ExpectAgreement(host, RunDosbox(scene, extras));
+    Outcome host;
+    Both(scene, &host, extras);
   }
   // Starting the configuration program, which changes registers of its own.
   pack::Payload product = Product();
@@ -585,9 +584,8 @@ TEST_F(DosboxRun, MonochromeAdapterShowsTheSameScreens) {
     Scene scene = SceneOf(InstallerOf(product), keys);
     vexarun::DosboxExtras extras;
     extras.settings = {"[dosbox]", "machine=hercules"};
-    Outcome host = RunHost(scene);
-    Outcome dos = RunDosbox(scene, extras);
-    ExpectAgreement(host, dos);
+    Outcome host;
+    Outcome dos = Both(scene, &host, extras);
     EXPECT_EQ(dos.code, 4);
     EXPECT_TRUE(AnyCaptureShows(dos, "VEXA Installation"));
   }

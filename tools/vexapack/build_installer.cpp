@@ -24,6 +24,7 @@
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/input_tree.h"
 #include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/temp_file.h"
 
 namespace vexapack {
 namespace {
@@ -185,19 +186,12 @@ bool CheckBuilt(const pack::Bytes& exe, const pack::Payload& payload, const std:
 
 bool WriteAtomically(const std::string& output, const pack::Bytes& exe, std::string* error) {
   std::string temp = output + ".XXXXXX";
-  int fd = mkstemp(&temp[0]);
+  int fd = CreateTempFile(&temp);
   if (fd < 0) {
     *error = SystemFault(output, "cannot be written");
     return false;
   }
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (size_t at = 0; ok && at < exe.size();) {
-    ssize_t n = write(fd, exe.data() + at, exe.size() - at);
-    ok = n > 0;
-    if (ok) at += static_cast<size_t>(n);
-  }
+  bool ok = WriteAll(fd, exe.data(), exe.size());
   if (close(fd) != 0) ok = false;
   if (ok && rename(temp.c_str(), output.c_str()) == 0) return true;
   *error = SystemFault(output, "cannot be written");

@@ -11,6 +11,7 @@
 
 #include "platform/host/local_time.h"
 #include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/temp_file.h"
 
 namespace vexapack {
 namespace {
@@ -29,18 +30,8 @@ std::string HostPathIn(const std::string& dir, const std::string& dosPath) {
 bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error) {
   std::string target = HostPathIn(dir, DosPathOf(f));
   std::string temp = target.substr(0, target.rfind('/')) + "/.vexapack-XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  bool ok = fd >= 0;
-  if (ok) {
-    mode_t mask = umask(0);
-    umask(mask);
-    ok = fchmod(fd, 0666 & ~mask) == 0;
-  }
-  for (size_t at = 0; ok && at < f.contents.size();) {
-    ssize_t n = write(fd, f.contents.data() + at, f.contents.size() - at);
-    ok = n > 0;
-    if (ok) at += static_cast<size_t>(n);
-  }
+  int fd = CreateTempFile(&temp);
+  bool ok = fd >= 0 && WriteAll(fd, f.contents.data(), f.contents.size());
   struct timespec times[2];
   times[0].tv_sec = times[1].tv_sec = host::FromDosStamp(DosStamp{f.time, f.date});
   times[0].tv_nsec = times[1].tv_nsec = 0;

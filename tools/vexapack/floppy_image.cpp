@@ -16,6 +16,7 @@
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
+#include "tools/vexapack/temp_file.h"
 
 namespace vexapack {
 namespace {
@@ -226,17 +227,13 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
       return false;
     }
   std::string temp = options.output + ".XXXXXX";
-  int fd = mkstemp(&temp[0]);
+  int fd = CreateTempFile(&temp);
   if (fd < 0) {
     *error = Fault(options.output, std::string("cannot be written: ") + std::strerror(errno));
     return false;
   }
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
   close(fd);
-  if (!ok) *error = Fault(options.output, std::string("cannot be written: ") + std::strerror(errno));
-  ok = ok && Fill(options, label, entries, SerialOf(installer, entries), temp, error);
+  bool ok = Fill(options, label, entries, SerialOf(installer, entries), temp, error);
   if (ok && rename(temp.c_str(), options.output.c_str()) != 0) {
     *error = Fault(options.output, std::string("cannot be written: ") + std::strerror(errno));
     ok = false;

@@ -9,6 +9,13 @@
 
 namespace {
 
+// The installer exe written as INSTALL.EXE in a fresh folder; its path.
+std::string Written(const pack::Bytes& exe) {
+  std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
+  testing_support::WriteFile(path, exe);
+  return path;
+}
+
 TEST(ListInstaller, ShowsTheHeaderAndOneRowPerFile) {
   pack::Payload p;
   p.requiredKb = 640;
@@ -26,11 +33,8 @@ TEST(ListInstaller, ShowsTheHeaderAndOneRowPerFile) {
   f.date = (1 << 5) | 1;
   p.files.push_back(f);
   pack::Layout layout;
-  pack::Bytes exe;
-  std::string error;
-  ASSERT_TRUE(pack::WidenMzHeader(testing_support::StubExe(), pack::EncodePayload(p, &layout), &exe, &error));
-  std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
-  testing_support::WriteFile(path, exe);
+  pack::Bytes exe = testing_support::Installer(p, &layout);
+  std::string path = Written(exe);
 
   size_t packed = layout.terminatorOffset - layout.dataOffsets[1];
   ASSERT_LT(packed, 20000u);
@@ -63,8 +67,7 @@ TEST(ListInstaller, ShowsEachFilesCrcWhenTheInstallerCarriesChecksums) {
   f.date = 0x1D17;
   p.files.push_back(f);
   p.checksums = true;
-  std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
-  testing_support::WriteFile(path, testing_support::Installer(p));
+  std::string path = Written(testing_support::Installer(p));
   tool_process::Result r = tool_process::Vexapack({"list", path});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Name              Size  Packing       Payload  Ratio  Date        Time      CRC-32\n"
@@ -83,12 +86,10 @@ TEST(ListInstaller, ADamagedInstallerListsWhatCameBeforeTheDamage) {
   f.name = "B.TXT";
   p.files.push_back(f);
   pack::Layout layout;
-  pack::EncodePayload(p, &layout);
-  pack::Bytes exe = testing_support::Installer(p);
+  pack::Bytes exe = testing_support::Installer(p, &layout);
   // The stub's payload starts at 66.
   PutLe32(&exe[66 + layout.recordOffsets[1] + kRecordSizeField], 90000);
-  std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
-  testing_support::WriteFile(path, exe);
+  std::string path = Written(exe);
   tool_process::Result r = tool_process::Vexapack({"list", path});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("A.TXT"), std::string::npos) << r.out;
@@ -105,11 +106,8 @@ TEST(ListInstaller, OneFileIsOneFileAndALargerPackedFileSavesLessThanNothing) {
   f.compress = true;
   p.files.push_back(f);
   pack::Layout layout;
-  pack::Bytes exe;
-  std::string error;
-  ASSERT_TRUE(pack::WidenMzHeader(testing_support::StubExe(), pack::EncodePayload(p, &layout), &exe, &error));
-  std::string path = testing_support::ScratchDir() + "/INSTALL.EXE";
-  testing_support::WriteFile(path, exe);
+  pack::Bytes exe = testing_support::Installer(p, &layout);
+  std::string path = Written(exe);
   size_t packed = layout.terminatorOffset - layout.dataOffsets[0];
   tool_process::Result r = tool_process::Vexapack({"list", path});
   ASSERT_EQ(r.code, 0) << r.err;

@@ -48,12 +48,7 @@ struct Damage {
   const char* fault;
 };
 
-Bytes Build(const Payload& p, Layout* layout) {
-  Bytes exe;
-  std::string error;
-  EXPECT_TRUE(pack::WidenMzHeader(testing_support::StubExe(), pack::EncodePayload(p, layout), &exe, &error));
-  return exe;
-}
+Bytes Build(const Payload& p, Layout* layout) { return testing_support::Installer(p, layout); }
 
 const Damage kDamages[] = {
     {"not MZ", [](Bytes* exe) { Layout l; *exe = Build(Sound(), &l); (*exe)[1] = 'X'; return size_t{0}; },

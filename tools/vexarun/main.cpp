@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "pack/mz_header.h"
+#include "payload/payload_format.h"
 #include "platform/host/host_control.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
@@ -17,14 +17,20 @@
 
 namespace {
 
-// An MZ program without the payload's magic words installs nothing: the
-// installer ends at once with exit code 0, as on DOS.
+// A file in which the installer finds no payload installs nothing: it ends
+// at once with exit code 0, as on DOS. Found as the installer finds it (the
+// fixed MZ header's relocation fields place the install header, whose magic
+// words must stand there), so a cut installer, whose header runs past the
+// file's end, is not taken for a program without payload.
 void WarnWithoutPayload(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  pack::MzInfo info;
-  std::string error;
-  if (!pack::ReadMzHeader(exe, &info, &error) || !pack::CarriesPayload(exe, info))
+  bool found = false;
+  if (exe.size() >= kMzHeaderSize) {
+    size_t p = ReadMzLayout(exe.data()).payloadOffset;
+    found = p + kInstallHeaderSize <= exe.size() && HasPayloadMagic(exe.data() + p);
+  }
+  if (!found)
     std::fprintf(stderr, "vexarun: %s: no installer payload found; the installer ends with exit code 0\n",
                  path.c_str());
 }

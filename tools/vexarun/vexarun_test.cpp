@@ -190,8 +190,18 @@ TEST(Vexarun, AProgramWithoutPayloadEndsWithZeroAndSaysSo) {
   tool_process::Result r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, plain});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "vexarun: " + plain + ": no installer payload found; the installer ends with exit code 0\n");
-  // An installer says nothing of the kind.
+  // An installer says nothing of the kind, nor does one cut inside its first
+  // file, whose MZ header now runs past the file's end: the installer finds
+  // its payload, fails the file and ends with 4.
   r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, s.installer});
+  EXPECT_EQ(r.err.find("no installer payload"), std::string::npos) << r.err;
+  Bytes cut = ReadFile(s.installer);
+  cut.resize(28 + 88 + 22 + 100);
+  WriteFile(s.dir + "/CUT.EXE", cut);
+  std::string enter = "ENTER\nENTER\nENTER\nENTER\n";
+  WriteFile(s.dir + "/enter.txt", Bytes(enter.begin(), enter.end()));
+  r = Vexarun({"--keys", s.dir + "/enter.txt", "--drive", "C=" + s.c, s.dir + "/CUT.EXE"});
+  EXPECT_EQ(r.code, 4) << r.err;
   EXPECT_EQ(r.err.find("no installer payload"), std::string::npos) << r.err;
 }
 
@@ -260,6 +270,35 @@ TEST_F(DosboxStandIn, ATimeLimitThatIsNoNumberOfSecondsIsAUsageError) {
     tool_process::Result r = tool_process::Finish(Start(true, {}));
     EXPECT_EQ(r.code, 64);
     EXPECT_EQ(r.err.rfind(std::string("vexarun: VEXA_DOSBOX_TIMEOUT: '") + value + "' is ", 0), 0u) << r.err;
+    EXPECT_FALSE(Exists(mark));
+  }
+}
+
+TEST_F(DosboxStandIn, APathOrArgumentThatWouldAddACommandToDosboxIsRefused) {
+  // A folder name that would end the mount line and mount vexarun's
+  // current folder as E: besides what was mapped.
+  std::string odd = s.dir + "/x\"\r\nmount E \".";
+  std::filesystem::create_directories(odd);
+  std::filesystem::copy_file(s.installer, odd + "/INSTALL.EXE");
+  const std::string shown = s.dir + "/x\"\\x0D\\x0Amount E \".";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--drive", "C=" + s.c, odd + "/INSTALL.EXE"},
+       shown + ": DOSBox cannot mount a path that holds a quote or a control character"},
+      {{"--drive", "C=" + odd, s.installer}, shown + ": DOSBox cannot mount a path that holds"},
+      {{"--drive", "C=" + s.c, s.installer, "--", "/Q\r\nmount E ."},
+       "argument /Q\\x0D\\x0Amount E .: control characters cannot reach the installer through DOSBox"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> args = {tool_process::Tool("vexarun"), "--dosbox", "--keys", s.keys};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    tool_process::Result r = tool_process::Run(args, env);
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(r.err.rfind("vexarun: " + c.err, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(Exists(mark));
   }
 }
