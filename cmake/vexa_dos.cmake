@@ -1,5 +1,6 @@
 # The DOS toolchain's compile and assemble rules: Debian's g++ with -m16 for
 # 16-bit real-mode code, one object per source in ${CMAKE_CURRENT_BINARY_DIR}/obj.
+# The platform's inline definitions come from platform/dos/inline/.
 # Each object carries the headers it included as a depfile (-MD), so that
 # the Make and Ninja generators alike rebuild it when one of them changes.
 set(VEXA_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
@@ -26,9 +27,14 @@ function(vexa_dos_compile out)
       # The memory functions must not turn into calls to themselves.
       set(extra -fno-tree-loop-distribute-patterns)
     endif()
+    if(src MATCHES "lzw_decoder\\.cpp$")
+      # The decode loop needs every register it can get; without the frame
+      # pointer it keeps one more of its values out of memory.
+      set(extra -fomit-frame-pointer)
+    endif()
     add_custom_command(OUTPUT ${o}
       COMMAND ${CMAKE_CXX_COMPILER} ${VEXA_DOS_FLAGS} ${extra} -I${CMAKE_SOURCE_DIR}
-              -MD -MF ${o}.d -MT ${o} -c ${src} -o ${o}
+              -I${CMAKE_SOURCE_DIR}/platform/dos/inline -MD -MF ${o}.d -MT ${o} -c ${src} -o ${o}
       DEPENDS ${src}
       DEPFILE ${o}.d
       COMMENT "DOS compile ${rel}")

@@ -2,14 +2,16 @@
 //
 // Every dictionary entry from 256 up is the string of one code of the block
 // followed by the first byte of the next code's string, and so it stands,
-// whole, in the output already: from where that code's string begins, one
-// byte longer. An entry is therefore kept as that place and its length, and
-// a code's string is copied from there straight into its place in dest, a
-// word at a time, rather than walked byte by byte along a chain of prefix
-// codes. Entries 0 to 255 are the single bytes and are never stored.
+// whole, in the output already: from where that code's string begins to
+// where the next one's begins, that byte included. The decoder therefore
+// keeps for every code only where its string begins, and copies an entry's
+// string from there straight into its place in dest with the platform's
+// forward copy, rather than walking a chain of prefix codes byte by byte.
+// Entries 0 to 255 are the single bytes and are never stored.
 #include "payload/lzw_decoder.h"
 
 #include "platform/dos_services.h"
+#include "platform/forward_copy.h"
 
 namespace {
 
@@ -17,17 +19,16 @@ enum {
   kFirstFreeCode = 256,
   kFirstWidth = 9,
   kMaxCodeLimit = 4096,
-  kStep = 32,  // bytes moved by one step of a string copy
+  kNoPrevious = kFirstFreeCode - 1,  // the next free code while there is no previous code
 };
 
 // The dictionary block holds 4,096 entries of three 16-bit words. This
-// decoder keeps two of them, packed into one 32-bit word per entry: where
-// the string stands in dest (low half) and its length (high half). The
-// third word is left unused; the block keeps the size that the memory
-// budget of the DOS build counts on.
-inline uint32_t Entry(uint16_t start, uint16_t length) {
-  return static_cast<uint32_t>(start) | (static_cast<uint32_t>(length) << 16);
-}
+// decoder keeps one word per code of a dictionary cycle, the marks: the k-th
+// code of the cycle (from 0) puts in marks[kNoPrevious + k] where its string
+// begins in dest. Entry e, made by the code after the one that marked e - 1,
+// is then the bytes from marks[e - 1] to marks[e], both included. The rest
+// of the block is left unused; it keeps the size that the memory budget of
+// the DOS build counts on.
 
 inline uint32_t Load32(const uint8_t* p) {
   uint32_t v;
@@ -35,136 +36,121 @@ inline uint32_t Load32(const uint8_t* p) {
   return v;
 }
 
-// Sixteen bytes moved as one.
-struct Sixteen {
-  uint32_t w[4];
-};
-
-// Copies n bytes from to in steps of kStep bytes, so it may write up to
-// kStep - 1 bytes behind to + n. from + n must not lie behind to: each step
-// loads before it stores, so the bytes that matter are always read before
-// they could be overwritten.
-inline void CopySteps(uint8_t* to, const uint8_t* from, uint16_t n) {
-  uint8_t* end = to + n;
-  do {
-    Sixteen a, b;
-    __builtin_memcpy(&a, from, 16);
-    __builtin_memcpy(&b, from + 16, 16);
-    __builtin_memcpy(to, &a, 16);
-    __builtin_memcpy(to + 16, &b, 16);
-    to += kStep;
-    from += kStep;
-  } while (to < end);
-}
-
-// The same copy, byte by byte, for the end of dest where steps would run
-// past it.
-inline void CopyBytes(uint8_t* to, const uint8_t* from, uint16_t n) {
-  for (uint16_t i = 0; i < n; ++i) to[i] = from[i];
-}
-
 // Where a code may be read with one 32-bit load: four bytes of input at
 // its index.
 inline uint16_t FastEnd(uint16_t avail) { return avail >= 3 ? static_cast<uint16_t>(avail - 3) : 0; }
 
-// The codes of the block, from the state in s on; the decoder's state lives
-// in locals here and goes back into s when the input runs out.
-int16_t DecodeCodes(LzwStream* s) {
-  uint32_t* const entries = static_cast<uint32_t*>(s->dictionary);
-  uint8_t* const dest = s->dest;
-  uint8_t* const end = dest + s->count;
-  const uint8_t* const in = s->nextIn;
-  const uint16_t avail = s->availIn;
-  const uint16_t fastEnd = FastEnd(avail);
-  uint16_t nextFree = s->nextFree;
-  uint16_t width = s->width;
-  uint16_t limit = static_cast<uint16_t>(1u << width);
-  uint32_t mask = limit - 1u;
-  // The previous code's string in dest; null when there is none.
-  uint8_t* previous = s->previousLength ? dest + s->previous : nullptr;
-  uint16_t previousLength = s->previousLength;
-  uint8_t* out = dest + s->produced;
-  uint16_t index = 0, bit = s->bit;
-  while (out < end) {
-    // The next code-width bits; every byte they touch must be at hand.
-    uint32_t bits;
-    if (index < fastEnd) {
-      bits = Load32(in + index);
-    } else {
-      uint16_t last = static_cast<uint16_t>(index + ((bit + width - 1u) >> 3));
-      if (last >= avail) {
-        s->nextIn = in + index;
-        s->availIn = static_cast<uint16_t>(avail - index);
-        s->produced = static_cast<uint16_t>(out - dest);
-        s->nextFree = nextFree;
-        s->width = width;
-        s->bit = bit;
-        s->previous = static_cast<uint16_t>(previous ? previous - dest : 0);
-        s->previousLength = previous ? previousLength : 0;
-        return kLzwMoreInput;
-      }
-      bits = in[index] | (static_cast<uint32_t>(in[index + 1]) << 8);
-      if (last > index + 1u) bits |= static_cast<uint32_t>(in[index + 2]) << 16;
-    }
-    uint16_t code = static_cast<uint16_t>((bits >> bit) & mask);
-    bit = static_cast<uint16_t>(bit + width);
-    index = static_cast<uint16_t>(index + (bit >> 3));
-    bit &= 7;
-    // The string, into its place: a single byte, an entry's string, or
-    // (the code equal to the next free code) the previous string and its
-    // first byte once more. Nothing may reach past count.
-    uint16_t length;
-    if (code < kFirstFreeCode) {
-      length = 1;
-      *out = static_cast<uint8_t>(code);
-    } else if (code < nextFree) {
-      uint32_t e = entries[code];
-      length = static_cast<uint16_t>(e >> 16);
-      const uint8_t* from = dest + (e & 0xFFFFu);
-      if (length + (kStep - 1) <= end - out) {
-        CopySteps(out, from, length);
-      } else {
-        if (length > end - out) return kLzwMalformed;
-        CopyBytes(out, from, length);
-      }
-    } else {
-      // Below the first free code when there is no previous code.
-      if (code != nextFree || !previous) return kLzwMalformed;
-      length = static_cast<uint16_t>(previousLength + 1);
-      if (length + (kStep - 1) <= end - out) {
-        CopySteps(out, previous, previousLength);
-      } else {
-        if (length > end - out) return kLzwMalformed;
-        CopyBytes(out, previous, previousLength);
-      }
-      out[previousLength] = *previous;
-    }
-    // The new entry: the previous string and the first byte just
-    // written, where the previous string begins. Then the early width
-    // growth and the fresh start, which drops the code just decoded.
-    bool keep = true;
-    if (previous) {
-      entries[nextFree] = Entry(static_cast<uint16_t>(previous - dest), static_cast<uint16_t>(previousLength + 1));
-      if (++nextFree == limit - 1) {
-        ++width;
-        limit = static_cast<uint16_t>(limit << 1);
-        if (limit > kMaxCodeLimit) {
-          nextFree = kFirstFreeCode;
-          width = kFirstWidth;
-          limit = 1u << kFirstWidth;
-          keep = false;
-        }
-        mask = limit - 1u;
-      }
-    }
-    previous = keep ? out : nullptr;
-    previousLength = length;
-    out += length;
+// The output side of the decoder: the marks and where the strings go.
+//
+// Each code marks where its string begins before the string is written,
+// which completes the entry of the next free code: the previous string and
+// this string's first byte. A code equal to the next free code is that
+// entry, whose string overlaps its own place by its last byte; the forward
+// copy repeats the byte it has just written. With no previous code (at the
+// block start and after a fresh start) the next free code is kNoPrevious,
+// a mark that completes no entry.
+struct Strings {
+  uint16_t* marks;
+  uint8_t* dest;
+  uint8_t* out;
+  uint8_t* end;
+  uint32_t nextFree;
+};
+
+// Marks code's string and writes it at out. false when the code is
+// malformed: above the next free code, at it with no previous code, or a
+// string running past end.
+__attribute__((always_inline)) inline bool Put(Strings& s, uint32_t code) {
+  s.marks[s.nextFree] = static_cast<uint16_t>(s.out - s.dest);
+  if (code < kFirstFreeCode) {
+    *s.out++ = static_cast<uint8_t>(code);
+  } else {
+    if (code > s.nextFree) return false;
+    uint16_t from = s.marks[code - 1u];
+    uint16_t length = static_cast<uint16_t>(s.marks[code] - from + 1u);
+    if (length > s.end - s.out) return false;
+    s.out = CopyForward(s.out, s.dest + from, length, s.end);
   }
-  uint16_t used = static_cast<uint16_t>(index + (bit != 0 ? 1 : 0));
-  s->nextIn = in + used;
-  s->availIn = static_cast<uint16_t>(avail - used);
-  s->produced = s->count;
+  ++s.nextFree;
+  return true;
+}
+
+// Codes of Width bits read with one 32-bit load each, until the next free
+// code reaches stop or out reaches end; every code must start below the
+// fast end of the input. The width as a constant saves the loop a register
+// and two memory operands. false for a malformed code.
+template <uint32_t Width>
+bool Run(Strings& s, const uint8_t* in, uint32_t* bitPos, uint32_t stop) {
+  uint32_t pos = *bitPos;
+  while (s.nextFree != stop && s.out < s.end) {
+    uint32_t code = (Load32(in + (pos >> 3)) >> (pos & 7u)) & ((1u << Width) - 1u);
+    pos += Width;
+    if (!Put(s, code)) return false;
+  }
+  *bitPos = pos;
+  return true;
+}
+
+// The codes of the block, from the state in st on; the decoder's state
+// lives in locals here and goes back into st when the input runs out.
+int16_t DecodeCodes(LzwStream* st) {
+  uint8_t* const dest = st->dest;
+  Strings s = {static_cast<uint16_t*>(st->dictionary), dest, dest + st->produced, dest + st->count, st->nextFree};
+  const uint8_t* const in = st->nextIn;
+  const uint16_t avail = st->availIn;
+  // Codes that start below fastBits are read with one load.
+  const uint32_t fastBits = uint32_t{FastEnd(avail)} * 8u;
+  uint32_t width = st->width;
+  // All ones in the low width bits; the width grows when nextFree reaches it.
+  uint32_t mask = (1u << width) - 1u;
+  // Bits of the input taken; the next code starts at byte bitPos / 8.
+  uint32_t bitPos = st->bit;
+  while (s.out < s.end) {
+    // The early width growth, and the fresh start, which drops the code
+    // just decoded.
+    if (s.nextFree == mask) {
+      ++width;
+      mask = mask * 2u + 1u;
+      if (mask >= kMaxCodeLimit) {
+        s.nextFree = kNoPrevious;
+        width = kFirstWidth;
+        mask = (1u << kFirstWidth) - 1u;
+      }
+    }
+    if (bitPos < fastBits) {
+      // The codes that start below the fast end, up to the width's last.
+      uint32_t codes = (fastBits - bitPos + width - 1u) / width;
+      uint32_t stop = mask - s.nextFree < codes ? mask : s.nextFree + codes;
+      bool sound = width == 9    ? Run<9>(s, in, &bitPos, stop)
+                   : width == 10 ? Run<10>(s, in, &bitPos, stop)
+                   : width == 11 ? Run<11>(s, in, &bitPos, stop)
+                                 : Run<12>(s, in, &bitPos, stop);
+      if (!sound) return kLzwMalformed;
+      continue;
+    }
+    // Near the end of the input: every byte the code touches must be at
+    // hand, else the input so far is used up but for this code's bytes.
+    uint16_t index = static_cast<uint16_t>(bitPos >> 3);
+    uint32_t bit = bitPos & 7u;
+    uint16_t last = static_cast<uint16_t>(index + ((bit + width - 1u) >> 3));
+    if (last >= avail) {
+      st->nextIn = in + index;
+      st->availIn = static_cast<uint16_t>(avail - index);
+      st->produced = static_cast<uint16_t>(s.out - dest);
+      st->nextFree = static_cast<uint16_t>(s.nextFree);
+      st->width = static_cast<uint16_t>(width);
+      st->bit = static_cast<uint16_t>(bit);
+      return kLzwMoreInput;
+    }
+    uint32_t bits = in[index] | (static_cast<uint32_t>(in[index + 1]) << 8);
+    if (last > index + 1u) bits |= static_cast<uint32_t>(in[index + 2]) << 16;
+    bitPos += width;
+    if (!Put(s, (bits >> bit) & mask)) return kLzwMalformed;
+  }
+  uint16_t used = static_cast<uint16_t>((bitPos + 7u) >> 3);
+  st->nextIn = in + used;
+  st->availIn = static_cast<uint16_t>(avail - used);
+  st->produced = st->count;
   return kLzwDone;
 }
 
@@ -175,11 +161,9 @@ void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count) {
   s->dest = dest;
   s->count = count;
   s->dictionary = nullptr;
-  s->nextFree = kFirstFreeCode;
+  s->nextFree = kNoPrevious;
   s->width = kFirstWidth;
   s->bit = 0;
-  s->previous = 0;
-  s->previousLength = 0;
 }
 
 int16_t DecodeBlock(LzwStream* s) {

@@ -32,7 +32,6 @@ struct LzwStream {
   uint16_t count;
   void* dictionary;
   uint16_t nextFree, width, bit;
-  uint16_t previous, previousLength;  // the previous code's string in dest; length 0: none
 };
 
 // Results. kLzwMalformed: a first code of 256 or more, a code above the

@@ -195,6 +195,32 @@ TEST_F(LzwDecoderTest, CodeWidthsGrowOneCodeEarlyAndStartAfreshAfter3840Codes) {
   }
 }
 
+// After a fresh start the first code has no entry to make; the codes next
+// to it may each be the entry being made (its string overlapping its own
+// place), at the first code of the cycle and at a width's growth.
+TEST_F(LzwDecoderTest, CodesAtTheNextFreeCodeAfterAFreshStartAndAtAWidthsGrowth) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> prefix;
+    std::vector<uint16_t> tail;
+    std::string tailText;
+  } cases[] = {
+      {"fresh start", SingleByteCodes(3840), {'A', 256, 257, 'B', 259}, "AAAAAABBB"},
+      // 'Q' makes entry 510, the last of 9 bits; the codes behind it have 10.
+      {"first 10-bit codes", SingleByteCodes(255), {'Q', 511, 512}, "QQQQQQ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint16_t> codes = c.prefix;
+    codes.insert(codes.end(), c.tail.begin(), c.tail.end());
+    Bytes expected = AsBytes(c.prefix);
+    expected.insert(expected.end(), c.tailText.begin(), c.tailText.end());
+    Decoded d = DecodeAt(Cat(PackCodes(codes), Bytes(8, 0xFF)), 0, static_cast<uint16_t>(expected.size()));
+    ASSERT_EQ(d.result, kLzwDone);
+    EXPECT_EQ(d.out, expected);
+  }
+}
+
 TEST_F(LzwDecoderTest, AChunkThatDoesNotCompressPassesFreshStartsAndARefill) {
   Bytes chunk = testing_support::Pattern(16384, 99);
   Bytes block = pack::LzwEncodeBlock(chunk.data(), chunk.size());

@@ -1,7 +1,8 @@
 // vexa_dos_bench: install throughput of the DOS build in DOSBox, run by
 // hand (not a test):
 //
-//   build/vexa_dos_bench [--copies N] [FOLDER]    (default: examples/demo)
+//   build/vexa_dos_bench [--copies N] [--cycles N] [FOLDER]
+//                                                 (default: examples/demo)
 //
 // Packs the folder's files into two installers on the DOS stub, one
 // compressed and one stored, installs each in DOSBox at the fixed cycles
@@ -13,7 +14,12 @@
 // small stored payload takes a tick or two: --copies N packs every file N
 // times (under names ending in 01, 02, ...) for a finer figure. Each
 // packing is installed twice, with checksums and in the plain format, and
-// the cost of the check is the extra emulated time. Also prints what the
+// the cost of the check is the extra emulated time. --cycles N runs DOSBox
+// at cycles=fixed N instead: with fewer cycles the same instructions take
+// longer, so the ticks that the compressed install takes beyond the stored
+// one (printed last, plain format: the decoding's share) are finer. The
+// fixed times taken out do not scale, so the KB/s figures then mean little.
+// Also prints what the
 // installer read of its own file (the helper counts its INT 21h reads and
 // moves), the stub's size and the free conventional memory it needs to
 // start.
@@ -62,7 +68,7 @@ struct Measure {
 
 // Installs installer from a fresh folder; the emulated time between the
 // two tick readings.
-Measure Install(const std::string& dir, const Bytes& installer, const std::string& ticks) {
+Measure Install(const std::string& dir, const Bytes& installer, const std::string& ticks, int cycles) {
   fs::remove_all(dir);
   fs::create_directories(dir + "/a");
   fs::create_directories(dir + "/c");
@@ -79,6 +85,7 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   vexarun::DosboxExtras extras;
   extras.before = {"A:\\TICKS.COM @:\\TICKS.BIN"};
   extras.after = {"A:\\TICKS.COM @:\\TICKS.BIN"};
+  extras.settings = {"[cpu]", "cycles=fixed " + std::to_string(cycles)};
   Bytes t, reads;
   extras.inspect = [&t, &reads](const std::string& folder) {
     t = testing_support::ReadFile(folder + "/TICKS.BIN");
@@ -100,13 +107,19 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
 int main(int argc, char** argv) {
   fs::path self = fs::canonical("/proc/self/exe").parent_path();
   std::string folder = std::string(VEXA_SOURCE_DIR) + "/examples/demo";
-  int copies = 1;
+  int copies = 1, cycles = vexarun::kDosboxCycles;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--copies" && i + 1 < argc) {
       copies = std::atoi(argv[++i]);
       if (copies < 1 || copies > 99) {
         std::fprintf(stderr, "vexa_dos_bench: --copies %s: expected 1 to 99\n", argv[i]);
+        return 64;
+      }
+    } else if (a == "--cycles" && i + 1 < argc) {
+      cycles = std::atoi(argv[++i]);
+      if (cycles < 100 || cycles > 1000000) {
+        std::fprintf(stderr, "vexa_dos_bench: --cycles %s: expected 100 to 1000000\n", argv[i]);
         return 64;
       }
     } else {
@@ -141,8 +154,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("payload: %zu files, %llu bytes from %s; DOSBox cycles=fixed %d\n", files.size(),
-              static_cast<unsigned long long>(bytes), folder.c_str(), vexarun::kDosboxCycles);
-  double rate[2] = {0, 0}, net[2] = {0, 0};
+              static_cast<unsigned long long>(bytes), folder.c_str(), cycles);
+  double rate[2] = {0, 0}, net[2] = {0, 0}, plain[2] = {0, 0};
   for (int compressed = 1; compressed >= 0; --compressed) {
     double seconds[2] = {0, 0};  // plain, with checksums
     for (int checksums = 0; checksums <= 1; ++checksums) {
@@ -156,7 +169,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       std::string dir = (fs::temp_directory_path() / "vexa-dos-bench").string();
-      Measure m = Install(dir, installer, ticks);
+      Measure m = Install(dir, installer, ticks, cycles);
       fs::remove_all(dir);
       const char* kind = compressed ? "compressed" : "stored";
       if (m.code != 0 || m.seconds <= kWipeSeconds) {
@@ -164,6 +177,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       seconds[checksums] = m.seconds;
+      if (!checksums) plain[compressed] = m.seconds;
       double withoutWipes = m.seconds - kWipeSeconds, rest = withoutWipes - kDonePauseSeconds;
       if (checksums) {
         rate[compressed] = bytes / 1024.0 / withoutWipes;
@@ -189,6 +203,6 @@ int main(int argc, char** argv) {
   }
   std::printf("compressed / stored throughput: %.2f without the wipes", rate[1] / rate[0]);
   if (net[0] > 0) std::printf(", %.2f without the pause too", net[1] / net[0]);
-  std::printf("\n");
+  std::printf("\ncompressed beyond stored, plain format: %.0f ticks\n", (plain[1] - plain[0]) / kTickSeconds);
   return 0;
 }

@@ -83,6 +83,35 @@ TEST_F(FloppyRun, AnInstallerThatIsNotOnTheImageIsAUsageErrorNotASuccess) {
   }
 }
 
+TEST_F(FloppyRun, APercentSignInAPathMountsThatPath) {
+  // DOS expands %1 in a batch line: "c%1x" would become "cx", a folder
+  // nobody mapped.
+  std::string keyFile = dir + "/keys.txt", odd = dir + "/i%1n";
+  testing_support::WriteFile(keyFile, testing_support::Bytes{'E', 'N', 'T', 'E', 'R', '\n', 'E', 'N', 'T', 'E', 'R',
+                                                             '\n', 'E', 'N', 'T', 'E', 'R', '\n', 'E', 'S', 'C', '\n'});
+  std::filesystem::create_directories(odd);
+  std::filesystem::copy_file(installer, odd + "/SET%1UP.EXE");
+  std::filesystem::copy_file(image, dir + "/d%1k.img");
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {
+      {{"--drive", "A=" + dir + "/d%1k.img", "A:\\INSTALL.EXE"}},
+      {{odd + "/SET%1UP.EXE"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.args.back());
+    std::string c = dir + "/c%1x";
+    std::filesystem::remove_all(c);
+    std::filesystem::create_directories(c);
+    std::vector<std::string> args = {Tool("vexarun"), "--dosbox", "--keys", keyFile, "--drive", "C=" + c};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    Result r = tool_process::Run(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(c + "/VEXA/README.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/cx"));
+  }
+}
+
 TEST(FloppyDrive, ImageDriveNeedsDosbox) {
   std::string dir = testing_support::ScratchDir();
   testing_support::WriteFile(dir + "/DISK.IMG", testing_support::Bytes(1024, 0));

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/upper_case.h"
+#include "tools/vexarun/dosbox_run.h"
 
 namespace vexarun {
 
@@ -33,7 +34,8 @@ bool InstallerOnImage(const std::string& installer, const std::map<char, std::st
 }
 
 std::string ImageMountLine(char letter, const std::string& image) {
-  return std::string("imgmount ") + letter + " \"" + std::filesystem::absolute(image).string() + "\" -t floppy";
+  return std::string("imgmount ") + letter + " \"" + BatchText(std::filesystem::absolute(image).string()) +
+         "\" -t floppy";
 }
 
 }  // namespace vexarun

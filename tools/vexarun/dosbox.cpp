@@ -94,10 +94,30 @@ std::string DosPathOnImage(const std::string& path) {
   return shown;
 }
 
+// Whether DOSBox's batch file can carry path as one quoted word: a quote
+// would end the word early and a line break would start a new command
+// (a folder name could then mount more of the host than was mapped).
+bool QuotablePath(const std::string& path) {
+  for (unsigned char c : path)
+    if (c == '"' || c < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+// A path or argument for a one-line message: control characters as \xNN.
+std::string ShownText(const std::string& path) {
+  std::string shown;
+  for (unsigned char c : path) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    shown += c < 0x20 || c == 0x7F ? std::string(hex) : std::string(1, static_cast<char>(c));
+  }
+  return shown;
+}
+
 // "mount X "folder" -size ..." with the free space the host engine would
 // report for that drive, so that both engines see the same numbers.
 std::string MountLine(char letter, const std::string& folder) {
-  std::string line = std::string("mount ") + letter + " \"" + folder + "\"";
+  std::string line = std::string("mount ") + letter + " \"" + BatchText(folder) + "\"";
   DiskSpace space;
   DiskFree(static_cast<uint8_t>(letter - 'A' + 1), &space);
   if (space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
@@ -276,9 +296,11 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   for (const std::string& a : options.args) {
     if (a.find_first_of("<>|") != std::string::npos)
       return Fail(kExitUsage, "argument " + a + ": < > | cannot reach the installer through DOSBox");
-    std::string escaped;
-    for (char c : a) escaped += c == '%' ? std::string("%%") : std::string(1, c);
-    args += " " + escaped;
+    // A line break would end the batch file's command and start another.
+    if (std::any_of(a.begin(), a.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+      return Fail(kExitUsage, "argument " + ShownText(a) + ": control characters cannot reach the installer "
+                              "through DOSBox");
+    args += " " + BatchText(a);
   }
   const char* givenDosbox = getenv("VEXA_DOSBOX");
   std::string dosbox = givenDosbox ? givenDosbox : "dosbox";
@@ -309,6 +331,12 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     for (char l = 'B'; l < helperDrive && !runDrive; ++l)
       if (!drives.count(l)) runDrive = l;
   if (!helperDrive || !runDrive) return Fail(kExitUsage, "no drive letter left for DOSBox's own use");
+  std::vector<std::string> mounted = {installerDir};
+  for (const auto& drive : drives) mounted.push_back(drive.second);
+  for (const std::string& path : mounted)
+    if (!QuotablePath(path))
+      return Fail(kExitUsage,
+                  ShownText(path) + ": DOSBox cannot mount a path that holds a quote or a control character");
 
   // The private folder and its files. A stop signal from here on ends
   //    DOSBox and removes the folder before vexarun ends.
@@ -342,7 +370,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char startDrive = start.size() >= 2 && start[1] == ':' ? UpperCase(start[0]) : 'A';
   std::string startDir = start.size() >= 2 && start[1] == ':' ? start.substr(2) : start;
   autoexec.push_back(std::string(1, startDrive) + ":");
-  autoexec.push_back("cd " + (startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));
+  autoexec.push_back("cd " + BatchText(startDir.empty() || startDir[0] != '\\' ? "\\" + startDir : startDir));
   autoexec.push_back("cls");
   std::string redirect;
   if (!extras.input.empty()) {
@@ -350,7 +378,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
       return Fail(kExitDosboxFailed, "cannot write the installer's input");
     redirect = " < " + h + "INPUT.BIN";
   }
-  std::string run = std::string(1, runDrive) + ":\\" + dosName;
+  std::string run = std::string(1, runDrive) + ":\\" + BatchText(dosName);
   // Nothing on the image by that name: DOS would say so on its screen and
   // leave ERRORLEVEL as it was. (The redirection writes its file whatever
   // the condition, so the flag is what the file holds.)

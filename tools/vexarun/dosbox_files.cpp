@@ -57,6 +57,12 @@ int SplitCaptures(const std::string& captures, const std::string& dir) {
   return count;
 }
 
+std::string BatchText(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '%' ? std::string("%%") : std::string(1, c);
+  return out;
+}
+
 std::vector<std::string> ErrorlevelLines(const std::string& file) {
   // "if errorlevel N" holds for N and above. A redirection is opened even
   // when the condition fails, so append: only the true line writes.

@@ -56,6 +56,9 @@ std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted);
 // Splits the helper's captures into NNNN.scr and NNNN.txt files in dir.
 // Returns the number of captures, or -1 when the file is not whole captures.
 int SplitCaptures(const std::string& captures, const std::string& dir);
+// Text as a batch file line carries it: each % doubled, since DOS expands
+// %1 and %NAME% in a batch line (a folder "a%1b" would otherwise mount "ab").
+std::string BatchText(const std::string& text);
 // Batch lines that write ERRORLEVEL (0-255) in decimal to file.
 std::vector<std::string> ErrorlevelLines(const std::string& file);
 

@@ -274,6 +274,35 @@ TEST_F(DosboxStandIn, ATimeLimitThatIsNoNumberOfSecondsIsAUsageError) {
   }
 }
 
+TEST_F(DosboxStandIn, APathOrArgumentThatWouldAddACommandToDosboxIsRefused) {
+  // A folder name that would end the mount line and mount vexarun's
+  // current folder as E: besides what was mapped.
+  std::string odd = s.dir + "/x\"\r\nmount E \".";
+  std::filesystem::create_directories(odd);
+  std::filesystem::copy_file(s.installer, odd + "/INSTALL.EXE");
+  const std::string shown = s.dir + "/x\"\\x0D\\x0Amount E \".";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--drive", "C=" + s.c, odd + "/INSTALL.EXE"},
+       shown + ": DOSBox cannot mount a path that holds a quote or a control character"},
+      {{"--drive", "C=" + odd, s.installer}, shown + ": DOSBox cannot mount a path that holds"},
+      {{"--drive", "C=" + s.c, s.installer, "--", "/Q\r\nmount E ."},
+       "argument /Q\\x0D\\x0Amount E .: control characters cannot reach the installer through DOSBox"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> args = {tool_process::Tool("vexarun"), "--dosbox", "--keys", s.keys};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    tool_process::Result r = tool_process::Run(args, env);
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(r.err.rfind("vexarun: " + c.err, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(Exists(mark));
+  }
+}
+
 TEST_F(DosboxStandIn, EachStopSignalEndsDosboxAndRemovesThePrivateFolder) {
   struct Case {
     bool keys;
