@@ -186,6 +186,29 @@ TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
   }
 }
 
+// A fault of an entry does not hide the faults behind it: one run names
+// them all, names first, whichever comes first in the tree.
+TEST_F(NamesTest, EveryFaultOfATreeIsReportedAtOnce) {
+  Make("p/A.TXT");
+  ASSERT_EQ(symlink("MISSING.TXT", (dir + "/p/B.TXT").c_str()), 0);
+  Make("p/c long.txt");
+  Make("p/sub/d long.txt");
+  ASSERT_EQ(symlink("..", (dir + "/p/sub/UP").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", (dir + "/GONE.TXT").c_str()), 0);
+  Make("q/e long.txt");
+  Result r = Build({dir + "/p", dir + "/GONE.TXT", dir + "/q"});
+  EXPECT_EQ(r.code, 1);
+  std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 6u) << r.err;
+  EXPECT_EQ(lines[0].rfind(dir + "/p/c long.txt: not a DOS 8.3 name", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(dir + "/p/sub/d long.txt: not a DOS 8.3 name", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind(dir + "/q/e long.txt: not a DOS 8.3 name", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], dir + "/p/B.TXT: is a symbolic link that points nowhere (-> MISSING.TXT)");
+  EXPECT_EQ(lines[4], dir + "/p/sub/UP: is a symbolic link to a folder that holds it (a loop)");
+  EXPECT_EQ(lines[5], dir + "/GONE.TXT: is a symbolic link that points nowhere (-> NOWHERE)");
+  EXPECT_TRUE(tool_process::Names(out).empty());
+}
+
 TEST_F(NamesTest, ATreeGoesInTopFilesFirstThenEachFolderInNameOrder) {
   Make("game/README.TXT", 5000);
   Make("game/sound/SB.DRV", 100);
