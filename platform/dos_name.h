@@ -28,8 +28,10 @@ inline bool IsPortableDosNameChar(uint8_t c) {
 
 // True when the base name (length characters, either case) is one that DOS
 // opens as a device whatever the extension, so that no file can have it:
-// CON, PRN, AUX, NUL, CLOCK$, COM1 to COM9 and LPT1 to LPT9.
+// CON, PRN, AUX, NUL, CLOCK$, COM1 to COM9 and LPT1 to LPT9. DOS pads a base
+// with blanks to 8 characters, so "CON " and "NUL  " name the devices too.
 inline bool IsDosDeviceName(const char* base, uint16_t length) {
+  while (length > 0 && base[length - 1] == ' ') --length;
   static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM#", "LPT#"};
   for (const char* device : kDevices) {
     uint16_t i = 0;

@@ -80,6 +80,7 @@ TEST(DosName, DeviceNames) {
       {"CLOCK$", true}, {"clock$", true}, {"COM1", true},  {"COM9", true},  {"lpt1", true},
       {"LPT9", true},   {"COM0", false},  {"LPT0", false}, {"COM", false},  {"COM10", false},
       {"COMA", false},  {"CONS", false},  {"NU", false},   {"CLOCK", false}, {"", false},
+      {"CON ", true},   {"nul   ", true}, {"COM1 ", true}, {"CONS ", false},
   };
   for (const Case& c : cases) {
     std::string base = c.base;

@@ -81,9 +81,9 @@ std::vector<Row> Rows() {
                   At([](const Sound& s) { return Record(s, 2) + 4; })});
   rows.push_back({"name with a path", [](const Sound& s, Bytes* b) { Put(b, Record(s, 3) + 4, {'.', '.', '\\', 'X'}); }, {4},
                   At([](const Sound& s) { return Record(s, 3) + 4; })});
-  // A device's name, whatever its extension and case: DOS would send the
-  // file's data to the device.
-  for (const char* device : {"CON", "nul.txt", "COM1.A", "LPT9"}) {
+  // A device's name, whatever its extension and case, and with the blanks
+  // DOS pads a base with: DOS would send the file's data to the device.
+  for (const char* device : {"CON", "nul.txt", "COM1.A", "LPT9", "CON .TXT", "NUL  "}) {
     std::string name = device;
     rows.push_back({"device name " + name,
                     [name](const Sound& s, Bytes* b) {

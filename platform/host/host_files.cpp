@@ -162,6 +162,7 @@ int16_t CreateFile(const char* name, uint16_t) {
   // DOS opens the device; the DOS build then finds it is one, closes it
   // unwritten and fails.
   std::string base = leaf.substr(0, leaf.find('.'));
+  base.erase(base.find_last_not_of(' ') + 1);  // as DOS pads it
   if (IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) ||
       host::M().config.drivers.count(base))
     return -1;
