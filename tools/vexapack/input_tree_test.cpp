@@ -232,6 +232,16 @@ TEST_F(NamesTest, ATreeGoesInTopFilesFirstThenEachFolderInNameOrder) {
                                             "DRIVERS\\GUS.DRV", "DRIVERS\\SB16\\", "DRIVERS\\SB16\\SB16.DRV",
                                             "EMPTY\\", "SOUND\\", "SOUND\\SB.DRV"}))
       << list.out;
+  // The columns stay in line behind the longest DOS path: each file's size
+  // ends where the heading "Size" ends.
+  std::vector<std::string> listed = Lines(list.out);
+  auto heading = std::find_if(listed.begin(), listed.end(), [](const std::string& l) { return l.rfind("Name ", 0) == 0; });
+  ASSERT_NE(heading, listed.end());
+  size_t sizeEnd = heading->find("Size") + 4;
+  for (const std::string& line : listed)
+    if (line.find(" stored ") != std::string::npos) {
+      EXPECT_EQ(line.find(' ', line.find_first_not_of(' ', line.find(' '))), sizeEnd) << line;
+    }
   // Seven files in 4 KB clusters (8 + 6 x 4 KB), and a cluster for each of
   // the seven folders.
   EXPECT_NE(list.out.find("Required space:    60K"), std::string::npos) << list.out;
