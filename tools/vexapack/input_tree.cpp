@@ -151,7 +151,8 @@ struct Namer {
     for (size_t i = 0; i < children.size(); ++i) {
       const Node* n = children[i];
       if (names[i].dosName.empty()) {
-        faults->push_back(n->hostPath + ": " + names[i].why);
+        // Without renaming, every name at fault is one --rename would give a short name.
+        faults->push_back(n->hostPath + ": " + names[i].why + "; --rename gives it a short name");
         continue;
       }
       std::vector<std::string> path = dosPath;
