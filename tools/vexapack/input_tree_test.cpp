@@ -169,6 +169,16 @@ TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
   EXPECT_EQ(files["LINK.TXT"], files["REAL.TXT"]);
   EXPECT_EQ(files["GIVEN.TXT"], files["REAL.TXT"]);
 
+  // A link to a folder goes in as that folder, and the dry run says so.
+  Make("data/D.TXT", 7);
+  std::string linked = dir + "/linked";
+  std::filesystem::create_directories(linked);
+  ASSERT_EQ(symlink((dir + "/data").c_str(), (linked + "/SUB").c_str()), 0);
+  Result dry = Build({"--store", "--dry-run", linked});
+  ASSERT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("\nSUB\\ "), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("folder      -> " + dir + "/data\nSUB\\D.TXT "), std::string::npos) << dry.out;
+
   struct Bad {
     const char* what;
     std::string target, fault;
