@@ -51,9 +51,11 @@ void WriteNotice() {
   }
 }
 
-// Written into the window that the install run has just cleared.
+// Written into the window that the install run has just cleared. Texts
+// that take every row the screen leaves them start one row higher, so that
+// the last prompt's line break does not scroll the window.
 void ShowWelcome() {
-  WriteText("\n\n");
+  WriteText(WelcomeAndNoticeRows(&gProductTexts) < kWelcomeAndNoticeRows ? "\n\n" : "\n");
   WriteSentence(kSentenceWelcome);
   WriteFormatted("  Please follow installation steps to install\r\n  the software properly.\r\n");
   WriteNotice();

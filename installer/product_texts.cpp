@@ -109,6 +109,17 @@ void ComposeSentence(const ProductTexts* texts, int16_t kind, char* out) {
   }
 }
 
+int16_t WelcomeAndNoticeRows(const ProductTexts* texts) {
+  char sentence[kSentenceSize];
+  ComposeSentence(texts, kSentenceWelcome, sentence);
+  int16_t rows = WrappedLines(sentence, kTextColumns);
+  int16_t lines = texts->noticeLines;
+  if (lines > kNoticeLines) lines = kNoticeLines;
+  if (lines != 0) return static_cast<int16_t>(rows + lines);
+  ComposeSentence(texts, kSentenceNotice, sentence);
+  return static_cast<int16_t>(rows + WrappedLines(sentence, kTextColumns));
+}
+
 int16_t TitleTextLength(const ProductTexts* texts) {
   return static_cast<int16_t>(FieldLength(texts->product, kProductNameSize) + (sizeof kInstallation - 1) +
                               FieldLength(texts->maker, kMakerSize));

@@ -75,8 +75,11 @@ void ComposeSentence(const ProductTexts* texts, int16_t kind, char* out);
 
 // The rows the screens leave for the texts, so that no screen scrolls and
 // the edit field stays on its row: the welcome sentence and the notice
-// together; the directory paragraph.
-enum { kWelcomeAndNoticeRows = 6, kDirectoryRows = 4 };
+// together (the last of the 7 rows only by starting the welcome screen one
+// row higher); the directory paragraph.
+enum { kWelcomeAndNoticeRows = 7, kDirectoryRows = 4 };
+// The rows the welcome sentence and the notice take together.
+int16_t WelcomeAndNoticeRows(const ProductTexts* texts);
 // The title bar's text: the product, " Installation", the maker notice; it
 // stands centred in the 80-column bar with at least one blank each side.
 enum { kTitleBarColumns = 80, kTitleTextMax = 78 };

@@ -202,6 +202,10 @@ TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
        {"--product", "Galactic Trade Routes Deluxe", "--maker", ", (C) 1996 Acme Soft Co", "--notice", "",
         "--config-program", "setup.exe"},
        "  Welcome to Galactic Trade Routes Deluxe 1.0", "  Galactic Trade Routes Deluxe is now installed", 42, true},
+      // The default notice beside a name of 15 characters takes every row:
+      // the welcome screen starts one row higher.
+      {"a name of 15 with the default notice", {"--product", "Super Adventure"}, "  program.",
+       "  Super Adventure is now installed in the", 42, true},
       {"no configuration program", {"--config-program", "none"}, "  Welcome to VEXA 1.0 installation program.",
        "  VEXA is now installed in the specified", 0, false},
   };

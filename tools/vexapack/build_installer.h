@@ -22,7 +22,7 @@ struct BuildOptions {
   Packing packing = Packing::kSmaller;
   pack::LzwEffort effort = pack::LzwEffort::kTight;  // kFast: greedy, for quick builds
   bool checksums = true;              // false: the plain format
-  std::vector<std::string> inputs;    // files and flat folders, in order
+  std::vector<std::string> inputs;    // files and folder trees, in order
   ProductOptions texts;               // the stub's product texts to replace
   bool rename = false;                // short DOS names for names that are not 8.3
   std::vector<std::string> excludes;  // globs of files and folders left out

@@ -68,6 +68,20 @@ const WalkedFile* Existing(const std::string& dir, const std::vector<const Walke
   return nullptr;
 }
 
+// The first folder below dir, on the way to one of the folders, that exists
+// as a symbolic link, or "": writing through it would write outside dir.
+std::string LinkOnTheWay(const std::string& dir, const std::vector<WalkedFolder>& folders) {
+  for (const WalkedFolder& folder : folders) {
+    for (size_t end = 0; end != std::string::npos && !folder.path.empty();) {
+      end = folder.path.find('\\', end + 1);
+      std::string host = HostPathIn(dir, folder.path.substr(0, end));
+      struct stat st;
+      if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return host;
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 int ExtractInstaller(const std::string& path, const std::string& dir, const ExtractOptions& options,
@@ -94,6 +108,12 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   if (existing) {
     std::fprintf(err, "%s: exists; nothing extracted (--force overwrites)\n",
                  HostPathIn(dir, DosPathOf(*existing)).c_str());
+    return 1;
+  }
+  std::string link = LinkOnTheWay(dir, w.folders);
+  if (!link.empty()) {
+    std::fprintf(err, "%s: is a symbolic link, and the installer's folder goes there; nothing extracted\n",
+                 link.c_str());
     return 1;
   }
   for (const WalkedFolder& folder : w.folders) {

@@ -135,3 +135,42 @@ TEST_F(RoundTrip, ExtractOverwritesOnlyWithForce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A folder of the installer that exists in the target folder as a symbolic
+// link, at any depth, stops the whole extract, --force or not: the files
+// would land wherever the link points.
+TEST(ExtractInstaller, WritesNothingThroughALinkInTheTargetFolder) {
+  std::string dir = testing_support::ScratchDir();
+  std::string product = dir + "/product";
+  std::filesystem::create_directories(product + "/sound/sb16");
+  testing_support::WriteFile(product + "/sound/sb16/SB16.DRV", testing_support::Text(100, 1));
+  testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubExe());
+  ASSERT_EQ(Vexapack({"build", "-o", dir + "/I.EXE", "--stub", dir + "/STUB.EXE", product}).code, 0);
+  struct Case {
+    const char* what;
+    std::string real, link;
+  } cases[] = {
+      {"the folder", "out1", "SOUND"},
+      {"the folder inside it", "out2/SOUND", "SB16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out = dir + "/" + c.real, elsewhere = dir + "/elsewhere-" + c.real.substr(0, 4);
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(elsewhere);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (out + "/" + c.link).c_str()), 0);
+    for (const char* force : {"", "--force"}) {
+      std::vector<std::string> args = {"extract", dir + "/I.EXE", "-C", dir + "/" + c.real.substr(0, 4)};
+      if (*force) args.push_back(force);
+      Result r = Vexapack(args);
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.err, out + "/" + c.link +
+                           ": is a symbolic link, and the installer's folder goes there; nothing extracted\n");
+      EXPECT_TRUE(tool_process::Names(elsewhere).empty());
+    }
+  }
+}
+
+}  // namespace

@@ -37,8 +37,7 @@ std::string BaseName(const std::string& path) {
 
 struct Walker {
   const TreeOptions& options;
-  std::vector<std::string> nameFaults;
-  std::string fault;  // the first fault that is not a name's
+  std::vector<std::string> faults;  // every fault that is not a name's, in the order met
   struct stat outputDir = {};
   bool haveOutputDir = false;
   struct stat outputFile = {};
@@ -52,7 +51,7 @@ struct Walker {
   }
 
   bool Fail(const std::string& path, const std::string& what) {
-    if (fault.empty()) fault = path + ": " + what;
+    faults.push_back(path + ": " + what);
     return false;
   }
 
@@ -109,16 +108,17 @@ struct Walker {
                      [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
     ancestors.push_back({st.st_dev, st.st_ino});
     std::string prefix = path.back() == '/' ? path : path + "/";
+    // An entry at fault is left out (a folder keeps what was read of it,
+    // whose names are judged too) and the walk reads on, so that one run
+    // names every fault of the tree.
     bool ok = true;
     for (const std::string& name : names) {
       std::string rel = relative.empty() ? name : relative + "/" + name;
       if (Excluded(name, rel)) continue;
       Node child;
-      if (!Entry(prefix + name, name, rel, &child)) {
-        ok = false;
-        break;
-      }
-      node->children.push_back(std::move(child));
+      bool read = Entry(prefix + name, name, rel, &child);
+      if (read || child.folder) node->children.push_back(std::move(child));
+      ok = ok && read;
     }
     ancestors.pop_back();
     return ok;
@@ -151,7 +151,8 @@ struct Namer {
     for (size_t i = 0; i < children.size(); ++i) {
       const Node* n = children[i];
       if (names[i].dosName.empty()) {
-        faults->push_back(n->hostPath + ": " + names[i].why);
+        // Without renaming, every name at fault is one --rename would give a short name.
+        faults->push_back(n->hostPath + ": " + names[i].why + "; --rename gives it a short name");
         continue;
       }
       std::vector<std::string> path = dosPath;
@@ -191,10 +192,9 @@ bool CollectInputTree(const std::vector<std::string>& inputs, const TreeOptions&
     Node node;
     if (walker.Excluded(BaseName(path), "")) continue;
     bool read = walker.Entry(path, BaseName(path), "", &node);
-    if (read && node.folder && node.children.empty()) read = walker.Fail(path, "holds no files");
-    // What was read before a fault still has its names judged.
-    given.push_back(std::move(node));
-    if (!read) break;
+    if (read && node.folder && node.children.empty()) walker.Fail(path, "holds no files");
+    // What was read around a fault still has its names judged.
+    if (read || node.folder) given.push_back(std::move(node));
   }
   // A folder given puts its entries into the top folder.
   std::vector<const Node*> top;
@@ -208,7 +208,7 @@ bool CollectInputTree(const std::vector<std::string>& inputs, const TreeOptions&
   faults->clear();
   Namer namer{options.rename, tree, faults};
   namer.Name(top, {}, 0);
-  if (!walker.fault.empty()) faults->push_back(walker.fault);
+  faults->insert(faults->end(), walker.faults.begin(), walker.faults.end());
   if (!faults->empty()) return false;
   std::stable_sort(tree->folders.begin() + 1, tree->folders.end(),
                    [](const TreeFolder& a, const TreeFolder& b) { return a.dosPath < b.dosPath; });

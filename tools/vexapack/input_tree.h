@@ -44,9 +44,9 @@ struct InputTree {
 // its files into the top folder and its subfolders below it. Returns false
 // with faults, one line "PATH: fault" each: every name that has no DOS name
 // and every folder whose DOS path passes the 64 characters of a folder
-// record (all at once), then the first other fault (an unreadable entry, a link
-// that points nowhere or into a loop, the output among the inputs, nothing
-// to pack).
+// record, then every other fault (an unreadable entry, a link that points
+// nowhere or into a loop, the output among the inputs), all at once; or
+// nothing to pack. An entry at fault is left out and the walk goes on.
 bool CollectInputTree(const std::vector<std::string>& inputs, const TreeOptions& options, InputTree* tree,
                       std::vector<std::string>* faults);
 

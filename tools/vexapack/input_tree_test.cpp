@@ -74,7 +74,9 @@ TEST_F(NamesTest, EveryBadNameIsReportedAtOnce) {
   EXPECT_EQ(lines[0].rfind(dir + "/p/con.txt: the DOS device name CON", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind(dir + "/p/long file name.txt: not a DOS 8.3 name", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2].rfind(dir + "/p/notes.markdown: not a DOS 8.3 name", 0), 0u) << lines[2];
-  EXPECT_EQ(lines[3], dir + "/q/readme.txt: has the same DOS name README.TXT as README.TXT");
+  // A user who does not know --rename learns of it.
+  EXPECT_EQ(lines[3], dir + "/q/readme.txt: has the same DOS name README.TXT as README.TXT; --rename gives it a "
+                            "short name");
   EXPECT_TRUE(tool_process::Names(out).empty());
 }
 
@@ -167,6 +169,16 @@ TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
   EXPECT_EQ(files["LINK.TXT"], files["REAL.TXT"]);
   EXPECT_EQ(files["GIVEN.TXT"], files["REAL.TXT"]);
 
+  // A link to a folder goes in as that folder, and the dry run says so.
+  Make("data/D.TXT", 7);
+  std::string linked = dir + "/linked";
+  std::filesystem::create_directories(linked);
+  ASSERT_EQ(symlink((dir + "/data").c_str(), (linked + "/SUB").c_str()), 0);
+  Result dry = Build({"--store", "--dry-run", linked});
+  ASSERT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("\nSUB\\ "), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("folder      -> " + dir + "/data\nSUB\\D.TXT "), std::string::npos) << dry.out;
+
   struct Bad {
     const char* what;
     std::string target, fault;
@@ -184,6 +196,29 @@ TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, q + "/BAD.TXT: " + b.fault + "\n");
   }
+}
+
+// A fault of an entry does not hide the faults behind it: one run names
+// them all, names first, whichever comes first in the tree.
+TEST_F(NamesTest, EveryFaultOfATreeIsReportedAtOnce) {
+  Make("p/A.TXT");
+  ASSERT_EQ(symlink("MISSING.TXT", (dir + "/p/B.TXT").c_str()), 0);
+  Make("p/c long.txt");
+  Make("p/sub/d long.txt");
+  ASSERT_EQ(symlink("..", (dir + "/p/sub/UP").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", (dir + "/GONE.TXT").c_str()), 0);
+  Make("q/e long.txt");
+  Result r = Build({dir + "/p", dir + "/GONE.TXT", dir + "/q"});
+  EXPECT_EQ(r.code, 1);
+  std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 6u) << r.err;
+  EXPECT_EQ(lines[0].rfind(dir + "/p/c long.txt: not a DOS 8.3 name", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind(dir + "/p/sub/d long.txt: not a DOS 8.3 name", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind(dir + "/q/e long.txt: not a DOS 8.3 name", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], dir + "/p/B.TXT: is a symbolic link that points nowhere (-> MISSING.TXT)");
+  EXPECT_EQ(lines[4], dir + "/p/sub/UP: is a symbolic link to a folder that holds it (a loop)");
+  EXPECT_EQ(lines[5], dir + "/GONE.TXT: is a symbolic link that points nowhere (-> NOWHERE)");
+  EXPECT_TRUE(tool_process::Names(out).empty());
 }
 
 TEST_F(NamesTest, ATreeGoesInTopFilesFirstThenEachFolderInNameOrder) {
@@ -209,6 +244,16 @@ TEST_F(NamesTest, ATreeGoesInTopFilesFirstThenEachFolderInNameOrder) {
                                             "DRIVERS\\GUS.DRV", "DRIVERS\\SB16\\", "DRIVERS\\SB16\\SB16.DRV",
                                             "EMPTY\\", "SOUND\\", "SOUND\\SB.DRV"}))
       << list.out;
+  // The columns stay in line behind the longest DOS path: each file's size
+  // ends where the heading "Size" ends.
+  std::vector<std::string> listed = Lines(list.out);
+  auto heading = std::find_if(listed.begin(), listed.end(), [](const std::string& l) { return l.rfind("Name ", 0) == 0; });
+  ASSERT_NE(heading, listed.end());
+  size_t sizeEnd = heading->find("Size") + 4;
+  for (const std::string& line : listed)
+    if (line.find(" stored ") != std::string::npos) {
+      EXPECT_EQ(line.find(' ', line.find_first_not_of(' ', line.find(' '))), sizeEnd) << line;
+    }
   // Seven files in 4 KB clusters (8 + 6 x 4 KB), and a cluster for each of
   // the seven folders.
   EXPECT_NE(list.out.find("Required space:    60K"), std::string::npos) << list.out;

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
   vexapack::BuildOptions build;
   bool store = false, compress = false, fast = false;
-  CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and flat folders");
+  CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and folder trees");
   buildCmd->add_option("-o,--output", build.output, "The installer file to write")->required();
   buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: VEXASTUB.EXE "
                                              "in dos/ beside vexapack or in ../share/vexa/)");
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
           "DATE"));
   bool noChecksum = false;
   buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
-  buildCmd->add_option("inputs", build.inputs, "Files and flat folders, in the order they go in")->required();
+  buildCmd->add_option("inputs", build.inputs, "Files and folder trees, in the order they go in")->required();
 
   std::string installer, dir = ".";
   CLI::App* listCmd = app.add_subcommand("list", "Show an installer's header and files");

@@ -173,12 +173,13 @@ bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
     return false;
   }
   int16_t welcome = SentenceLines(texts, kSentenceWelcome);
-  int16_t notice = texts.noticeLines != 0 ? texts.noticeLines : SentenceLines(texts, kSentenceNotice);
+  int16_t notice = WelcomeAndNoticeRows(&texts) - welcome;
   if (welcome + notice > kWelcomeAndNoticeRows) {
     *why = std::string(texts.noticeLines != 0 ? "--notice" : "--product") + ": the welcome sentence (" +
            std::to_string(welcome) + " lines) and the notice (" + std::to_string(notice) +
            " lines) take " + std::to_string(welcome + notice) +
-           " lines; the welcome screen holds at most 6 (a shorter name or --notice FILE)";
+           " lines; the welcome screen holds at most " + std::to_string(kWelcomeAndNoticeRows) +
+           " (a shorter name or --notice FILE)";
     return false;
   }
   int16_t directory = SentenceLines(texts, kSentenceDirectory);

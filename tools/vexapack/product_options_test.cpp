@@ -24,10 +24,10 @@ struct Screens {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
-  // Rows 3 on of capture n, up to the last that is not blank.
-  Rows Text(size_t n) const {
+  // Rows first on of capture n, up to the last that is not blank.
+  Rows Text(size_t n, int first = 3) const {
     Rows rows;
-    for (int r = 3; r <= 15; ++r) rows.push_back(Row(n, r));
+    for (int r = first; r <= 15; ++r) rows.push_back(Row(n, r));
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
@@ -96,6 +96,7 @@ struct TextsCase {
   std::string title;  // the title bar's text
   Rows welcome, directory, final;
   int code;  // the exit code after Enter on the final screen: 42 CONFIG.EXE, 43 SETUP.EXE
+  int welcomeRow = 3;  // the window row of the welcome sentence; 2 when the texts take every row
 };
 
 const Rows kPrompt = {"", "  Press Enter to continue installation or press", "  ESC to abort installation."};
@@ -165,6 +166,15 @@ std::vector<TextsCase> Cases() {
                {"  Zap is shareware: try it for 30 days.", "  Register for \x81" "ber-zap levels.", "  ",
                 "  Thanks for playing!"}),
        {}, {}, 43},
+      // A name of 15 characters with the default notice: the welcome
+      // screen starts one row higher.
+      {"default notice, name and notice on every row", {"--product", "Super Adventure"},
+       "Super Adventure Installation, (C) 1994 VEXA Project",
+       Welcome({"  Welcome to Super Adventure 1.0 installation", "  program."},
+               {"  Super Adventure 1.0 is licensed software. It", "  may be used and copied only as its licence",
+                "  allows. Please read the licence before you", "  install Super Adventure or pass a copy of it on",
+                "  to anyone else."}),
+       {}, {}, 42, 2},
       {"no configuration program", {"--config-program", "none"},
        "VEXA Installation, (C) 1994 VEXA Project", {}, {},
        Final({"  VEXA is now installed in the specified", "  destination directory."}, {}), 0},
@@ -187,7 +197,10 @@ TEST(ProductTexts, EachShowsOnTheHostEngineAsBuilt) {
     for (std::string& row : welcome)
       if (row == "  ") row = "";
     if (!c.welcome.empty()) {
-      EXPECT_EQ(s.Text(1), welcome);
+      EXPECT_EQ(s.Text(1, c.welcomeRow), welcome);
+      if (c.welcomeRow == 2) {
+        EXPECT_EQ(s.Row(1, 1), "");
+      }
     }
     if (!c.directory.empty()) {
       EXPECT_EQ(s.Text(2), c.directory);
@@ -231,9 +244,9 @@ TEST(ProductTexts, ATextThatCannotFitIsRefusedNamingTheOptionAndTheLimit) {
        "--notice " + wide + ": line 2 is 48 characters; a notice line holds at most 47"},
       {"notice outside CP437", {"--notice", euro},
        "--notice " + euro + ": line 1 holds the character '\xE2\x82\xAC', which is not in code page 437"},
-      {"default notice with a long name", {"--product", "Super Adventure"},
-       "--product: the welcome sentence (2 lines) and the notice (5 lines) take 7 lines; the welcome screen holds "
-       "at most 6 (a shorter name or --notice FILE)"},
+      {"default notice with a long name", {"--product", "Galactic Trade Routes Deluxe Edition"},
+       "--product: the welcome sentence (2 lines) and the notice (6 lines) take 8 lines; the welcome screen holds "
+       "at most 7 (a shorter name or --notice FILE)"},
       {"directory screen", {"--product", "A " + std::string(37, 'B'), "--notice", WriteNotice("x\n")},
        "--product: the directory screen's text takes 5 lines with this name; it holds at most 4"},
       {"word longer than a line", {"--product", std::string(47, 'W'), "--maker", "", "--notice", WriteNotice("x\n")},
