@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "installer/product_texts.h"
 #include "platform/host/key_script.h"
+#include "platform/host/product_block.h"
 #include "platform/host/screen_model.h"
 #include "tests/test_machine.h"
 
@@ -406,6 +410,31 @@ TEST(Dialogue, FinalScreenStartsTheConfigurationProgramOrNot) {
     EXPECT_TRUE(Exists(Installed(s, "VEXA/README.TXT")));
     // The screen was wiped before the end either way.
     EXPECT_EQ(host::RowText(13), std::string(80, ' '));
+  }
+}
+
+// A program name in the product texts that is not a plain file name (only a
+// damaged or hand-made block holds one) is never started: the installer
+// starts only the product's own program, from the destination.
+TEST(Dialogue, AConfigurationProgramNameWithAPathIsNotStarted) {
+  for (const char* name : {"..\\RUN.EXE", "C:\\RUN.EXE", "\\RUN.EXE"}) {
+    SCOPED_TRACE(name);
+    Session s;
+    Bytes stub = StubWithTexts();
+    std::vector<size_t> blocks = host::FindProductBlocks(stub);
+    ASSERT_EQ(blocks.size(), 1u);
+    char* field = reinterpret_cast<char*>(stub.data() + blocks[0] + offsetof(ProductTexts, configProgram));
+    std::memset(field, 0, kConfigProgramSize);
+    std::memcpy(field, name, std::strlen(name));
+    s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
+    s.m.config.runHostPrograms = true;
+    // A program that the name would reach, outside the destination.
+    std::string script = "#!/bin/sh\necho ran > RAN.TXT\nexit 7\n";
+    WriteFile(s.m.c + "/RUN.EXE", Bytes(script.begin(), script.end()));
+    EXPECT_EQ(s.Go(), 0);
+    EXPECT_EQ(host::LastEnd(), host::EndKind::kExit);
+    EXPECT_FALSE(Exists(s.m.c + "/RAN.TXT"));
+    EXPECT_TRUE(Exists(Installed(s, "VEXA/README.TXT")));
   }
 }
 

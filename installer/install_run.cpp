@@ -169,13 +169,16 @@ void Teardown(RunState* run) {
   SetCursorShape(kCursorNormal);
 }
 
-// The block's name, NUL-terminated whatever the block holds.
+// The block's name, NUL-terminated whatever the block holds. Only a plain
+// file name is started: the program is the product's own, in the
+// destination, and a damaged block must not start a program elsewhere on
+// the machine; any other name is treated as a program that cannot start.
 void RunConfigProgram() {
   char name[kConfigProgramSize + 1];
   int16_t length = FieldLength(gProductTexts.configProgram, kConfigProgramSize);
   for (int16_t i = 0; i < length; ++i) name[i] = gProductTexts.configProgram[i];
   name[length] = '\0';
-  RunProgram(name);
+  if (IsPlainFileName(name)) RunProgram(name);
 }
 
 }  // namespace
