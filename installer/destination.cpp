@@ -8,23 +8,31 @@ const char kRootPath[] = "\\";
 }  // namespace
 
 // A component longer than kMaxComponent would not fit the component buffer.
+// DOS reads '/' as a separator the walk does not see (and one that opens a
+// component as the root), and a component of dots only leaves the folder
+// entered last: either would make folders the destination does not lie in.
 bool IsWellFormedDestination(const char* path) {
   int16_t componentLength = 0;
-  for (int16_t i = 0; path[i] != '\0'; ++i) {
+  int16_t dots = 0;  // how many of the component's characters are dots
+  for (int16_t i = 0;; ++i) {
     uint8_t c = static_cast<uint8_t>(path[i]);
-    if (IsForbiddenPathChar(c)) return false;
-    if (c == '\\') {
+    if (c == '\\' || c == '\0') {
+      if (componentLength > 0 && dots == componentLength) return false;
+      if (c == '\0') return true;
       if (path[i + 1] == '\\') return false;
-      componentLength = 0;
+      componentLength = dots = 0;
+    } else if (c == '/' || IsForbiddenPathChar(c)) {
+      return false;
     } else if (c == ':') {
       if (i != 1) return false;
       // The drive letter before it belongs to no component.
-      componentLength = 0;
+      componentLength = dots = 0;
     } else if (++componentLength > kMaxComponent) {
       return false;
+    } else if (c == '.') {
+      ++dots;
     }
   }
-  return true;
 }
 
 int16_t PrepareDestination(const char* path) {

@@ -20,10 +20,10 @@ enum { kMaxComponent = 65 };
 // Makes path ("D:\DIR\SUB", "D:", "\DIR", "SUB\DIR", ...) the current drive
 // and directory. A null or empty path changes nothing and gives 0.
 //
-// The whole path is checked first: a character of kForbiddenPathChars, two
-// backslashes in a row, a colon anywhere but at index 1, or a component
-// longer than kMaxComponent gives kDestinationMalformed with nothing
-// changed. Then the drive before the colon (any case) is selected and read
+// The whole path is checked first: a character of kForbiddenPathChars, a
+// '/', two backslashes in a row, a colon anywhere but at index 1, a
+// component of dots only (".", ".."), or a component longer than
+// kMaxComponent gives kDestinationMalformed with nothing changed. Then the drive before the colon (any case) is selected and read
 // back, a leading backslash enters the drive's root, and each component is
 // entered, or made and entered, from the outermost inwards; only the
 // backslash separates components, and a trailing one is ignored.
@@ -35,9 +35,9 @@ enum { kMaxComponent = 65 };
 int16_t PrepareDestination(const char* path);
 
 // The validation PrepareDestination runs before it changes anything: false
-// when path holds a character of kForbiddenPathChars, two backslashes in a
-// row, a colon anywhere but at index 1, or a component longer than 65
-// characters. Changes nothing.
+// when path holds a character of kForbiddenPathChars, a '/', two
+// backslashes in a row, a colon anywhere but at index 1, a component of
+// dots only, or a component longer than 65 characters. Changes nothing.
 bool IsWellFormedDestination(const char* path);
 
 #endif

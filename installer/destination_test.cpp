@@ -67,9 +67,18 @@ const Row kRows[] = {
     {"OLD\\INNER", 0, 'C', "\\OLD\\INNER", "\\SUB", {}},
     {"C:\\OLD\\NEW\\DEEP", 0, 'C', "\\OLD\\NEW\\DEEP", "\\SUB", {"c/OLD/NEW", "c/OLD/NEW/DEEP"}},
     {"C:\\NEW\\", 0, 'C', "\\NEW", "\\SUB", {"c/NEW"}},
-    // '/' is no separator of the walk: "A/B" goes to DOS whole, which
-    // cannot make it while A is missing.
-    {"C:\\a/b", -3, 'C', "\\", "\\SUB", {}},
+    // DOS reads '/' as a separator, and one that opens a component as the
+    // root, and "." and ".." lead out of the folder just made: the walk
+    // would make folders the destination does not lie in.
+    {"C:\\a/b", -5, 'C', "\\", "\\SUB", {}},
+    {"C:\\NEW\\/ROOT", -5, 'C', "\\", "\\SUB", {}},
+    {"C:/NEW", -5, 'C', "\\", "\\SUB", {}},
+    {"C:\\NEW\\..\\OTHER", -5, 'C', "\\", "\\SUB", {}},
+    {"D:..\\NEW", -5, 'C', "\\", "\\SUB", {}},
+    {"C:\\NEW\\.\\X", -5, 'C', "\\", "\\SUB", {}},
+    {"D:.", -5, 'C', "\\", "\\SUB", {}},
+    {"C:\\NEW\\...", -5, 'C', "\\", "\\SUB", {}},
+    {"C:\\.NEW\\X..", -3, 'C', "\\", "\\SUB", {}},
     {"Q:\\VEXA", -1, 'C', "\\", "\\SUB", {}},
     {"1:\\VEXA", -1, 'C', "\\", "\\SUB", {}},
     {"\xE9:\\VEXA", -1, 'C', "\\", "\\SUB", {}},
