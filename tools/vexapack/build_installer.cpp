@@ -327,24 +327,26 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   pack::Bytes stub;
   if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error)) return false;
   pack::Bytes encoded = pack::EncodePayload(payload);
+  // A dry run may have no output to name in its faults.
+  const std::string named = options.output.empty() ? "vexapack" : options.output;
   pack::MzInfo info;
   pack::ReadMzHeader(stub, &info, &why);
   uint64_t end = static_cast<uint64_t>(info.payloadOffset) + encoded.size();
   if (end > pack::kMaxHeaderBytes) {
-    *error = Fault(options.output, "the payload is " + std::to_string(end - pack::kMaxHeaderBytes) +
+    *error = Fault(named, "the payload is " + std::to_string(end - pack::kMaxHeaderBytes) +
                                        " bytes too large for the MZ header, which ends at or before byte 1048560");
     return false;
   }
   pack::Bytes exe;
   if (!pack::WidenMzHeader(stub, encoded, &exe, &why)) {
-    *error = Fault(options.output, why);
+    *error = Fault(named, why);
     return false;
   }
   if (exe.size() > kDosBoxMaxFileBytes) {
-    *error = Fault(options.output, "the installer would be " + dosbox_limit::Fault(exe.size()));
+    *error = Fault(named, "the installer would be " + dosbox_limit::Fault(exe.size()));
     return false;
   }
-  if (!CheckBuilt(exe, payload, options.output, error)) return false;
+  if (!CheckBuilt(exe, payload, named, error)) return false;
   if (options.dryRun) {
     if (report) WriteDryRun(tree, payload, report);
     return true;

@@ -15,7 +15,7 @@ namespace vexapack {
 enum class Packing { kSmaller, kStore, kCompress };
 
 struct BuildOptions {
-  std::string output;
+  std::string output;                 // may be empty for a dry run: faults then name "vexapack"
   std::string stub;                   // empty: the project's DOS stub
   std::string defaultDir = "C:\\VEXA";
   int64_t requiredKb = -1;            // -1: the files' sizes in whole 4 KB clusters

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 extern char** environ;
@@ -78,7 +80,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
   std::vector<std::string> args = argv, env = Environment(extraEnv);
   std::vector<char*> argp = Pointers(args), envp = Pointers(env);
   pid_t pid;
-  r.started = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()) == 0;
+  r.startError = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  r.started = r.startError == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -96,11 +99,16 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
 }
 
 bool OnPath(const std::string& name) {
+  namespace fs = std::filesystem;
   const char* path = getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin:/bin");
   std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (access(((dir.empty() ? "." : dir) + "/" + name).c_str(), X_OK) == 0) return true;
+  const fs::perms anyExec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  while (std::getline(dirs, dir, ':')) {
+    std::error_code ec;
+    fs::file_status st = fs::status(fs::path(dir.empty() ? "." : dir) / name, ec);
+    if (!ec && fs::is_regular_file(st) && (st.permissions() & anyExec) != fs::perms::none) return true;
+  }
   return false;
 }
 

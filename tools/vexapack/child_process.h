@@ -10,6 +10,7 @@ namespace vexapack {
 
 struct ChildResult {
   bool started = false;  // false: the program was not found or could not start
+  int startError = 0;    // why it did not start: ENOENT when not found on PATH
   int code = -1;         // exit code; 128 + signal when killed
   std::string out, err;  // what it wrote on standard output and error
 };
@@ -19,7 +20,7 @@ struct ChildResult {
 // and waits for it.
 ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
 
-// True when name is an executable on PATH.
+// True when name is on PATH as a file with an execute bit.
 bool OnPath(const std::string& name);
 
 }  // namespace vexapack

@@ -1,7 +1,7 @@
 #include "tools/vexapack/extract_installer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/stat.h>  // futimens
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,8 +75,8 @@ std::string LinkOnTheWay(const std::string& dir, const std::vector<WalkedFolder>
     for (size_t end = 0; end != std::string::npos && !folder.path.empty();) {
       end = folder.path.find('\\', end + 1);
       std::string host = HostPathIn(dir, folder.path.substr(0, end));
-      struct stat st;
-      if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return host;
+      std::error_code ec;
+      if (std::filesystem::is_symlink(std::filesystem::symlink_status(host, ec))) return host;
     }
   }
   return "";

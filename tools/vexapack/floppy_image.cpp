@@ -59,18 +59,35 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>* data) {
   return !in.bad();
 }
 
-bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string* error) {
+// The modification time of path in whole seconds since 1970, as the
+// payload's dates take it. std::filesystem gives it only on its own clock,
+// whose conversion to system time is C++20.
+bool ModifiedAt(const std::string& path, std::time_t* mtime, std::error_code* ec) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
-    *error = Fault(path, std::string("cannot be read: ") + std::strerror(errno));
+    ec->assign(errno, std::generic_category());
     return false;
   }
-  if (!S_ISREG(st.st_mode)) {
-    *error = Fault(path, S_ISDIR(st.st_mode) ? "is a folder; a floppy image takes files"
-                                             : "is not a regular file");
+  *mtime = st.st_mtime;
+  return true;
+}
+
+bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string* error) {
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  uint64_t size = 0;
+  std::time_t mtime = 0;
+  if (!ec && fs::is_regular_file(st)) size = fs::file_size(path, ec);
+  if (!ec && fs::is_regular_file(st)) ModifiedAt(path, &mtime, &ec);
+  if (ec) {
+    *error = Fault(path, "cannot be read: " + ec.message());
     return false;
   }
-  Entry e{fs::absolute(path).string(), "", static_cast<uint64_t>(st.st_size), st.st_mtime};
+  if (!fs::is_regular_file(st)) {
+    *error = Fault(path, fs::is_directory(st) ? "is a folder; a floppy image takes files" : "is not a regular file");
+    return false;
+  }
+  Entry e{fs::absolute(path).string(), "", size, mtime};
   std::string why;
   if (!DosFileName(fs::path(path).filename().string(), &e.dosName, &why)) {
     *error = Fault(path, why);
@@ -88,16 +105,14 @@ bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string*
 bool CollectEntries(const ImageOptions& options, std::vector<Entry>* entries, std::vector<uint8_t>* installer,
                     std::string* error) {
   if (!ReadFinishedInstaller(options.installer, installer, error)) return false;
-  struct stat out;
-  bool outputExists = stat(options.output.c_str(), &out) == 0;
   std::vector<std::string> files = {options.installer};
   files.insert(files.end(), options.files.begin(), options.files.end());
   // The image takes the output's place at the end: were the output one of
   // the inputs (the installer included), that input would be lost.
   for (const std::string& file : files) {
     if (!AddEntry(file, entries, error)) return false;
-    struct stat st;
-    if (outputExists && stat(file.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino) {
+    std::error_code ec;
+    if (fs::equivalent(file, options.output, ec) && !ec) {
       *error = Fault(options.output, "would be written over a file it holds (" + file + ")");
       return false;
     }
@@ -135,6 +150,10 @@ bool Mtools(const std::vector<std::string>& argv, const std::vector<std::string>
   std::string said = r.err;
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   said = said.substr(said.find('\n') == std::string::npos ? 0 : said.rfind('\n') + 1);
+  if (!r.started && r.startError == ENOENT) {
+    *error = Fault(output, "needs mtools' " + argv[0] + " (apt-get install mtools)");
+    return false;
+  }
   *error = Fault(output, argv[0] + (r.started ? " failed" + (said.empty() ? "" : ": " + said)
                                               : std::string(" cannot be started")));
   return false;
@@ -221,11 +240,6 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
   std::vector<Entry> entries;
   std::vector<uint8_t> installer;
   if (!CollectEntries(options, &entries, &installer, error)) return false;
-  for (const char* tool : {"mformat", "mcopy"})
-    if (!OnPath(tool)) {
-      *error = Fault(options.output, std::string("needs mtools' ") + tool + " (apt-get install mtools)");
-      return false;
-    }
   std::string temp = options.output + ".XXXXXX";
   int fd = CreateTempFile(&temp);
   if (fd < 0) {

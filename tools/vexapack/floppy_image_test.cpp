@@ -133,6 +133,14 @@ TEST_F(ImageTest, RefusalsNameTheFileAndWriteNothing) {
   EXPECT_EQ(Vexapack({"image", "-o", image, "--format", "1000", installer}).code, 64);
 }
 
+TEST_F(ImageTest, WithoutMtoolsOnThePathTheImageIsRefusedByName) {
+  std::filesystem::create_directories(dir + "/empty");
+  Result r = Vexapack({"image", "-o", image, installer}, {"PATH=" + dir + "/empty"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, image + ": needs mtools' mformat (apt-get install mtools)\n");
+  EXPECT_TRUE(tool_process::Names(dir + "/out").empty());
+}
+
 TEST_F(ImageTest, RefusedImageLeavesAnOlderOneAsItWas) {
   ASSERT_EQ(Vexapack({"image", "-o", image, installer}).code, 0);
   Bytes before = testing_support::ReadFile(image);

@@ -1,14 +1,10 @@
 #include "tools/vexapack/input_tree.h"
 
-#include <dirent.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <map>
+#include <filesystem>
+#include <system_error>
 
 #include "payload/payload_format.h"
 #include "platform/upper_case.h"
@@ -16,6 +12,8 @@
 
 namespace vexapack {
 namespace {
+
+namespace fs = std::filesystem;
 
 // An entry as found on the host, before it has a DOS name.
 struct Node {
@@ -38,16 +36,19 @@ std::string BaseName(const std::string& path) {
 struct Walker {
   const TreeOptions& options;
   std::vector<std::string> faults;  // every fault that is not a name's, in the order met
-  struct stat outputDir = {};
-  bool haveOutputDir = false;
-  struct stat outputFile = {};
-  bool haveOutputFile = false;
-  std::vector<std::pair<dev_t, ino_t>> ancestors;
+  std::string outputDir;               // the folder the output goes into; "" without one
+  std::vector<std::string> ancestors;  // the folders being read, outermost first
 
   explicit Walker(const TreeOptions& o) : options(o) {
-    std::string dir = o.output.find('/') == std::string::npos ? "." : o.output.substr(0, o.output.rfind('/') + 1);
-    haveOutputDir = stat(dir.c_str(), &outputDir) == 0;
-    haveOutputFile = stat(o.output.c_str(), &outputFile) == 0;
+    if (!o.output.empty())
+      outputDir = o.output.find('/') == std::string::npos ? "." : o.output.substr(0, o.output.rfind('/') + 1);
+  }
+
+  // True when both name the same entry (device and inode), links followed;
+  // false when either cannot be reached.
+  static bool Same(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !b.empty() && fs::equivalent(a, b, ec) && !ec;
   }
 
   bool Fail(const std::string& path, const std::string& what) {
@@ -64,49 +65,48 @@ struct Walker {
   }
 
   // The entry behind path, following a symbolic link; false with the fault.
-  bool Resolve(const std::string& path, struct stat* st, std::string* linkTarget) {
-    struct stat own;
-    if (lstat(path.c_str(), &own) != 0) return Fail(path, std::string("cannot be read: ") + std::strerror(errno));
+  bool Resolve(const std::string& path, fs::file_status* st, std::string* linkTarget) {
+    std::error_code ec;
+    fs::file_status own = fs::symlink_status(path, ec);
+    if (ec) return Fail(path, "cannot be read: " + ec.message());
     linkTarget->clear();
-    if (!S_ISLNK(own.st_mode)) {
+    if (!fs::is_symlink(own)) {
       *st = own;
       return true;
     }
-    char target[4096];
-    ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
-    *linkTarget = n > 0 ? std::string(target, static_cast<size_t>(n)) : "?";
-    if (stat(path.c_str(), st) == 0) return true;
-    if (errno == ELOOP) return Fail(path, "is a symbolic link in a loop (-> " + *linkTarget + ")");
-    if (errno == ENOENT) return Fail(path, "is a symbolic link that points nowhere (-> " + *linkTarget + ")");
-    return Fail(path, std::string("cannot be read: ") + std::strerror(errno));
+    fs::path target = fs::read_symlink(path, ec);
+    *linkTarget = !ec && !target.empty() ? target.string() : "?";
+    *st = fs::status(path, ec);
+    if (!ec) return true;
+    if (ec == std::errc::too_many_symbolic_link_levels)
+      return Fail(path, "is a symbolic link in a loop (-> " + *linkTarget + ")");
+    if (ec == std::errc::no_such_file_or_directory)
+      return Fail(path, "is a symbolic link that points nowhere (-> " + *linkTarget + ")");
+    return Fail(path, "cannot be read: " + ec.message());
   }
 
-  bool IsOutputFolder(const struct stat& st) const {
-    return haveOutputDir && st.st_dev == outputDir.st_dev && st.st_ino == outputDir.st_ino;
-  }
-  bool IsOutputFile(const struct stat& st) const {
-    return haveOutputFile && st.st_dev == outputFile.st_dev && st.st_ino == outputFile.st_ino;
+  // The names in the folder at path, in the order of their upper-cased
+  // names; false with the fault.
+  bool FolderNames(const std::string& path, std::vector<std::string>* names) {
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+      names->push_back(it->path().filename().string());
+    if (ec) return Fail(path, "cannot be read: " + ec.message());
+    std::stable_sort(names->begin(), names->end(),
+                     [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
+    return true;
   }
 
   // The entries of the folder at path, relative its path inside the
   // folder given ("" for that folder itself).
-  bool ReadFolder(const std::string& path, const struct stat& st, const std::string& relative, Node* node) {
-    if (IsOutputFolder(st))
+  bool ReadFolder(const std::string& path, const std::string& relative, Node* node) {
+    if (Same(path, outputDir))
       return Fail(options.output, "would be written among the files it packs (" + path + ")");
-    for (const auto& a : ancestors)
-      if (a.first == st.st_dev && a.second == st.st_ino)
-        return Fail(path, "is a symbolic link to a folder that holds it (a loop)");
-    DIR* d = opendir(path.c_str());
-    if (!d) return Fail(path, std::string("cannot be read: ") + std::strerror(errno));
+    for (const std::string& a : ancestors)
+      if (Same(path, a)) return Fail(path, "is a symbolic link to a folder that holds it (a loop)");
     std::vector<std::string> names;
-    while (struct dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
-    ancestors.push_back({st.st_dev, st.st_ino});
+    if (!FolderNames(path, &names)) return false;
+    ancestors.push_back(path);
     std::string prefix = path.back() == '/' ? path : path + "/";
     // An entry at fault is left out (a folder keeps what was read of it,
     // whose names are judged too) and the walk reads on, so that one run
@@ -125,16 +125,17 @@ struct Walker {
   }
 
   bool Entry(const std::string& path, const std::string& name, const std::string& relative, Node* node) {
-    struct stat st;
+    fs::file_status st;
     node->hostName = name;
     node->hostPath = path;
     if (!Resolve(path, &st, &node->linkTarget)) return false;
-    if (!S_ISDIR(st.st_mode)) {
-      if (IsOutputFile(st)) return Fail(options.output, "would be written among the files it packs (" + path + ")");
+    if (!fs::is_directory(st)) {
+      if (Same(path, options.output))
+        return Fail(options.output, "would be written among the files it packs (" + path + ")");
       return true;
     }
     node->folder = true;
-    return ReadFolder(path, st, relative, node);
+    return ReadFolder(path, relative, node);
   }
 };
 

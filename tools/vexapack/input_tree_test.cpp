@@ -147,15 +147,25 @@ TEST_F(NamesTest, DryRunListsWhatWouldBePackedAndWritesNothing) {
   std::string random = dir + "/p/RANDOM.DAT";
   testing_support::WriteFile(random, testing_support::Pattern(5000, 1));
   ASSERT_EQ(symlink("TEXT.TXT", (dir + "/p/LINK.TXT").c_str()), 0);
-  Result r = Build({"--dry-run", dir + "/p"});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "DOS path                      Size  Packing\n"
-            "LINK.TXT                     40000  compressed  -> TEXT.TXT\n"
-            "RANDOM.DAT                    5000  stored\n"
-            "TEXT.TXT                     40000  compressed\n"
-            "3 files, 85000 bytes; required space 88K; nothing written (dry run)\n");
-  EXPECT_TRUE(tool_process::Names(out).empty());
+  // With an output named and without one: a dry run needs none.
+  for (const std::vector<std::string>& output : {std::vector<std::string>{"-o", out + "/I.EXE"}, {}}) {
+    std::vector<std::string> args = {"build", "--stub", stub, "--dry-run", dir + "/p"};
+    args.insert(args.begin() + 1, output.begin(), output.end());
+    Result r = Vexapack(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "DOS path                      Size  Packing\n"
+              "LINK.TXT                     40000  compressed  -> TEXT.TXT\n"
+              "RANDOM.DAT                    5000  stored\n"
+              "TEXT.TXT                     40000  compressed\n"
+              "3 files, 85000 bytes; required space 88K; nothing written (dry run)\n");
+    EXPECT_TRUE(tool_process::Names(out).empty());
+  }
+  // Without an output, a fault that would name it names the tool.
+  Result big = Vexapack({"build", "--stub", stub, "--store", "--dry-run", Make("big/BIG.DAT", 1048400)});
+  EXPECT_EQ(big.code, 1);
+  EXPECT_EQ(big.err.rfind("vexapack: the payload is 42 bytes too large for the MZ header", 0), 0u) << big.err;
 }
 
 TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {

@@ -24,7 +24,7 @@ int Build(const vexapack::BuildOptions& options) {
   std::string dosName, why, error;
   // The installer finds its payload through its own path, which DOS (and
   // the host emulation) give as an 8.3 name.
-  if (!vexapack::DosFileName(BaseName(options.output), &dosName, &why))
+  if (!options.output.empty() && !vexapack::DosFileName(BaseName(options.output), &dosName, &why))
     std::fprintf(stderr, "vexapack: warning: %s: the installer finds its own file only under a DOS 8.3 name\n",
                  options.output.c_str());
   if (!vexapack::BuildInstaller(options, &error, stdout)) {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   vexapack::BuildOptions build;
   bool store = false, compress = false, fast = false;
   CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and folder trees");
-  buildCmd->add_option("-o,--output", build.output, "The installer file to write")->required();
+  buildCmd->add_option("-o,--output", build.output, "The installer file to write (optional with --dry-run)");
   buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: VEXASTUB.EXE "
                                              "in dos/ beside vexapack or in ../share/vexa/)");
   buildCmd->add_option("--default-dir", build.defaultDir, "The destination the installer offers")
@@ -95,6 +95,10 @@ int main(int argc, char** argv) {
   bool noChecksum = false;
   buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
   buildCmd->add_option("inputs", build.inputs, "Files and folder trees, in the order they go in")->required();
+  // A dry run writes nothing, so it needs no output.
+  buildCmd->callback([&build] {
+    if (build.output.empty() && !build.dryRun) throw CLI::RequiredError("--output");
+  });
 
   std::string installer, dir = ".";
   CLI::App* listCmd = app.add_subcommand("list", "Show an installer's header and files");
