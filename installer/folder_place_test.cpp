@@ -28,21 +28,6 @@ pack::PayloadFile Folder(const std::string& path) {
 
 pack::PayloadFile File(const std::string& name, uint32_t seed) { return DatedFile(name, Text(100 + seed, seed)); }
 
-// Every entry below folder: "DIR/" for a folder, the file's contents else.
-std::map<std::string, std::string> Tree(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
-    std::string rel = e.path().string().substr(folder.size() + 1);
-    if (e.is_directory()) {
-      tree[rel + "/"] = "";
-    } else {
-      Bytes b = ReadFile(e.path().string());
-      tree[rel] = std::string(b.begin(), b.end());
-    }
-  }
-  return tree;
-}
-
 std::string Contents(uint32_t seed) {
   Bytes b = Text(100 + seed, seed);
   return std::string(b.begin(), b.end());
@@ -50,16 +35,9 @@ std::string Contents(uint32_t seed) {
 
 // The window's rows 5 to 11 when the run pauses after "Done.".
 std::vector<std::string> ListAtDone(Machine* m, const std::string& keys, int* code) {
+  std::vector<std::string> window = testing_support::WindowAtDone(m, keys, code);
   std::vector<std::string> rows;
-  host::CurrentHooks().onPause = [&](uint16_t ms) {
-    if (ms != 250) return;
-    for (int r = 5; r <= 11; ++r) rows.push_back(WindowRow(r));
-  };
-  m->config.keys.clear();
-  std::string error;
-  host::ParseKeyScript(keys, &m->config.keys, &error);
-  *code = testing_support::Run(m);
-  host::CurrentHooks().onPause = nullptr;
+  if (window.size() == 15) rows.assign(window.begin() + 4, window.begin() + 11);
   // The list ends at the blank row above "Done.".
   for (size_t i = 0; i < rows.size(); ++i)
     if (rows[i].empty()) rows.resize(i);

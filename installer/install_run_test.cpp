@@ -36,21 +36,6 @@ pack::Payload Files(int count, size_t size = 100) {
   return p;
 }
 
-// The dialogue window's rows 1..15 when the run pauses after "Done.".
-std::vector<std::string> WindowAtDone(Machine* m, const std::string& keys) {
-  std::vector<std::string> rows;
-  host::CurrentHooks().onPause = [&](uint16_t ms) {
-    if (ms != 250) return;
-    for (int r = 1; r <= 15; ++r) rows.push_back(WindowRow(r));
-  };
-  m->config.keys.clear();
-  std::string error;
-  host::ParseKeyScript(keys, &m->config.keys, &error);
-  RunMachine(m);
-  host::CurrentHooks().onPause = nullptr;
-  return rows;
-}
-
 std::string Installed(const Machine& m, const std::string& name) {
   return m.c + "/VEXA/" + name;
 }

@@ -1,5 +1,6 @@
 #include "tests/file_bytes.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -13,6 +14,21 @@ pack::Bytes ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const pack::Bytes& data) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string rel = fs::relative(entry.path(), folder).string();
+    if (entry.is_directory()) {
+      tree[rel + "/"] = "";
+    } else {
+      pack::Bytes b = ReadFile(entry.path().string());
+      tree[rel] = std::string(b.begin(), b.end());
+    }
+  }
+  return tree;
 }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 #ifndef VEXA_TESTS_FILE_BYTES_H
 #define VEXA_TESTS_FILE_BYTES_H
 
+#include <map>
 #include <string>
 
 #include "pack/payload_writer.h"
@@ -12,6 +13,9 @@ namespace testing_support {
 pack::Bytes ReadFile(const std::string& path);
 // Creates or replaces the file with exactly these bytes.
 void WriteFile(const std::string& path, const pack::Bytes& data);
+// Every entry below folder by its relative path: "DIR/" with no contents for
+// a folder, the file's contents for a file.
+std::map<std::string, std::string> Tree(const std::string& folder);
 
 }  // namespace testing_support
 

@@ -155,4 +155,19 @@ std::string WindowRow(int row) {
   return s;
 }
 
+std::vector<std::string> WindowAtDone(Machine* m, const std::string& keys, int* code) {
+  std::vector<std::string> rows;
+  host::CurrentHooks().onPause = [&](uint16_t ms) {
+    if (ms != 250) return;
+    for (int r = 1; r <= 15; ++r) rows.push_back(WindowRow(r));
+  };
+  m->config.keys.clear();
+  std::string error;
+  host::ParseKeyScript(keys, &m->config.keys, &error);
+  int exit = Run(m);
+  host::CurrentHooks().onPause = nullptr;
+  if (code) *code = exit;
+  return rows;
+}
+
 }  // namespace testing_support

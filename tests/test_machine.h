@@ -55,6 +55,11 @@ int Run(Machine* m, const std::vector<std::string>& args = {});
 // The text of window row (1-based within the dialogue window 16..65 x 6..20).
 std::string WindowRow(int row);
 
+// Runs the installer on m with the key script keys and returns the window's
+// rows 1..15 as they stand when the run pauses after "Done." (none when it
+// never gets there); the exit code in *code when code is given.
+std::vector<std::string> WindowAtDone(Machine* m, const std::string& keys, int* code = nullptr);
+
 }  // namespace testing_support
 
 #endif

@@ -5,6 +5,7 @@
 // 32-bit registers of pushal (EDI first), EFLAGS, the vector (4 bytes), the
 // caller's 32-bit return address, the Registers pointer (4 bytes).
 // Registers: AX BX CX DX SI DI ES FLAGS, 16 bits each.
+#include "platform/dos/keep_registers.inc"
 	.code16
 	.text
 	.globl	DosInterrupt
@@ -15,13 +16,7 @@ DosInterrupt:
 VideoInterrupt:
 	pushl	$0x10
 interrupt_call:
-	pushfl
-	pushal
-	pushw	%ds
-	pushw	%es
-	pushw	%fs
-	pushw	%gs
-	movw	%sp, %bp
+	SaveAll
 	movw	52(%bp), %si
 	movw	12(%si), %es
 	movw	(%si), %ax
@@ -49,12 +44,7 @@ interrupt_call:
 	movw	%di, 10(%si)
 	popw	14(%si)
 	popw	8(%si)
-	popw	%gs
-	popw	%fs
-	popw	%es
-	popw	%ds
-	popal
-	popfl
+	RestoreAll
 	addw	$4, %sp
 	retl
 

@@ -13,6 +13,7 @@
 // or later before any other instruction runs.
 // The preprocessor of an i386 target defines i386 as 1.
 #undef i386
+#include "platform/dos/keep_registers.inc"
 	.code16
 	.arch	i8086
 	.section .start, "ax"
@@ -122,13 +123,7 @@ too_old_text:
 	.text
 	.globl	DosExec
 DosExec:
-	pushfl
-	pushal
-	pushw	%ds
-	pushw	%es
-	pushw	%fs
-	pushw	%gs
-	movw	%sp, %bp
+	SaveAll
 	movw	48(%bp), %dx
 	movw	52(%bp), %bx
 	movw	%ss, %cs:saved_ss
@@ -141,12 +136,7 @@ DosExec:
 	sti
 	sbbw	%ax, %ax
 	movw	%ax, %cs:exec_result
-	popw	%gs
-	popw	%fs
-	popw	%es
-	popw	%ds
-	popal
-	popfl
+	RestoreAll
 	movswl	%cs:exec_result, %eax
 	retl
 saved_ss:	.word 0

@@ -82,20 +82,6 @@ Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras) {
   return Collect(p, vexarun::RunInDosbox(options, p.machine.config, extras));
 }
 
-std::map<std::string, std::string> Tree(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string rel = fs::relative(entry.path(), folder).string();
-    if (entry.is_directory()) {
-      tree[rel + "/"] = "";
-    } else {
-      Bytes b = ReadFile(entry.path().string());
-      tree[rel] = std::string(b.begin(), b.end());
-    }
-  }
-  return tree;
-}
-
 std::string CaptureRow(const std::string& screen, int row) {
   std::string s;
   for (int col = 0; col < 80; ++col) s += screen[static_cast<size_t>(((row - 1) * 80 + col) * 2)];

@@ -46,7 +46,7 @@ Outcome RunHost(const Scene& scene);
 Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras = {});
 
 // A folder's tree: "dir/" entries and files with their contents.
-std::map<std::string, std::string> Tree(const std::string& folder);
+using testing_support::Tree;
 // The characters of a capture's row (1-25), trailing blanks cut.
 std::string CaptureRow(const std::string& screen, int row);
 

@@ -56,14 +56,7 @@ std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, s
   return records;
 }
 
-struct BuildTest : ::testing::Test {
-  std::string dir = testing_support::ScratchDir();
-  std::string stub = dir + "/STUB.EXE";
-  std::string out = dir + "/out";
-  void SetUp() override {
-    testing_support::WriteFile(stub, testing_support::StubExe());
-    std::filesystem::create_directories(out);
-  }
+struct BuildTest : tool_process::BuildFolders {
   std::string Folder(const std::string& name) {
     std::filesystem::create_directories(dir + "/" + name);
     return dir + "/" + name;

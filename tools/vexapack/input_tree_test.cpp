@@ -16,14 +16,7 @@ using testing_support::Bytes;
 using tool_process::Result;
 using tool_process::Vexapack;
 
-struct NamesTest : ::testing::Test {
-  std::string dir = testing_support::ScratchDir();
-  std::string stub = dir + "/STUB.EXE";
-  std::string out = dir + "/out";
-  void SetUp() override {
-    testing_support::WriteFile(stub, testing_support::StubExe());
-    std::filesystem::create_directories(out);
-  }
+struct NamesTest : tool_process::BuildFolders {
   std::string Make(const std::string& relative, size_t size = 10) {
     std::string path = dir + "/" + relative;
     std::filesystem::create_directories(path.substr(0, path.rfind('/')));

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -125,6 +127,18 @@ inline std::vector<std::string> Names(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// A scratch folder for a build: the small MZ stub as dir/STUB.EXE and an
+// empty dir/out for what the tool writes.
+struct BuildFolders : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  std::string stub = dir + "/STUB.EXE";
+  std::string out = dir + "/out";
+  void SetUp() override {
+    testing_support::WriteFile(stub, testing_support::StubExe());
+    std::filesystem::create_directories(out);
+  }
+};
 
 }  // namespace tool_process
 
