@@ -3,7 +3,15 @@
 #define VEXA_TOOLS_COMMON_DOSBOX_LIMIT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include "format/mz_layout.h"
+
+// DOSBox keeps only the low 11 bits of the page count: a program of more
+// than 2,047 pages (1,048,064 bytes) does not load there as it does in DOS.
+const uint16_t kDosBoxMaxPages = 2047;
+const uint32_t kDosBoxMaxFileBytes = uint32_t{kDosBoxMaxPages} * kMzPageSize;  // 1,048,064
 
 namespace dosbox_limit {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 #include "tools/common/command_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"

@@ -10,7 +10,7 @@
 
 #include "pack/payload_writer.h"
 #include "payload/payload.h"
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 #include "tools/vexapack/host_decoder.h"
 
 namespace vexapack {
