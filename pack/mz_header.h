@@ -10,6 +10,12 @@
 
 #include "format/mz_layout.h"
 
+// DOSBox keeps only the low 11 bits of the page count: a program of more
+// than 2,047 pages (1,048,064 bytes) does not load there as it does in DOS,
+// so no installer file that the tools write passes it.
+const uint16_t kDosBoxMaxPages = 2047;
+const uint32_t kDosBoxMaxFileBytes = uint32_t{kDosBoxMaxPages} * kMzPageSize;  // 1,048,064
+
 namespace pack {
 
 // Reads and checks the MZ header of exe. False with a reason in error when

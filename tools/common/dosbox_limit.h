@@ -6,12 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "format/mz_layout.h"
-
-// DOSBox keeps only the low 11 bits of the page count: a program of more
-// than 2,047 pages (1,048,064 bytes) does not load there as it does in DOS.
-const uint16_t kDosBoxMaxPages = 2047;
-const uint32_t kDosBoxMaxFileBytes = uint32_t{kDosBoxMaxPages} * kMzPageSize;  // 1,048,064
+#include "pack/mz_header.h"
 
 namespace dosbox_limit {
 
