@@ -215,11 +215,7 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
   return true;
 }
 
-void WriteProductTexts(const std::vector<uint8_t>& exe, std::FILE* out) {
-  int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
-  if (block < 0) return;
-  ProductTexts t;
-  std::memcpy(&t, &exe[static_cast<size_t>(block)], kProductTextsSize);
+void WriteProductTexts(const ProductTexts& t, std::FILE* out) {
   std::string version = ToUtf8(t.version, kProductVersionSize);
   std::fprintf(out, "Product:           %s%s%s\n", ToUtf8(t.product, kProductNameSize).c_str(),
                version.empty() ? "" : " ", version.c_str());

@@ -35,9 +35,8 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
 // the option that made it.
 bool CheckProductTexts(const ProductTexts& texts, std::string* why);
 
-// The texts of an installer file for vexapack list: nothing when it
-// carries no block.
-void WriteProductTexts(const std::vector<uint8_t>& exe, std::FILE* out);
+// The texts of an installer file's block for vexapack list.
+void WriteProductTexts(const ProductTexts& t, std::FILE* out);
 
 }  // namespace vexapack
 
