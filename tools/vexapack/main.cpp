@@ -6,6 +6,7 @@
 
 #include "platform/host/local_time.h"
 #include "tools/common/command_line.h"
+#include "tools/common/progress_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/extract_installer.h"
@@ -92,6 +93,12 @@ int main(int argc, char** argv) {
             return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
           },
           "DATE"));
+  int64_t jobs = 0;
+  buildCmd->add_option("-j,--jobs", jobs, "Threads that encode LZW blocks (default: the machine's cores); the "
+                                          "installer is the same for every number")
+      ->check(command_line::Number(1, 1024));
+  bool quiet = false;
+  buildCmd->add_flag("-q,--quiet", quiet, "No progress line on the terminal");
   bool noChecksum = false;
   buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
   buildCmd->add_option("inputs", build.inputs, "Files and folder trees, in the order they go in")->required();
@@ -153,6 +160,8 @@ int main(int argc, char** argv) {
     if (*configOpt) build.texts.configProgram = configProgram;
     if (fast) build.effort = pack::LzwEffort::kFast;
     build.checksums = !noChecksum;
+    build.jobs = static_cast<unsigned>(jobs);
+    build.progress = progress::Wanted(stderr, quiet);
     return Build(build);
   }
   std::string error;

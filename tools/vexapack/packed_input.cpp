@@ -14,7 +14,9 @@
 namespace vexapack {
 namespace {
 
-enum : size_t { kChunksPerJob = 4 };
+// A piece of 64 chunks (1 MB) keeps up to 64 threads busy, and the point
+// where a read stops does not depend on their number.
+enum : size_t { kPieceChunks = 64 };
 
 // Closes the file on every way out.
 struct Fd {
@@ -66,7 +68,7 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
   *out = PackedInput{};
   out->mtime = st.st_mtime;
   Ways ways{settings.packing != Packing::kCompress, settings.packing != Packing::kStore, {}, {}};
-  std::vector<uint8_t> piece(settings.pool->Jobs() * kChunksPerJob * kLzwChunkSize);
+  std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
   int64_t expected = st.st_size;  // the size when the read began; a file may still grow
   int64_t storeLeast = 0, lzwLeast = 0;
   for (;;) {

@@ -1,7 +1,7 @@
 // One input file read in pieces and packed as vexapack build writes it:
 // stored, or as LZW blocks encoded on a pool of threads, whichever is
 // smaller unless the packing says. The file is never held whole: a piece
-// of a few chunks per job, and the bytes as written (no more than the room
+// of 1 MB, and the bytes as written (no more than the room
 // the payload has left, or the read stops).
 #ifndef VEXA_TOOLS_VEXAPACK_PACKED_INPUT_H
 #define VEXA_TOOLS_VEXAPACK_PACKED_INPUT_H
