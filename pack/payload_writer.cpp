@@ -3,7 +3,7 @@
 #include "pack/lzw_encoder.h"
 #include <zlib.h>
 
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 
 namespace pack {
 namespace {
@@ -30,7 +30,7 @@ void AddChecksums(const Payload& payload, Bytes* out, Layout* layout) {
 
 }  // namespace
 
-// zlib's CRC-32 is the installer's (payload/crc32.h), several times as
+// zlib's CRC-32 is the installer's (format/crc32.h), several times as
 // fast as its table on a host.
 uint32_t Crc32Of(uint32_t crc, const uint8_t* data, size_t size) {
   return static_cast<uint32_t>(crc32_z(crc, data, size));
