@@ -27,17 +27,16 @@ bool PayloadStream::AddFolder(const uint8_t* path, size_t n, uint16_t time, uint
   return WriteRecord(static_cast<int32_t>(n), "", kKindFolder, time, date) && sink_->Write(path, n);
 }
 
-bool PayloadStream::BeginFile(const std::string& name, uint16_t time, uint16_t date) {
-  return WriteRecord(0, name, kKindStored, time, date);
+bool PayloadStream::BeginFile(const std::string& name) {
+  name_ = name;
+  return WriteRecord(0, name, kKindStored, 0, 0);
 }
 
-bool PayloadStream::EndFile(int64_t size, bool compress, uint32_t crc) {
-  uint64_t at = layout_.recordOffsets.back();
-  uint8_t field[4];
-  PutLe32(field, static_cast<uint32_t>(size));
-  uint8_t kind = compress ? uint8_t{kKindLzw} : uint8_t{kKindStored};
+bool PayloadStream::EndFile(int64_t size, bool compress, uint32_t crc, uint16_t time, uint16_t date) {
   crcs_.push_back(crc);
-  return sink_->Patch(at + kRecordSizeField, field, 4) && sink_->Patch(at + kRecordKind, &kind, 1);
+  Bytes record = EncodeRecord(static_cast<int32_t>(size), NameField(name_),
+                              compress ? uint8_t{kKindLzw} : uint8_t{kKindStored}, time, date);
+  return sink_->Patch(layout_.recordOffsets.back(), record.data(), record.size());
 }
 
 bool PayloadStream::Finish(int32_t requiredKb, Layout* layout) {

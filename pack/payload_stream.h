@@ -28,9 +28,9 @@ class PayloadStream {
   // tests of damage).
   bool AddFolder(const uint8_t* path, size_t n, uint16_t time = 0, uint16_t date = 0);
   // A file's record; its data then goes straight into sink() until
-  // EndFile, which fills the record's size and kind in.
-  bool BeginFile(const std::string& name, uint16_t time, uint16_t date);
-  bool EndFile(int64_t size, bool compress, uint32_t crc);
+  // EndFile, which fills the record's size, kind, time and date in.
+  bool BeginFile(const std::string& name);
+  bool EndFile(int64_t size, bool compress, uint32_t crc, uint16_t time, uint16_t date);
   // The terminator and the file table, requiredKb and the announcement in
   // the header; *layout (when given) says where each part lies.
   bool Finish(int32_t requiredKb, Layout* layout);
@@ -41,6 +41,7 @@ class PayloadStream {
 
  private:
   bool WriteRecord(int32_t size, const std::string& name, uint8_t kind, uint16_t time, uint16_t date);
+  std::string name_;  // of the file begun last
 
   ByteSink* sink_;
   const Payload& settings_;

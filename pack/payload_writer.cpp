@@ -53,10 +53,10 @@ Bytes EncodePayload(const Payload& payload, Layout* layout) {
       stream.AddFolder(file.data.data(), file.data.size(), file.time, file.date);
       continue;
     }
-    stream.BeginFile(file.name, file.time, file.date);
+    stream.BeginFile(file.name);
     Bytes data = FileData(file);
     sink.Write(data.data(), data.size());
-    stream.EndFile(ContentSize(file), file.compress, ContentCrc(file));
+    stream.EndFile(ContentSize(file), file.compress, ContentCrc(file), file.time, file.date);
   }
   stream.Finish(payload.requiredKb, layout);
   return std::move(sink.bytes);
