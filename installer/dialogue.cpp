@@ -176,7 +176,7 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
         break;
       case kSpaceCheck:  // equal space is enough
         freeKb = CurrentDriveFreeKb();
-        state = freeKb < header->requiredKb ? kSpaceWarning : kConfirmation;
+        state = SpaceSuffices(freeKb, header->requiredKb) ? kConfirmation : kSpaceWarning;
         break;
       case kSpaceWarning:
         ShowSpaceWarning(header->requiredKb, freeKb);
