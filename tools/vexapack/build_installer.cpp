@@ -16,11 +16,11 @@
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
 #include "pack/volume_split.h"
-#include "payload/volume_format.h"
-#include "payload/payload_format.h"
-#include "platform/host/local_time.h"
-#include "platform/upper_case.h"
-#include "installer/path_chars.h"
+#include "format/volume_format.h"
+#include "format/payload_format.h"
+#include "host_common/local_time.h"
+#include "format/upper_case.h"
+#include "format/path_chars.h"
 #include "tools/common/data_files.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/dos_name.h"
@@ -108,7 +108,7 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
         packing == Packing::kCompress || (packing == Packing::kSmaller && file.packed.size() < file.data.size());
     if (!file.compress) file.packed.clear();
     written += static_cast<int64_t>(file.compress ? file.packed.size() : file.data.size());
-    if (!Cuts(options) && written > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
+    if (!Cuts(options) && written > static_cast<int64_t>(kMaxHeaderEnd)) {
       *error = Fault(in.hostPath, "takes the files as written to " + std::to_string(written) +
                                   " bytes, past the " + std::to_string(kMaxHeaderEnd) +
                                   " that an installer's MZ header can carry; --disk or --volume-size cuts "
@@ -159,7 +159,7 @@ std::vector<const pack::PayloadFile*> FilesOf(const pack::Payload& payload) {
 bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
   std::time_t ignored;
   if (!ReadWhole(path, stub, &ignored, error)) return false;
-  pack::MzInfo info;
+  MzLayout info;
   std::string why;
   if (!pack::ReadMzHeader(*stub, &info, &why)) {
     *error = Fault(path, "cannot be the installer's stub: " + why);
@@ -339,9 +339,9 @@ bool CheckDefaultDir(const std::string& dir, std::string* accepted, std::string*
     *why = "holds two backslashes in a row";
     return false;
   }
-  if (upper.size() > kDefaultDirMax) {
+  if (upper.size() > kDestinationFieldWidth) {
     *why = "is " + std::to_string(upper.size()) + " characters long; the installer's field holds " +
-           std::to_string(kDefaultDirMax);
+           std::to_string(kDestinationFieldWidth);
     return false;
   }
   // Each directory an 8.3 name as it stands: a longer one would be cut by
@@ -400,11 +400,11 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   // A dry run may have no output to name in its faults.
   const std::string named = options.output.empty() ? "vexapack" : options.output;
   if (Cuts(options)) return BuildVolumeSet(options, tree, payload, stub, encoded, layout, named, error, report);
-  pack::MzInfo info;
+  MzLayout info;
   pack::ReadMzHeader(stub, &info, &why);
   uint64_t end = static_cast<uint64_t>(info.payloadOffset) + encoded.size();
-  if (end > pack::kMaxHeaderBytes) {
-    *error = Fault(named, "the payload is " + std::to_string(end - pack::kMaxHeaderBytes) +
+  if (end > kMaxHeaderEnd) {
+    *error = Fault(named, "the payload is " + std::to_string(end - kMaxHeaderEnd) +
                                        " bytes too large for the MZ header, which ends at or before byte 1048560; "
                                        "--disk or --volume-size cuts the payload into volumes");
     return false;

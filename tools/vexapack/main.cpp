@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 #include "tools/common/command_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"
