@@ -90,7 +90,9 @@ int PollCount();  // KeyWaiting calls so far
 
 // Puts disk number disk (from 1) of the drive's set into the drive, or
 // leaves the drive empty (not ready) for 0; the drive's current directory
-// becomes its root, as on a changed floppy. A drive without a set has
+// becomes its root, as on a changed floppy, and the files left open on the
+// disk taken out are closed (their handles read nothing more, as in
+// DOSBox, where vexarun's helper closes them). A drive without a set has
 // disk 1, its folder. False when the drive has no such disk.
 bool ChangeDisk(char letter, int disk);
 // The disk in the drive (from 1), 0 when it is empty.

@@ -166,6 +166,7 @@ bool ResolvePath(const std::string& dosPath, bool forCreate, std::string* hostPa
 bool ChangeDisk(char letter, int disk) {
   auto set = drives.sets.find(letter);
   if (set == drives.sets.end() || disk < 0 || disk > static_cast<int>(set->second.size())) return false;
+  if (!drives.roots[letter].empty()) CloseFilesUnder(drives.roots[letter]);
   drives.roots[letter] = disk == 0 ? std::string() : set->second[disk - 1];
   drives.disk[letter] = disk;
   drives.cwd[letter] = {};

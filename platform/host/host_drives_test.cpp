@@ -190,7 +190,13 @@ TEST(HostDisks, DiskLinesChangeTheDiskWhenTheNextLineIsTyped) {
   EXPECT_EQ(host::HostPath("A:\\ONE.TXT"), dir + "/d1/ONE.TXT");
   EXPECT_EQ(KeyWaiting(), 0);  // the first line is typed at a prompt only
   EXPECT_EQ(host::DiskInDrive('A'), 1);
+  int16_t one = OpenRead("A:\\ONE.TXT");
+  ASSERT_GE(one, 0);
   EXPECT_EQ(ReadKey(), 'x');
+  // A file left open on the disk taken out reads nothing more.
+  char byte;
+  EXPECT_EQ(Read(one, &byte, 1), -1);
+  EXPECT_EQ(host::OpenHandles(), 0);
   EXPECT_EQ(host::DiskInDrive('A'), 2);
   EXPECT_EQ(host::HostPath("A:\\ONE.TXT"), "");
   EXPECT_EQ(host::HostPath("A:\\TWO.TXT"), dir + "/d2/TWO.TXT");
