@@ -14,6 +14,8 @@
 
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
+#include "pack/byte_sink.h"
+#include "pack/payload_stream.h"
 #include "pack/payload_writer.h"
 #include "pack/volume_split.h"
 #include "format/volume_format.h"
@@ -83,37 +85,77 @@ DosStamp FileStamp(const BuildOptions& options, std::time_t mtime) {
 // True when the build may cut the payload into a volume set.
 bool Cuts(const BuildOptions& options) { return options.diskKb != 0 || options.volumeSize != 0; }
 
-// Loads the files and settles each one's packing. The data as written
-// only grows as files come in, so the file that takes it past the MZ
-// header's limit is named at once, before the rest is read.
-bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, pack::Payload* payload,
-               int64_t* writtenSoFar, std::string* error) {
-  Packing packing = options.packing;
+std::string PastTheHeader(const std::string& path, int64_t written, bool exact) {
+  return Fault(path, "takes the files as written to " + std::string(exact ? "" : "at least ") +
+                         std::to_string(written) + " bytes, past the " + std::to_string(kMaxHeaderEnd) +
+                         " that an installer's MZ header can carry; --disk or --volume-size cuts the payload "
+                         "into volumes");
+}
+
+// The data as written only grows as files come in, and a file takes at
+// least LeastWrittenBytes of its size: the file whose size makes the MZ
+// header's limit certain is named before a byte is read. A file that
+// cannot be looked at is left to the read, which names it in its turn.
+bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string* error) {
+  if (Cuts(options)) return true;
+  int64_t least = 0;
+  for (const TreeFolder& folder : tree.folders) {
+    if (!folder.dosPath.empty()) least += static_cast<int64_t>(kFileRecordSize + DosPathText(folder.dosPath).size());
+    for (const TreeFile& in : folder.files) {
+      struct stat st;
+      if (stat(in.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      least += LeastWrittenBytes(st.st_size, options.packing);
+      if (least > static_cast<int64_t>(kMaxHeaderEnd)) {
+        *error = PastTheHeader(in.hostPath, least, options.packing == Packing::kStore);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::string SinkFault(const std::string& what) {
+  return "vexapack: the payload's temporary file cannot be " + what + ": " + std::strerror(errno);
+}
+
+// Reads the files and settles each one's packing, one file at a time,
+// writing each into the stream as it is read: the payload keeps a file's
+// name, date, size, CRC-32 and packing, not its bytes. The file that takes
+// the data as written past the MZ header's limit is named as soon as its
+// bytes read make that certain.
+bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, const PackSettings& settings,
+               pack::PayloadStream* stream, pack::Payload* payload, int64_t* writtenSoFar, std::string* error) {
   int64_t& written = *writtenSoFar;
   for (const TreeFile& in : inputs) {
-    pack::PayloadFile file;
-    std::time_t mtime;
-    if (!ReadWhole(in.hostPath, &file.data, &mtime, error)) return false;
-    if (file.data.empty()) {
+    PackedInput packed;
+    int64_t least = 0;
+    int64_t room = Cuts(options) ? INT64_MAX : static_cast<int64_t>(kMaxHeaderEnd) - written;
+    if (!stream->BeginFile(in.dosName)) {
+      *error = SinkFault("written");
+      return false;
+    }
+    PackResult result = PackInputFile(in.hostPath, settings, room, stream->sink(), &packed, &least, error);
+    if (result == PackResult::kUnreadable) return false;
+    if (result == PackResult::kTooLarge) {
+      *error = PastTheHeader(in.hostPath, written + least, options.packing == Packing::kStore);
+      return false;
+    }
+    written += packed.written;
+    if (packed.size == 0) {
       *error = Fault(in.hostPath, "is empty; an installer cannot carry an empty file");
       return false;
     }
+    pack::PayloadFile file;
     file.name = in.dosName;
-    DosStamp stamp = FileStamp(options, mtime);
+    DosStamp stamp = FileStamp(options, packed.mtime);
     file.time = stamp.time;
     file.date = stamp.date;
     file.effort = options.effort;
-    // Each file is compressed once: the writer takes the blocks made here.
-    if (packing != Packing::kStore) file.packed = pack::LzwEncodeFile(file.data, options.effort);
-    file.compress =
-        packing == Packing::kCompress || (packing == Packing::kSmaller && file.packed.size() < file.data.size());
-    if (!file.compress) file.packed.clear();
-    written += static_cast<int64_t>(file.compress ? file.packed.size() : file.data.size());
-    if (!Cuts(options) && written > static_cast<int64_t>(kMaxHeaderEnd)) {
-      *error = Fault(in.hostPath, "takes the files as written to " + std::to_string(written) +
-                                  " bytes, past the " + std::to_string(kMaxHeaderEnd) +
-                                  " that an installer's MZ header can carry; --disk or --volume-size cuts "
-                                  "the payload into volumes");
+    file.compress = packed.compress;
+    file.size = packed.size;
+    file.crc = packed.crc;
+    if (!stream->EndFile(file.size, file.compress, file.crc, file.time, file.date)) {
+      *error = SinkFault("written");
       return false;
     }
     payload->files.push_back(std::move(file));
@@ -121,20 +163,41 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
   return true;
 }
 
-// The top folder's files, then each folder's record and files. The record
-// counts towards the MZ header's limit like the data.
-bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::Payload* payload, std::string* error) {
-  int64_t written = 0;
+// The top folder's files, then each folder's record and files, written
+// into the stream. A folder record counts towards the MZ header's limit
+// like the data.
+bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::PayloadStream* stream,
+              pack::Payload* payload, std::string* error) {
+  if (!CheckSizes(tree, options, error)) return false;
+  int64_t files = 0, bytes = 0;
+  for (const TreeFolder& folder : tree.folders)
+    for (const TreeFile& in : folder.files) {
+      struct stat st;
+      ++files;
+      if (stat(in.hostPath.c_str(), &st) == 0) bytes += st.st_size;
+    }
+  pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs());
+  progress::ProgressLine line(stderr, options.progress, "building", files, bytes);
+  PackSettings settings{options.packing, options.effort, &pool, &line};
+  if (!stream->Begin()) {
+    *error = SinkFault("written");
+    return false;
+  }
+  int64_t written = 0;  // the data and folder records so far, as the limit counts them
   for (const TreeFolder& folder : tree.folders) {
     if (!folder.dosPath.empty()) {
       pack::PayloadFile record;
       record.folder = true;
       std::string path = DosPathText(folder.dosPath);
       record.data.assign(path.begin(), path.end());
+      if (!stream->AddFolder(record.data.data(), record.data.size())) {
+        *error = SinkFault("written");
+        return false;
+      }
       written += static_cast<int64_t>(kFileRecordSize + path.size());
       payload->files.push_back(std::move(record));
     }
-    if (!LoadFiles(folder.files, options, payload, &written, error)) return false;
+    if (!LoadFiles(folder.files, options, settings, stream, payload, &written, error)) return false;
   }
   return true;
 }
@@ -143,7 +206,7 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::Payload*
 int32_t ClusterKb(const pack::Payload& payload) {
   int64_t kb = 0;
   for (const pack::PayloadFile& f : payload.files) {
-    int64_t bytes = f.folder ? 1 : static_cast<int64_t>(f.data.size());
+    int64_t bytes = f.folder ? 1 : pack::ContentSize(f);
     kb += (bytes + kClusterBytes - 1) / kClusterBytes * (kClusterBytes / 1024);
   }
   return static_cast<int32_t>(kb);
@@ -180,7 +243,11 @@ bool CheckBuilt(const pack::Bytes& exe, const std::vector<VolumeInput>& further,
   std::vector<const pack::PayloadFile*> files = FilesOf(payload);
   bool same = walked.Sound() && walked.announced == payload.checksums && walked.files.size() == files.size() &&
               walked.folders.size() == payload.files.size() - files.size();
-  for (size_t i = 0; same && i < files.size(); ++i) same = walked.files[i].contents == files[i]->data;
+  // Each file as its size and CRC-32 when read (the bytes are not kept).
+  for (size_t i = 0; same && i < files.size(); ++i)
+    same = static_cast<int64_t>(walked.files[i].contents.size()) == pack::ContentSize(*files[i]) &&
+           pack::Crc32Of(walked.files[i].contents.data(), walked.files[i].contents.size()) ==
+               pack::ContentCrc(*files[i]);
   if (same) return true;
   std::string what = !walked.volumeFaults.empty()      ? walked.volumeFaults.front()
                      : walked.damaged                  ? walked.damage
@@ -227,9 +294,9 @@ void WriteDryRun(const InputTree& tree, const pack::Payload& payload, std::FILE*
     if (!folder.dosPath.empty()) WriteDryRunRow(out, prefix, "", "folder", folder.linkTarget);
     for (const TreeFile& file : folder.files) {
       const pack::PayloadFile& packed = *files[next++];
-      WriteDryRunRow(out, prefix + file.dosName, std::to_string(packed.data.size()),
+      WriteDryRunRow(out, prefix + file.dosName, std::to_string(pack::ContentSize(packed)),
                      packed.compress ? "compressed" : "stored", file.linkTarget);
-      bytes += static_cast<int64_t>(packed.data.size());
+      bytes += pack::ContentSize(packed);
     }
   }
   std::fprintf(out, "%zu %s, %lld bytes; required space %dK; nothing written (dry run)\n", next,
@@ -386,8 +453,22 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   pack::Payload payload;
   payload.defaultDir = defaultDir;
   payload.checksums = options.checksums;
-  if (!LoadTree(tree, options, &payload, error)) return false;
+  // A payload of one MZ header stays in memory; a set's goes to disk.
+  pack::MemorySink memory;
+  pack::SpoolSink spool;
+  if (Cuts(options) && !spool.Open()) {
+    *error = SinkFault("made");
+    return false;
+  }
+  pack::ByteSink* sink = Cuts(options) ? static_cast<pack::ByteSink*>(&spool) : &memory;
+  pack::PayloadStream stream(sink, payload);
+  if (!LoadTree(tree, options, &stream, &payload, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
+  pack::Layout layout;
+  if (!stream.Finish(payload.requiredKb, &layout)) {
+    *error = SinkFault("written");
+    return false;
+  }
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
   if (stubPath.empty()) {
     *error = Fault(kStubName, "the DOS stub is in neither " + data_files::Places() +
@@ -396,8 +477,11 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   }
   pack::Bytes stub;
   if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error)) return false;
-  pack::Layout layout;
-  pack::Bytes encoded = pack::EncodePayload(payload, &layout);
+  pack::Bytes encoded(sink->Size());
+  if (!sink->Read(0, encoded.data(), encoded.size())) {
+    *error = SinkFault("read");
+    return false;
+  }
   // A dry run may have no output to name in its faults.
   const std::string named = options.output.empty() ? "vexapack" : options.output;
   if (Cuts(options)) return BuildVolumeSet(options, tree, payload, stub, encoded, layout, named, error, report);
