@@ -62,7 +62,7 @@ int16_t KeyWaiting() {
     if (waiting && M().hooks.readKey) {
       // Peeking is reading here: keep the key for the next ReadKey.
       int key = M().hooks.readKey();
-      if (key == host::kCtrlC) {
+      if (key == host::kCtrlC && !M().ownHandlers) {
         M().end = host::EndKind::kBreak;
         throw host::ProgramEnded{0};
       }
@@ -74,13 +74,26 @@ int16_t KeyWaiting() {
       host::Type(keys[M().nextLine]);
   }
   if (host::HaveTyped() && M().typed[M().typedRead] == host::kCtrlC) {
-    // The system's break handling takes the Ctrl-C and ends the program.
+    // DOS takes the Ctrl-C. The system's break handling ends the program;
+    // the installer's own notes it, and DOS asks again.
     ++M().typedRead;
+    if (M().ownHandlers) {
+      M().breakSeen = true;
+      return host::HaveTyped() ? 1 : 0;
+    }
     M().end = host::EndKind::kBreak;
     host::TakeCapture();
     throw host::ProgramEnded{0};
   }
   return host::HaveTyped() ? 1 : 0;
+}
+
+void TakeOverBreaksAndFaults() { M().ownHandlers = true; }
+
+bool TakeBreak() {
+  bool seen = M().breakSeen;
+  M().breakSeen = false;
+  return seen;
 }
 
 void Tone(uint16_t hz) {

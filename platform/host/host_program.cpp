@@ -66,7 +66,9 @@ int16_t RunProgram(const char* name) {
   if (!host::HostRunnable(path)) return -1;
   int image = host::ExecutableCopy(path);
   if (image < 0) return -1;
-  // Past this point the program has taken the installer's place.
+  // Past this point the program has taken the installer's place, under
+  // the system's break and fault handling.
+  host::M().ownHandlers = false;
   host::TakeCapture();
   if (host::M().hooks.beforeProgram) host::M().hooks.beforeProgram();
   host::M().end = host::EndKind::kProgramStarted;
@@ -87,6 +89,7 @@ int16_t RunProgram(const char* name) {
 }
 
 void Terminate(int16_t code) {
+  host::M().ownHandlers = false;
   host::TakeCapture();
   throw host::ProgramEnded{code & 0xFF};
 }

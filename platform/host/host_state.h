@@ -24,6 +24,11 @@ struct Machine {
   EndKind end = EndKind::kExit;
   std::string startedProgram;
   std::string refusedProgram;
+  // The installer's own break and fault handling is in force; a break came
+  // meanwhile; the disk's part in the last failed call.
+  bool ownHandlers = false;
+  bool breakSeen = false;
+  DiskFault lastFault = DiskFault::kNone;
 };
 
 Machine& M();
