@@ -1,8 +1,8 @@
 #include "pack/payload_writer.h"
 
 #include "pack/lzw_encoder.h"
-#include "payload/crc32.h"
-#include "payload/payload_format.h"
+#include "format/crc32.h"
+#include "format/payload_format.h"
 
 namespace pack {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pack/lzw_encoder.h"
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 
 namespace pack {
 

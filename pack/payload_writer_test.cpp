@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "payload/crc32.h"
-#include "payload/little_endian.h"
+#include "format/crc32.h"
+#include "format/little_endian.h"
 
 namespace {
 

@@ -29,6 +29,12 @@ struct BuildOptions {
   bool dryRun = false;                // report what would be packed, write nothing
   std::string date;                   // YYYY-MM-DDTHH:MM:SS for every file; empty: each file's own
   int64_t sourceDateEpoch = -1;       // 0 or more: no date later than it, all dates in UTC
+  // A volume set: cut to floppies of diskKb (360, 720, 1200, 1440, 2880)
+  // with reserve bytes kept free on disk 1, or into volumes of at most
+  // volumeSize bytes; 0: one installer file, at most one MZ header.
+  int diskKb = 0;
+  int64_t reserve = 0;
+  int64_t volumeSize = 0;
 };
 
 // The DOS stub that vexapack uses by default: VEXASTUB.EXE in dos/ beside
@@ -43,7 +49,9 @@ std::string DefaultStubPath();
 // that is given, or options.date for every file. The finished installer is read back and checked before it
 // takes the output's place. Returns true when options.output holds the new
 // installer; false with "FILE: fault" in error, the output untouched and
-// no temporary file left. The fault is one line, except that every name
+// no temporary file left. A set is the output and BASE.002 and on beside it
+// (BASE the output's name before its extension), written after all of them
+// were checked. The fault is one line, except that every name
 // without a DOS name has its own line. Renamed entries ("HOST -> DOS", one
 // a line) and the dry run's listing go to report when it is given.
 bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report = nullptr);

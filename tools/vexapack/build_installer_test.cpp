@@ -9,7 +9,7 @@
 
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
-#include "payload/little_endian.h"
+#include "format/little_endian.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/tool_process_test.h"
@@ -32,7 +32,7 @@ struct StoredRecord {
 // The records of an installer made with --store, read straight from its
 // bytes.
 std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, std::string* defaultDir) {
-  pack::MzInfo info;
+  MzLayout info;
   std::string error;
   EXPECT_TRUE(pack::ReadMzHeader(exe, &info, &error)) << error;
   size_t at = info.payloadOffset;
@@ -254,7 +254,7 @@ TEST_F(BuildTest, TheDefaultStubIsInDosBesideVexapackOrInTheInstalledDataFolder)
     testing_support::WriteFile(top + "/" + place + "/VEXASTUB.EXE", testing_support::StubExe(0, 28));
     r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
     ASSERT_EQ(r.code, 0) << place << r.err;
-    pack::MzInfo info;
+    MzLayout info;
     std::string error;
     ASSERT_TRUE(pack::ReadMzHeader(testing_support::ReadFile(out + "/I.EXE"), &info, &error));
     EXPECT_EQ(info.payloadOffset, 28u) << place;
@@ -519,7 +519,7 @@ TEST_F(BuildTest, ChecksumsByDefaultAndThePlainFormatOnRequest) {
   ASSERT_EQ(with.code, 0) << with.err;
   ASSERT_EQ(plain.code, 0) << plain.err;
   Bytes w = testing_support::ReadFile(out + "/WITH.EXE"), p = testing_support::ReadFile(out + "/PLAIN.EXE");
-  pack::MzInfo info;
+  MzLayout info;
   std::string error;
   ASSERT_TRUE(pack::ReadMzHeader(p, &info, &error)) << error;
   size_t at = info.payloadOffset, length = Le32(&w[at + 84]);
