@@ -5,8 +5,7 @@
 #include <filesystem>
 
 #include "platform/dos_services.h"
-#include "platform/host/faults.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -18,6 +17,8 @@ using testing_support::WriteFile;
 
 class HostDrives : public ::testing::Test {
  protected:
+  host::Machine machine;
+  host::Binding bound{machine};
   std::string c, d;
   void SetUp() override {
     std::string dir = ScratchDir();
@@ -28,13 +29,13 @@ class HostDrives : public ::testing::Test {
     host::Config cfg;
     cfg.drives = {{'C', c}, {'D', d}};
     cfg.start = "C:\\";
-    ASSERT_TRUE(host::Start(cfg, nullptr));
+    ASSERT_TRUE(machine.Start(cfg, nullptr));
   }
 };
 
 TEST_F(HostDrives, NamesAreFoundWithoutRegardToCaseAndCreatedInUpperCase) {
   EXPECT_EQ(ChangeDir("games\\OLD"), 0);
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\GAMES\\OLD");
+  EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\GAMES\\OLD");
   EXPECT_EQ(MakeDir("new"), 0);
   EXPECT_TRUE(Exists(c + "/Games/old/NEW"));
   EXPECT_EQ(MakeDir("NEW"), -1);  // exists already
@@ -48,7 +49,7 @@ TEST_F(HostDrives, NamesAreFoundWithoutRegardToCaseAndCreatedInUpperCase) {
   EXPECT_TRUE(Exists(c + "/Games/old/LONGDIRE.EXT"));
   EXPECT_EQ(MakeDir("A.B.C"), -1);
   EXPECT_EQ(ChangeDir("..\\.."), 0);
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\");
+  EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\");
 }
 
 TEST_F(HostDrives, EachDriveKeepsItsOwnDirectory) {
@@ -59,8 +60,8 @@ TEST_F(HostDrives, EachDriveKeepsItsOwnDirectory) {
   EXPECT_EQ(ChangeDir("X"), 0);
   EXPECT_EQ(ChangeDir("C:OLD"), 0);  // C's directory changes, D stays current
   EXPECT_EQ(CurrentDrive(), 3);
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\GAMES\\OLD");
-  EXPECT_EQ(host::CurrentDirectory('D'), "\\X");
+  EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\GAMES\\OLD");
+  EXPECT_EQ(machine.drives.CurrentDirectory('D'), "\\X");
   SelectDrive(7);  // no drive H: nothing changes
   SelectDrive(-1);
   EXPECT_EQ(CurrentDrive(), 3);
@@ -75,7 +76,7 @@ TEST_F(HostDrives, CreateFailsOverReadOnlyFilesAndDirectories) {
   EXPECT_EQ(CreateFile("GAMES", kAttributeArchive), -1);
   EXPECT_EQ(CreateFile("NOWHERE\\F.TXT", kAttributeArchive), -1);
   EXPECT_EQ(OpenRead("GAMES"), -1);
-  EXPECT_EQ(host::OpenHandles(), 0);
+  EXPECT_EQ(machine.files.OpenHandles(), 0);
 }
 
 TEST_F(HostDrives, SeekTellAndShortReads) {
@@ -117,52 +118,55 @@ TEST_F(HostDrives, RunProgramRefusesWhatTheHostCannotRun) {
     cfg.drives = {{'C', c}};
     cfg.start = "C:\\GAMES";
     cfg.runHostPrograms = hostPrograms;
-    ASSERT_TRUE(host::Start(cfg, nullptr));
+    ASSERT_TRUE(machine.Start(cfg, nullptr));
     EXPECT_EQ(RunProgram("MISSING.EXE"), -1);
     EXPECT_EQ(RunProgram("OLD"), -1);
-    EXPECT_EQ(host::RefusedProgram(), "");
+    EXPECT_EQ(machine.refusedProgram, "");
     if (!hostPrograms) {
       EXPECT_EQ(RunProgram("setup.exe"), -1);
-      EXPECT_EQ(host::RefusedProgram(), "C:\\GAMES\\SETUP.EXE");
+      EXPECT_EQ(machine.refusedProgram, "C:\\GAMES\\SETUP.EXE");
     }
     EXPECT_EQ(ChangeDir("\\"), 0);
     EXPECT_EQ(RunProgram("CONFIG.EXE"), -1);
     if (!hostPrograms) {
-      EXPECT_EQ(host::RefusedProgram(), "C:\\CONFIG.EXE");
+      EXPECT_EQ(machine.refusedProgram, "C:\\CONFIG.EXE");
     }
   }
 }
 
 TEST(HostFaults, AllocationAndWriteFaults) {
+  host::Machine machine;
+  host::Binding bound(machine);
   host::Config cfg;
   cfg.drives = {{'C', ScratchDir()}};
   cfg.start = "C:\\";
-  ASSERT_TRUE(host::Start(cfg, nullptr));
-  host::CurrentFaults().allocationsLeft = 1;
+  ASSERT_TRUE(machine.Start(cfg, nullptr));
+  machine.faults.allocationsLeft = 1;
   void* first = Allocate(24576);
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(Allocate(24576), nullptr);
-  EXPECT_EQ(host::OutstandingBlocks(), 1);
+  EXPECT_EQ(machine.heap.Outstanding(), 1);
   Free(first);
-  EXPECT_EQ(host::OutstandingBlocks(), 0);
-  host::CurrentFaults().diskBytesLeft = 5;
+  EXPECT_EQ(machine.heap.Outstanding(), 0);
+  machine.faults.diskBytesLeft = 5;
   int16_t h = CreateFile("F", kAttributeArchive);
   EXPECT_EQ(Write(h, "abcdefgh", 8), 5);
   EXPECT_EQ(Write(h, "ab", 2), 0);
   Close(h);
-  host::CurrentFaults().failCreate = {"G.TXT"};
+  machine.faults.failCreate = {"G.TXT"};
   EXPECT_EQ(CreateFile("g.txt", kAttributeArchive), -1);
 }
 
 TEST(HostStart, RefusesMissingFoldersAndStartDirectories) {
+  host::Machine machine;
   host::Config cfg;
   cfg.drives = {{'C', "/nonexistent/vexa"}};
   std::string error;
-  EXPECT_FALSE(host::Start(cfg, &error));
+  EXPECT_FALSE(machine.Start(cfg, &error));
   EXPECT_NE(error.find("/nonexistent/vexa"), std::string::npos);
   cfg.drives = {{'C', ScratchDir()}};
   cfg.start = "C:\\NOPE";
-  EXPECT_FALSE(host::Start(cfg, &error));
+  EXPECT_FALSE(machine.Start(cfg, &error));
 }
 
 }  // namespace

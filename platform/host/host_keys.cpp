@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "platform/host/host_state.h"
+#include "platform/host/host_machine.h"
 #include "platform/video.h"
 
 namespace host {
@@ -14,88 +14,92 @@ namespace {
 
 enum { kCtrlC = 3 };
 
-bool HaveTyped() { return M().typedRead < M().typed.size(); }
+bool HaveTyped(const Machine& m) { return m.typedRead < m.typed.size(); }
 
-void Type(const KeyLine& line) {
-  TakeCapture();
-  M().typed.insert(M().typed.end(), line.codes.begin(), line.codes.end());
-  ++M().nextLine;
+void Type(Machine& m, const KeyLine& line) {
+  m.TakeCapture();
+  m.typed.insert(m.typed.end(), line.codes.begin(), line.codes.end());
+  ++m.nextLine;
 }
 
-[[noreturn]] void KeysRanOut() {
+[[noreturn]] void KeysRanOut(Machine& m) {
   std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
-  M().end = EndKind::kKeysRanOut;
-  TakeCapture();
+  m.end = EndKind::kKeysRanOut;
+  m.TakeCapture();
   throw ProgramEnded{65};
 }
 
-void ScreenChanged() {
+// The system's break handling takes the Ctrl-C and ends the program.
+[[noreturn]] void Break(Machine& m) {
+  m.end = EndKind::kBreak;
+  m.TakeCapture();
+  throw ProgramEnded{0};
+}
+
+void ScreenChanged(Machine& m) {
   SyncCursor();
-  if (M().hooks.screenChanged) M().hooks.screenChanged();
+  if (m.hooks.screenChanged) m.hooks.screenChanged();
 }
 
 }  // namespace
 }  // namespace host
 
-using host::M;
-
 int16_t ReadKey() {
-  host::ScreenChanged();
-  if (!host::HaveTyped()) {
-    if (!M().config.scripted)
-      return static_cast<int16_t>(M().hooks.readKey ? M().hooks.readKey() & 0xFF : 27);
+  host::Machine& m = host::Bound();
+  host::ScreenChanged(m);
+  if (!host::HaveTyped(m)) {
+    if (!m.config.scripted) return static_cast<int16_t>(m.hooks.readKey ? m.hooks.readKey() & 0xFF : 27);
     // A plain line may type nothing (""); the wait goes on with the next.
-    const auto& keys = M().config.keys;
-    while (!host::HaveTyped()) {
-      if (M().nextLine >= keys.size() || keys[M().nextLine].poll != 0) host::KeysRanOut();
-      host::Type(keys[M().nextLine]);
+    const auto& keys = m.config.keys;
+    while (!host::HaveTyped(m)) {
+      if (m.nextLine >= keys.size() || keys[m.nextLine].poll != 0) host::KeysRanOut(m);
+      host::Type(m, keys[m.nextLine]);
     }
   }
-  return M().typed[M().typedRead++];
+  return m.typed[m.typedRead++];
 }
 
 int16_t KeyWaiting() {
-  ++M().polls;
-  host::ScreenChanged();
-  if (!M().config.scripted) {
-    bool waiting = M().hooks.keyWaiting && M().hooks.keyWaiting();
-    if (waiting && M().hooks.readKey) {
+  host::Machine& m = host::Bound();
+  ++m.polls;
+  host::ScreenChanged(m);
+  if (!m.config.scripted) {
+    bool waiting = m.hooks.keyWaiting && m.hooks.keyWaiting();
+    if (waiting && m.hooks.readKey) {
       // Peeking is reading here: keep the key for the next ReadKey.
-      int key = M().hooks.readKey();
+      int key = m.hooks.readKey();
       if (key == host::kCtrlC) {
-        M().end = host::EndKind::kBreak;
+        m.end = host::EndKind::kBreak;
         throw host::ProgramEnded{0};
       }
-      M().typed.push_back(static_cast<uint8_t>(key));
+      m.typed.push_back(static_cast<uint8_t>(key));
     }
   } else {
-    const auto& keys = M().config.keys;
-    if (M().nextLine < keys.size() && keys[M().nextLine].poll == M().polls)
-      host::Type(keys[M().nextLine]);
+    const auto& keys = m.config.keys;
+    if (m.nextLine < keys.size() && keys[m.nextLine].poll == m.polls) host::Type(m, keys[m.nextLine]);
   }
-  if (host::HaveTyped() && M().typed[M().typedRead] == host::kCtrlC) {
-    // The system's break handling takes the Ctrl-C and ends the program.
-    ++M().typedRead;
-    M().end = host::EndKind::kBreak;
-    host::TakeCapture();
-    throw host::ProgramEnded{0};
+  if (host::HaveTyped(m) && m.typed[m.typedRead] == host::kCtrlC) {
+    ++m.typedRead;
+    host::Break(m);
   }
-  return host::HaveTyped() ? 1 : 0;
+  return host::HaveTyped(m) ? 1 : 0;
 }
 
 void Tone(uint16_t hz) {
   if (hz < 19) return;
-  host::Record(host::Event::kTone, hz);
-  if (M().hooks.onSound) M().hooks.onSound();
+  host::Machine& m = host::Bound();
+  m.Record(host::Event::kTone, hz);
+  if (m.hooks.onSound) m.hooks.onSound();
 }
 
-void ToneOff() { host::Record(host::Event::kToneOff, 0); }
+void ToneOff() { host::Bound().Record(host::Event::kToneOff, 0); }
 
 void Pause(uint16_t ms) {
-  host::Record(host::Event::kPause, ms);
-  if (M().hooks.onPause) M().hooks.onPause(ms);
-  if (M().config.realTime || !M().config.scripted) {
-    host::ScreenChanged();
+  host::Machine& m = host::Bound();
+  m.Record(host::Event::kPause, ms);
+  if (m.hooks.onPause) m.hooks.onPause(ms);
+  if (m.config.realTime || !m.config.scripted) {
+    host::ScreenChanged(m);
     struct timespec ts = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
   }

@@ -23,6 +23,8 @@
 #include "payload/payload_format.h"
 #include "platform/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/host/disk_space.h"
+#include "platform/host/host_drives.h"
 #include "tools/common/command_line.h"
 #include "tools/common/data_files.h"
 #include "tools/common/dosbox_limit.h"
@@ -116,10 +118,9 @@ std::string ShownText(const std::string& path) {
 
 // "mount X "folder" -size ..." with the free space the host engine would
 // report for that drive, so that both engines see the same numbers.
-std::string MountLine(char letter, const std::string& folder) {
+std::string MountLine(char letter, const std::string& folder, const std::map<char, DiskSpace>& fixed) {
   std::string line = std::string("mount ") + letter + " \"" + BatchText(folder) + "\"";
-  DiskSpace space;
-  DiskFree(static_cast<uint8_t>(letter - 'A' + 1), &space);
+  DiskSpace space = host::DriveDiskSpace(fixed, letter, folder);
   if (space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
       space.sectorsPerCluster <= 255 && space.bytesPerSector > 0)
     line += " -size " + std::to_string(space.bytesPerSector) + "," +
@@ -271,10 +272,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg) {
 }
 
 int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras) {
-  // The same checks as the host engine, whose drive state also answers
-  //    the free-space questions below.
+  // The same checks of the drives and the start directory as the host engine.
   std::string error;
-  if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
+  if (!host::Drives().Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
   int timeout = -1;  // a person at an interactive run takes the time they need
   if (cfg.scripted && !Timeout(&timeout, &error)) return Fail(kExitUsage, error);
   std::map<char, std::string> images = ImageDrives(cfg);
@@ -362,8 +362,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::vector<std::string> autoexec = {"@echo off"};
   for (auto& [letter, folder] : drives)
     autoexec.push_back(images.count(letter) ? ImageMountLine(letter, folder)
-                                            : MountLine(letter, fs::absolute(folder).string()));
-  if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir));
+                                            : MountLine(letter, fs::absolute(folder).string(), cfg.diskFree));
+  if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir, cfg.diskFree));
   for (const std::string& line : extras.before) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back(h + kHelper + " " + h + "KEYS.BIN " + h + "CAPTURE.BIN " + h + "RANOUT.FLG");
   std::string start = cfg.start;

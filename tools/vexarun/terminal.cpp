@@ -14,8 +14,7 @@
 #include <map>
 
 #include "platform/host/cp437.h"
-#include "platform/host/host_control.h"
-#include "platform/host/screen_model.h"
+#include "platform/host/host_machine.h"
 #include "platform/video.h"
 #include "tools/vexarun/terminal.h"
 
@@ -30,6 +29,8 @@ enum { kCtrlC = 3, kEnter = 13, kBackspace = 8, kInterruptWaitMs = 100 };
 // Interrupted, which unwinds the run to RunInTerminal.
 volatile sig_atomic_t pendingSignal = 0;
 bool screenActive = false;
+// The screen of the machine running in the terminal.
+const host::Screen* shown = nullptr;
 
 struct Interrupted {
   int signal;
@@ -154,8 +155,8 @@ void DrawCell(int row, int column) {
   if (at < 0) return;
   attr_t attrs;
   short pair;
-  Look(host::AttrAt(column, row), &attrs, &pair);
-  uint8_t c = host::CharAt(column, row);
+  Look(shown->AttrAt(column, row), &attrs, &pair);
+  uint8_t c = shown->CharAt(column, row);
   if (!unicode) {
     chtype glyph = LineDrawing(c);
     if (!glyph) glyph = static_cast<unsigned char>(host::Cp437Ascii(c));
@@ -169,12 +170,12 @@ void DrawCell(int row, int column) {
 }
 
 void Draw() {
-  if (!screenActive) return;
+  if (!screenActive || !shown) return;
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column) DrawCell(row, column);
-  int cursorRow = TerminalRow(host::CursorRow());
-  curs_set(host::CursorShapeNow() != 0 && cursorRow >= 0 ? 1 : 0);
-  if (cursorRow >= 0) move(cursorRow, host::CursorColumn() - 1);
+  int cursorRow = TerminalRow(shown->CursorRow());
+  curs_set(shown->CursorShape() != 0 && cursorRow >= 0 ? 1 : 0);
+  if (cursorRow >= 0) move(cursorRow, shown->CursorColumn() - 1);
   refresh();
 }
 
@@ -318,10 +319,11 @@ bool BeginScreen() {
 
 }  // namespace
 
-int RunInTerminal(const std::vector<std::string>& args) {
+int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args) {
   InstallSignalHandlers();
   if (!BeginScreen()) return kExitUsage;
-  host::Hooks& hooks = host::CurrentHooks();
+  shown = &machine.screen;
+  host::Hooks& hooks = machine.hooks;
   hooks.readKey = NextKey;
   hooks.keyWaiting = KeyReady;
   hooks.screenChanged = Draw;
@@ -329,7 +331,7 @@ int RunInTerminal(const std::vector<std::string>& args) {
   hooks.onSound = [] { beep(); };
   int code;
   try {
-    code = host::RunInstaller(args);
+    code = machine.RunInstaller(args);
   } catch (const Interrupted& stop) {
     EndScreen();
     std::fprintf(stderr, "vexarun: interrupted\n");
