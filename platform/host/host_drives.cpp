@@ -5,7 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include "platform/dos_name.h"
+#include "format/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/host/disk_space.h"
 #include "platform/host/host_machine.h"

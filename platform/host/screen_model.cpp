@@ -2,7 +2,7 @@
 // then the attribute, and the hardware cursor; the video services on it.
 #include "platform/host/screen_model.h"
 
-#include "platform/host/cp437.h"
+#include "host_common/cp437.h"
 #include "platform/host/host_machine.h"
 
 namespace host {

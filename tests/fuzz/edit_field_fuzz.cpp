@@ -13,7 +13,7 @@
 #include "platform/console.h"
 #include "platform/host/host_machine.h"
 #include "screen/line_editor.h"
-#include "installer/path_chars.h"
+#include "format/path_chars.h"
 #include "tests/fuzz/fuzz_machine.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "payload/payload_format.h"
-#include "platform/dos_name.h"
+#include "format/payload_format.h"
+#include "format/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/host/disk_space.h"
 #include "platform/host/host_drives.h"

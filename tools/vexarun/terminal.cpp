@@ -13,7 +13,7 @@
 #include <deque>
 #include <map>
 
-#include "platform/host/cp437.h"
+#include "host_common/cp437.h"
 #include "platform/host/host_machine.h"
 #include "platform/video.h"
 #include "tools/vexarun/terminal.h"
