@@ -22,6 +22,10 @@ struct Config {
   std::string installerPath;
   // DOS drive letters (upper case) mapped to host folders.
   std::map<char, std::string> drives;
+  // Drives that take a set of disks (folders), by letter: disk 1 first.
+  // drives holds the disk in the drive at start (disk 1); the key
+  // script's disk lines and ChangeDisk change it.
+  std::map<char, std::vector<std::string>> disks;
   // Current drive and directory at start, "X:\PATH".
   std::string start = "A:\\";
   // Fixed DiskFree answers per drive letter.

@@ -15,7 +15,7 @@ namespace {
 
 bool IsDir(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The DOS form of one name (upper case, longer parts cut to 8.3, as DOS
@@ -111,11 +111,16 @@ bool Drives::Start(const Config& cfg, std::string* error) {
     if (roots['A'].empty()) roots['A'] = "/";
   }
   for (auto& [letter, folder] : roots) {
-    if (!IsDir(folder)) {
-      if (error) *error = std::string("drive ") + letter + ": folder " + folder + " does not exist";
-      return false;
-    }
-    roots_[letter] = folder;
+    std::vector<std::string> set = {folder};
+    if (cfg.disks.count(letter) && !cfg.disks.at(letter).empty()) set = cfg.disks.at(letter);
+    for (const std::string& disk : set)
+      if (!IsDir(disk)) {
+        if (error) *error = std::string("drive ") + letter + ": folder " + disk + " does not exist";
+        return false;
+      }
+    roots_[letter] = set[0];
+    sets_[letter] = set;
+    disk_[letter] = 1;
     cwd_[letter] = {};
   }
   if (roots_.empty()) return true;
@@ -139,6 +144,26 @@ bool Drives::ResolvePath(const std::string& dosPath, bool forCreate, std::string
   if (!ParseDos(dosPath, &drive, &parts) || parts.empty()) return false;
   if (leafName) *leafName = parts.back();
   return Resolve(drive, parts, forCreate, hostPath);
+}
+
+bool Drives::ChangeDisk(char letter, int disk, std::string* taken) {
+  auto set = sets_.find(letter);
+  if (set == sets_.end() || disk < 0 || disk > static_cast<int>(set->second.size())) return false;
+  *taken = roots_[letter];
+  roots_[letter] = disk == 0 ? std::string() : set->second[disk - 1];
+  disk_[letter] = disk;
+  cwd_[letter] = {};
+  return true;
+}
+
+int Drives::DiskInDrive(char letter) const {
+  auto disk = disk_.find(letter);
+  return disk == disk_.end() ? 0 : disk->second;
+}
+
+int Drives::DisksOfDrive(char letter) const {
+  auto set = sets_.find(letter);
+  return set == sets_.end() ? 0 : static_cast<int>(set->second.size());
 }
 
 std::string Drives::CurrentDirectory(char drive) const {

@@ -50,6 +50,14 @@ void FileTable::CloseAll() {
   }
 }
 
+void FileTable::CloseUnder(const std::string& folder) {
+  for (auto& f : files_)
+    if (f.fd >= 0 && f.path.compare(0, folder.size() + 1, folder + "/") == 0) {
+      close(f.fd);
+      f = OpenFile();
+    }
+}
+
 int FileTable::OpenHandles() const {
   int n = 0;
   for (auto& f : files_) n += f.fd >= 0;

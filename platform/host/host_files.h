@@ -31,6 +31,9 @@ class FileTable {
 
   // Closes every handle and forgets what was read.
   void CloseAll();
+  // Closes the handles of the files under a host folder: the disk they are
+  // on has left its drive.
+  void CloseUnder(const std::string& folder);
   // Handles still open.
   int OpenHandles() const;
   // The open file of handle, or null.

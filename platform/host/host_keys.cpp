@@ -16,10 +16,23 @@ enum { kCtrlC = 3 };
 
 bool HaveTyped(const Machine& m) { return m.typedRead < m.typed.size(); }
 
-void Type(Machine& m, const KeyLine& line) {
+// The next line that types, from nextLine on past the disk lines; the
+// count of lines when there is none.
+size_t NextTyping(const Machine& m) {
+  const auto& keys = m.config.keys;
+  size_t k = m.nextLine;
+  while (k < keys.size() && keys[k].diskDrive) ++k;
+  return k;
+}
+
+// Changes the disks that the disk lines before line k ask for, then types
+// line k.
+void Type(Machine& m, size_t k) {
+  const auto& keys = m.config.keys;
+  for (; m.nextLine < k; ++m.nextLine) m.ChangeDisk(keys[m.nextLine].diskDrive, keys[m.nextLine].disk);
   m.TakeCapture();
-  m.typed.insert(m.typed.end(), line.codes.begin(), line.codes.end());
-  ++m.nextLine;
+  m.typed.insert(m.typed.end(), keys[k].codes.begin(), keys[k].codes.end());
+  m.nextLine = k + 1;
 }
 
 [[noreturn]] void KeysRanOut(Machine& m) {
@@ -52,8 +65,9 @@ int16_t ReadKey() {
     // A plain line may type nothing (""); the wait goes on with the next.
     const auto& keys = m.config.keys;
     while (!host::HaveTyped(m)) {
-      if (m.nextLine >= keys.size() || keys[m.nextLine].poll != 0) host::KeysRanOut(m);
-      host::Type(m, keys[m.nextLine]);
+      size_t k = host::NextTyping(m);
+      if (k >= keys.size() || keys[k].poll != 0) host::KeysRanOut(m);
+      host::Type(m, k);
     }
   }
   return m.typed[m.typedRead++];
@@ -76,7 +90,8 @@ int16_t KeyWaiting() {
     }
   } else {
     const auto& keys = m.config.keys;
-    if (m.nextLine < keys.size() && keys[m.nextLine].poll == m.polls) host::Type(m, keys[m.nextLine]);
+    size_t k = host::NextTyping(m);
+    if (k < keys.size() && keys[k].poll == m.polls) host::Type(m, k);
   }
   if (host::HaveTyped(m) && m.typed[m.typedRead] == host::kCtrlC) {
     ++m.typedRead;

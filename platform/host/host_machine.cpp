@@ -27,6 +27,13 @@ Machine& Bound() {
   return *bound;
 }
 
+bool Machine::ChangeDisk(char letter, int disk) {
+  std::string taken;
+  if (!drives.ChangeDisk(letter, disk, &taken)) return false;
+  if (!taken.empty()) files.CloseUnder(taken);
+  return true;
+}
+
 void Machine::TakeCapture() {
   Binding self(*this);
   SyncCursor();

@@ -62,6 +62,10 @@ class Machine {
   size_t typedRead = 0;
 
   void Record(Event::Kind kind, uint16_t value) { events.push_back(Event{kind, value}); }
+  // Drives::ChangeDisk; the files left open on the disk taken out are
+  // closed (their handles read nothing more, as in DOSBox, where vexarun's
+  // helper closes them).
+  bool ChangeDisk(char letter, int disk);
   // Syncs the cursor and writes the next NNNN.scr / NNNN.txt pair when
   // captures are asked for.
   void TakeCapture();

@@ -29,8 +29,8 @@ enum { kCtrlC = 3, kEnter = 13, kBackspace = 8, kInterruptWaitMs = 100 };
 // Interrupted, which unwinds the run to RunInTerminal.
 volatile sig_atomic_t pendingSignal = 0;
 bool screenActive = false;
-// The screen of the machine running in the terminal.
-const host::Screen* shown = nullptr;
+// The machine running in the terminal.
+host::Machine* running = nullptr;
 
 struct Interrupted {
   int signal;
@@ -155,8 +155,8 @@ void DrawCell(int row, int column) {
   if (at < 0) return;
   attr_t attrs;
   short pair;
-  Look(shown->AttrAt(column, row), &attrs, &pair);
-  uint8_t c = shown->CharAt(column, row);
+  Look(running->screen.AttrAt(column, row), &attrs, &pair);
+  uint8_t c = running->screen.CharAt(column, row);
   if (!unicode) {
     chtype glyph = LineDrawing(c);
     if (!glyph) glyph = static_cast<unsigned char>(host::Cp437Ascii(c));
@@ -170,12 +170,12 @@ void DrawCell(int row, int column) {
 }
 
 void Draw() {
-  if (!screenActive || !shown) return;
+  if (!screenActive || !running) return;
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column) DrawCell(row, column);
-  int cursorRow = TerminalRow(shown->CursorRow());
-  curs_set(shown->CursorShape() != 0 && cursorRow >= 0 ? 1 : 0);
-  if (cursorRow >= 0) move(cursorRow, shown->CursorColumn() - 1);
+  int cursorRow = TerminalRow(running->screen.CursorRow());
+  curs_set(running->screen.CursorShape() != 0 && cursorRow >= 0 ? 1 : 0);
+  if (cursorRow >= 0) move(cursorRow, running->screen.CursorColumn() - 1);
   refresh();
 }
 
@@ -201,6 +201,21 @@ int Cp437Code(wint_t ch) {
   return -1;
 }
 
+// The drive whose disks F12 changes: the first with a set of disks; 0
+// when there is none, and F12 is then the installer's key.
+char swapDrive = 0;
+const int kSwapKey = KEY_F(12);
+
+void ShowDisk();
+
+// The next disk of the set into the swap drive: after the last the drive
+// is empty, then disk 1 again.
+void NextDisk() {
+  int disk = running->drives.DiskInDrive(swapDrive) + 1;
+  running->ChangeDisk(swapDrive, disk > running->drives.DisksOfDrive(swapDrive) ? 0 : disk);
+  ShowDisk();
+}
+
 // Reads one key from the terminal within the current timeout and queues
 // its codes. False when none came.
 bool ReadTerminalKey() {
@@ -212,10 +227,13 @@ bool ReadTerminalKey() {
       shortScreen = LINES < kScreenRows;
       clear();
       Draw();
+      ShowDisk();
     } else if (ch == KEY_ENTER) {
       keys.push_back(kEnter);
     } else if (ch == KEY_BACKSPACE) {
       keys.push_back(kBackspace);
+    } else if (swapDrive && static_cast<int>(ch) == kSwapKey) {
+      NextDisk();
     } else if (ScanCode(static_cast<int>(ch)) >= 0) {
       keys.push_back(0);
       keys.push_back(ScanCode(static_cast<int>(ch)));
@@ -271,6 +289,26 @@ bool StatusLine(const std::string& text) {
 
 bool statusShown = false;
 
+// The disk in the swap drive, on the status line or, without one, on the
+// terminal's row below the installer's screen when it has one.
+void ShowDisk() {
+  if (!swapDrive || !screenActive) return;
+  int disk = running->drives.DiskInDrive(swapDrive);
+  std::string folder = running->drives.HostPath(std::string(1, swapDrive) + ":\\");
+  std::string text = std::string("vexarun: ") + swapDrive + ": " +
+                     (disk ? "disk " + std::to_string(disk) + " of " + std::to_string(running->drives.DisksOfDrive(swapDrive)) +
+                                 " (" + folder.substr(folder.find_last_of('/') + 1) + ")"
+                           : std::string("empty")) +
+                     "; F12 changes the disk";
+  if (StatusLine(text)) {
+    statusShown = true;
+  } else if (LINES > kScreenRows) {
+    mvaddstr(kScreenRows, 0, text.c_str());
+    clrtoeol();
+    refresh();
+  }
+}
+
 void EndScreen() {
   if (!screenActive) return;
   curs_set(1);
@@ -307,6 +345,8 @@ bool BeginScreen() {
   }
   shortScreen = LINES < kScreenRows;
   if (shortScreen) statusShown = StatusLine(kShortScreenNote);
+  for (char letter = 'A'; letter <= 'Z' && !swapDrive; ++letter)
+    if (running->drives.DisksOfDrive(letter) > 1) swapDrive = letter;
   raw();
   noecho();
   nonl();
@@ -314,6 +354,7 @@ bool BeginScreen() {
   set_escdelay(50);
   InitColours();
   clear();
+  ShowDisk();
   return true;
 }
 
@@ -321,8 +362,8 @@ bool BeginScreen() {
 
 int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args) {
   InstallSignalHandlers();
+  running = &machine;
   if (!BeginScreen()) return kExitUsage;
-  shown = &machine.screen;
   host::Hooks& hooks = machine.hooks;
   hooks.readKey = NextKey;
   hooks.keyWaiting = KeyReady;
