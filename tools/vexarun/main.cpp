@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "format/payload_format.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/options.h"
@@ -38,10 +38,10 @@ void WarnWithoutPayload(const std::string& path) {
 // The program the installer asked to start and vexarun did not, if any: a
 // DOS program (an MZ header, or a .COM file) runs only in DOSBox; anything
 // else only with --run-host-programs.
-void SayRefusedProgram() {
-  std::string program = host::RefusedProgram();
+void SayRefusedProgram(const host::Machine& machine) {
+  const std::string& program = machine.refusedProgram;
   if (program.empty()) return;
-  std::ifstream in(host::HostPath(program), std::ios::binary);
+  std::ifstream in(machine.drives.HostPath(program), std::ios::binary);
   char magic[2] = {};
   bool mz = in.read(magic, 2) && ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
   bool com = program.size() > 4 && program.compare(program.size() - 4, 4, ".COM") == 0;
@@ -55,12 +55,13 @@ void SayRefusedProgram() {
 
 int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
   std::string error;
-  if (!host::Start(cfg, &error)) {
+  host::Machine machine;
+  if (!machine.Start(cfg, &error)) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
-  int code = cfg.scripted ? host::RunInstaller(o.args) : vexarun::RunInTerminal(o.args);
-  SayRefusedProgram();
+  int code = cfg.scripted ? machine.RunInstaller(o.args) : vexarun::RunInTerminal(machine, o.args);
+  SayRefusedProgram(machine);
   return code;
 }
 
