@@ -5,7 +5,7 @@
 # the Make and Ninja generators alike rebuild it when one of them changes.
 set(VEXA_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
-    -fno-threadsafe-statics CACHE INTERNAL "Flags of the DOS build")
+    -fno-threadsafe-statics -ffunction-sections -fdata-sections CACHE INTERNAL "Flags of the DOS build")
 
 # The object of src under the current binary folder, named after its path
 # inside the source tree.
@@ -67,7 +67,7 @@ function(vexa_dos_program exe)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
   set(image ${CMAKE_CURRENT_BINARY_DIR}/${name}.bin)
   add_custom_command(OUTPUT ${exe}
-    COMMAND ${VEXA_LD} -m elf_i386 -nostdlib --no-check-sections -T ${script}
+    COMMAND ${VEXA_LD} -m elf_i386 -nostdlib --no-check-sections --gc-sections -T ${script}
             -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${ARGN}
     COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${image}
     COMMAND $<TARGET_FILE:mkexe> ${image} ${exe}
