@@ -41,6 +41,8 @@ int16_t CreateFile(const char* name, uint16_t attribute);
 int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date);
 // 0 or -1.
 int16_t Close(int16_t handle);
+// Removes the file name (not a directory, not a read-only file). 0 or -1.
+int16_t DeleteFile(const char* name);
 
 struct DiskSpace {
   uint16_t sectorsPerCluster;  // 0xFFFF for an invalid drive
