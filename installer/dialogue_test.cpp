@@ -431,9 +431,9 @@ TEST(Dialogue, AConfigurationProgramNameWithAPathIsNotStarted) {
     SCOPED_TRACE(name);
     Session s;
     Bytes stub = StubWithTexts();
-    std::vector<size_t> blocks = host::FindProductBlocks(stub);
-    ASSERT_EQ(blocks.size(), 1u);
-    char* field = reinterpret_cast<char*>(stub.data() + blocks[0] + offsetof(ProductTexts, configProgram));
+    int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
+    ASSERT_GE(block, 0);
+    char* field = reinterpret_cast<char*>(stub.data() + block + offsetof(ProductTexts, configProgram));
     std::memset(field, 0, kConfigProgramSize);
     std::memcpy(field, name, std::strlen(name));
     s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");

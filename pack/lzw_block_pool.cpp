@@ -73,7 +73,8 @@ void LzwBlockPool::Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort,
 
 void LzwBlockPool::EncodeRun(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out) {
   std::vector<LzwChunk> chunks;
-  for (size_t at = 0; at < size; at += size_t{kLzwChunkSize}) chunks.push_back({data + at, std::min(size - at, size_t{kLzwChunkSize})});
+  const size_t chunk = kLzwChunkSize;
+  for (size_t at = 0; at < size; at += chunk) chunks.push_back({data + at, std::min(size - at, chunk)});
   std::vector<std::vector<uint8_t>> blocks;
   Encode(chunks, effort, &blocks);
   for (const std::vector<uint8_t>& b : blocks) out->insert(out->end(), b.begin(), b.end());

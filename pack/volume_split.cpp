@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "pack/mz_header.h"
-#include "payload/crc32.h"
-#include "payload/volume_format.h"
+#include "format/crc32.h"
+#include "format/volume_format.h"
 
 namespace pack {
 namespace {
@@ -94,7 +94,7 @@ bool FloppyFitOf(int formatKb, FloppyFit* fit) {
 bool CutIntoVolumes(const Bytes& stub, const Bytes& encoded, const Layout& layout, const CutRule& rule,
                     const std::string& baseName, std::vector<CutVolume>* volumes, std::string* error) {
   volumes->clear();
-  MzInfo info;
+  MzLayout info;
   if (!ReadMzHeader(stub, &info, error)) return false;
   uint64_t p = info.payloadOffset, tail = stub.size() - info.headerBytes;
   // Volume 1's file: its header in whole paragraphs, then the load image.

@@ -1,6 +1,6 @@
 // Cutting one encoded payload into a volume set: volume 1 the installer
 // (the stub with the stream's first bytes in its MZ header), volumes 2 and
-// on files of a volume header and the next bytes (payload/volume_format.h).
+// on files of a volume header and the next bytes (format/volume_format.h).
 #ifndef VEXA_PACK_VOLUME_SPLIT_H
 #define VEXA_PACK_VOLUME_SPLIT_H
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_name.h"
+#include "format/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 
 namespace host {
 namespace {
@@ -64,6 +64,14 @@ void CloseAllFiles() {
     if (f.fd >= 0) close(f.fd);
     f = OpenFile();
   }
+}
+
+void CloseFilesUnder(const std::string& folder) {
+  for (auto& f : files)
+    if (f.fd >= 0 && f.path.compare(0, folder.size() + 1, folder + "/") == 0) {
+      close(f.fd);
+      f = OpenFile();
+    }
 }
 
 int OpenHandles() {

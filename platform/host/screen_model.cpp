@@ -2,7 +2,7 @@
 // then the attribute, and the hardware cursor.
 #include "platform/host/screen_model.h"
 
-#include "platform/host/cp437.h"
+#include "host_common/cp437.h"
 #include "platform/host/host_state.h"
 #include "platform/video.h"
 

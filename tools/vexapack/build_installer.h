@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/vexapack/packed_input.h"
 #include "tools/vexapack/product_options.h"
 #include "pack/lzw_encoder.h"
 
 namespace vexapack {
-
-enum class Packing { kSmaller, kStore, kCompress };
 
 struct BuildOptions {
   std::string output;                 // may be empty for a dry run: faults then name "vexapack"
@@ -29,6 +28,8 @@ struct BuildOptions {
   bool dryRun = false;                // report what would be packed, write nothing
   std::string date;                   // YYYY-MM-DDTHH:MM:SS for every file; empty: each file's own
   int64_t sourceDateEpoch = -1;       // 0 or more: no date later than it, all dates in UTC
+  unsigned jobs = 0;                  // threads encoding LZW blocks; 0: the machine's cores
+  bool progress = false;              // a progress line on stderr (the caller asks progress::Wanted)
   // A volume set: cut to floppies of diskKb (360, 720, 1200, 1440, 2880)
   // with reserve bytes kept free on disk 1, or into volumes of at most
   // volumeSize bytes; 0: one installer file, at most one MZ header.
@@ -43,6 +44,7 @@ struct BuildOptions {
 std::string DefaultStubPath();
 
 // Builds the installer. Files of a folder come in the order of their names,
+// each read in pieces (never held whole but as written),
 // each input in the order given; each file is stored or LZW-compressed
 // (the smaller, unless packing says) with its modification time as its DOS
 // date and time: local time, or UTC and no later than sourceDateEpoch when

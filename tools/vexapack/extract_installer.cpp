@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 
-#include "payload/little_endian.h"
+#include "format/little_endian.h"
 #include "tools/vexapack/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"

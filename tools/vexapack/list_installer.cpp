@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "payload/payload_format.h"
-#include "platform/host/local_time.h"
+#include "format/payload_format.h"
+#include "host_common/local_time.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/product_options.h"
 

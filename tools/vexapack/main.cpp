@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 #include "tools/common/command_line.h"
+#include "tools/common/progress_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/extract_installer.h"
@@ -110,6 +111,12 @@ int main(int argc, char** argv) {
             return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
           },
           "DATE"));
+  int64_t jobs = 0;
+  buildCmd->add_option("-j,--jobs", jobs, "Threads that encode LZW blocks (default: the machine's cores); the "
+                                          "installer is the same for every number")
+      ->check(command_line::Number(1, 1024));
+  bool quiet = false;
+  buildCmd->add_flag("-q,--quiet", quiet, "No progress line on the terminal");
   std::string volumeSize;
   CLI::Option* diskOpt = buildCmd->add_option("--disk", build.diskKb, "Cut the payload into a set of volumes that "
                                                                      "fit floppies of this size in KB: 360, 720, "
@@ -191,6 +198,8 @@ int main(int argc, char** argv) {
     if (*configOpt) build.texts.configProgram = configProgram;
     if (fast) build.effort = pack::LzwEffort::kFast;
     build.checksums = !noChecksum;
+    build.jobs = static_cast<unsigned>(jobs);
+    build.progress = progress::Wanted(stderr, quiet);
     if (!volumeSize.empty()) ParseSize(volumeSize, &build.volumeSize);
     return Build(build);
   }

@@ -12,8 +12,8 @@
 
 #include "pack/payload_writer.h"
 #include "payload/payload.h"
-#include "payload/payload_format.h"
-#include "payload/volume_format.h"
+#include "format/payload_format.h"
+#include "format/volume_format.h"
 #include "tools/vexapack/host_decoder.h"
 
 namespace vexapack {

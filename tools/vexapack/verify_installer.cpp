@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/upper_case.h"
+#include "format/upper_case.h"
 #include "tools/vexarun/dosbox_run.h"
 
 namespace vexarun {
@@ -19,6 +19,11 @@ std::map<char, std::string> ImageDrives(const host::Config& cfg) {
 host::Config WithoutImages(const host::Config& cfg) {
   host::Config folders = cfg;
   for (const auto& image : ImageDrives(cfg)) folders.drives.erase(image.first);
+  for (const auto& [letter, disks] : cfg.disks)
+    for (const std::string& disk : disks) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(disk, ec)) folders.disks.erase(letter);
+    }
   return folders;
 }
 

@@ -20,8 +20,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "payload/payload_format.h"
-#include "platform/dos_name.h"
+#include "format/payload_format.h"
+#include "format/dos_name.h"
 #include "platform/dos_services.h"
 #include "tools/common/command_line.h"
 #include "tools/common/data_files.h"
@@ -126,6 +126,38 @@ std::string MountLine(char letter, const std::string& folder) {
             std::to_string(space.sectorsPerCluster) + "," + std::to_string(space.totalClusters) +
             "," + std::to_string(space.availableClusters);
   return line;
+}
+
+// The DOSBox commands that put each disk of the drives that the key
+// script's disk lines change into its drive, by letter (index 0 for disk
+// 1). Each disk is linked into the private folder under a short name (A1,
+// A2.IMG, ...), since the helper runs a command with a tail of at most 126
+// characters. False with the reason when a link cannot be made.
+bool DiskMounts(const host::Config& cfg, const std::map<char, std::string>& drives, const std::string& stage,
+                std::map<char, std::vector<std::string>>* mounts, std::string* why) {
+  for (const host::KeyLine& line : cfg.keys) {
+    char letter = line.diskDrive;
+    if (!letter || mounts->count(letter)) continue;
+    std::vector<std::string> disks = cfg.disks.count(letter) ? cfg.disks.at(letter)
+                                                             : std::vector<std::string>{drives.at(letter)};
+    std::vector<std::string>& commands = (*mounts)[letter];
+    for (size_t n = 0; n < disks.size(); ++n) {
+      std::error_code ec;
+      bool image = fs::is_regular_file(disks[n], ec);
+      std::string link = stage + "/" + letter + std::to_string(n + 1) + (image ? ".IMG" : "");
+      fs::create_symlink(fs::absolute(disks[n]), link, ec);
+      if (ec) {
+        *why = disks[n] + ": " + ec.message();
+        return false;
+      }
+      commands.push_back(image ? ImageMountLine(letter, link) : MountLine(letter, link));
+      if (commands.back().size() > dosbox_protocol::kMaxDiskCommand) {
+        *why = "the private folder's path is too long for a DOSBox command";
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // DOSBox keeps [autoexec] in a 4 KB buffer, so it only mounts the helper's
@@ -345,7 +377,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
   stage.dir = templ;
-  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty());
+  std::map<char, std::vector<std::string>> mounts;
+  if (!DiskMounts(cfg, drives, stage.dir, &mounts, &error)) return Fail(kExitDosboxFailed, error);
+  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty(), mounts);
   if (extras.clobberRegisters) keys[dosbox_protocol::kOptionsAt] |= dosbox_protocol::kClobberRegisters;
   if (keys.size() > dosbox_protocol::kMaxKeysBytes)
     return Fail(kExitUsage, "--keys " + options.keysFile + ": too long for the DOS key helper (" +

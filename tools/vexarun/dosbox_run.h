@@ -4,6 +4,7 @@
 #define VEXA_TOOLS_VEXARUN_DOSBOX_RUN_H
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,11 @@ struct DosboxExtras {
 int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras);
 
 // The compiled key script that the helper reads (dosbox_protocol.h);
-// scripted false gives a script that only asks for the final capture.
-std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted);
+// scripted false gives a script that only asks for the final capture. A
+// disk line runs "MOUNT -u X", then mounts[X][disk - 1], the DOSBox
+// command that mounts that disk (none for an empty drive).
+std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted,
+                        const std::map<char, std::vector<std::string>>& mounts = {});
 // Splits the helper's captures into NNNN.scr and NNNN.txt files in dir.
 // Returns the number of captures, or -1 when the file is not whole captures.
 int SplitCaptures(const std::string& captures, const std::string& dir);

@@ -1,6 +1,6 @@
 // The volume set's fields at their offsets, and when volume 1's
 // announcement counts.
-#include "payload/volume_format.h"
+#include "format/volume_format.h"
 
 #include <gtest/gtest.h>
 

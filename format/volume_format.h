@@ -34,13 +34,13 @@
 // payload byte behind the install header and each volume's payload byte
 // count (4 bytes each, in order): the same inputs cut the same way give the
 // same identity, another product or another cut another one.
-#ifndef VEXA_PAYLOAD_VOLUME_FORMAT_H
-#define VEXA_PAYLOAD_VOLUME_FORMAT_H
+#ifndef VEXA_FORMAT_VOLUME_FORMAT_H
+#define VEXA_FORMAT_VOLUME_FORMAT_H
 
 #include <stdint.h>
 
-#include "payload/little_endian.h"
-#include "payload/payload_format.h"
+#include "format/little_endian.h"
+#include "format/payload_format.h"
 
 enum {
   kSetAnnouncement = 56,
