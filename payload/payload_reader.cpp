@@ -9,41 +9,63 @@ namespace {
 // No volume end: a file read to its end.
 const int32_t kWholeFile = 0x7FFFFFFF;
 
+// Opens volume number of the set (its name's digits put in place) and
+// checks its header: kNone with *file open on its first payload byte;
+// otherwise the file is closed again and *disk is the disk its header
+// names, when it has one.
+DiskProblem OpenVolume(PayloadReader* r, uint16_t number, uint16_t* disk, int16_t* file) {
+  char* digits = r->volumePath + r->digits;
+  digits[0] = static_cast<char>('0' + number / 100);
+  digits[1] = static_cast<char>('0' + number / 10 % 10);
+  digits[2] = static_cast<char>('0' + number % 10);
+  PutLe16(r->expect + kVolumeNumber, number);
+  *file = OpenRead(r->volumePath);
+  if (*file < 0) return DiskProblem::kMissing;
+  uint8_t* header = r->header;
+  int16_t got = Read(*file, header, kVolumeHeaderSize);
+  // The signature and the identity make a volume of this set, its number
+  // the one wanted.
+  int16_t same = 0;
+  while (same < kVolumeDisk && header[same] == r->expect[same]) ++same;
+  DiskProblem problem = got < 0                                           ? DiskProblem::kUnreadable
+                        : got < kVolumeHeaderSize || same < kVolumeNumber ? DiskProblem::kOtherSet
+                        : same < kVolumeDisk                              ? DiskProblem::kWrongDisk
+                                                                          : DiskProblem::kNone;
+  *disk = Le16(header + kVolumeDisk);
+  if (problem != DiskProblem::kNone) Close(*file);
+  return problem;
+}
+
 // Moves on to the set's next volume, asking for its disk while it is not
-// found or is not the volume wanted; a volume is taken only when its
-// header begins with the signature, the set's identity and its number.
+// found or is not the volume wanted. When the volume's file is missing,
+// the set's other volumes are looked for, so that the prompt can say what
+// disk stands in the drive (none when it is still the one just read).
 // False at the set's end, or when the user abandons (r->stopped).
 bool NextVolume(PayloadReader* r) {
   if (r->volume >= r->volumes || r->stopped) return false;
   uint16_t number = ++r->volume;
+  uint16_t wanted = DiskOfVolume(r, number), previous = DiskOfVolume(r, static_cast<uint16_t>(number - 1));
   Close(r->file);
   r->file = -1;
-  // The number's digits count up with it, from "001".
-  for (char* digit = r->volumePath + r->digits + 2; ++*digit > '9'; --digit) *digit = '0';
-  PutLe16(r->expect + kVolumeNumber, number);
   for (;;) {
-    uint8_t header[kVolumeHeaderSize];
-    DiskProblem problem = DiskProblem::kMissing;
-    int16_t file = OpenRead(r->volumePath);
-    if (file >= 0) {
-      int16_t got = Read(file, header, kVolumeHeaderSize);
-      int16_t same = 0;
-      while (same < kVolumeDisk && header[same] == r->expect[same]) ++same;
-      problem = got < 0                                              ? DiskProblem::kUnreadable
-                : got < kVolumeHeaderSize || same < kVolumeNumber    ? DiskProblem::kOtherSet
-                : same < kVolumeDisk                                 ? DiskProblem::kWrongDisk
-                                                                     : DiskProblem::kNone;
-      if (problem == DiskProblem::kNone) {
-        r->file = file;
-        r->fileAt = kVolumeHeaderSize;
-        // A count past 2 GB is damage; the file then ends first.
-        r->volumeLeft = static_cast<int32_t>(Le32(header + kVolumeBytes) & 0x7FFFFFFFul);
-        return true;
-      }
-      Close(file);
+    uint16_t disk = 0;
+    int16_t file;
+    DiskProblem problem = OpenVolume(r, number, &disk, &file);
+    for (uint16_t other = 2; problem == DiskProblem::kMissing && other <= r->volumes; ++other) {
+      if (other == number) continue;
+      problem = OpenVolume(r, other, &disk, &file);
+      if (problem == DiskProblem::kNone) Close(file);
+      if (problem == DiskProblem::kNone || problem == DiskProblem::kWrongDisk)
+        problem = disk == previous ? DiskProblem::kMissing : DiskProblem::kWrongDisk;
     }
-    uint16_t found = problem == DiskProblem::kWrongDisk ? Le16(header + kVolumeDisk) : 0;
-    if (!r->prompt || !r->prompt(problem, DiskOfVolume(r, number), found)) {
+    if (problem == DiskProblem::kNone) {
+      r->file = file;
+      r->fileAt = kVolumeHeaderSize;
+      // A count past 2 GB is damage; the file then ends first.
+      r->volumeLeft = static_cast<int32_t>(Le32(r->header + kVolumeBytes) & 0x7FFFFFFFul);
+      return true;
+    }
+    if (!r->prompt || !r->prompt(problem, wanted, disk)) {
       r->stopped = true;
       return false;
     }
@@ -88,7 +110,7 @@ int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloa
   if (*firstBytes < kInstallHeaderSize) return kSetMalformed;
   for (int16_t i = 0; i < 8; ++i) r->expect[i] = i < 4 ? kVolumeTag[i] : header[kSetAnnouncement + i];
   // The further volumes' path: the own file's folder, the base name and
-  // the number's place, "001" until NextVolume counts it up.
+  // the number's place.
   char* out = r->volumePath;
   char* name = out;
   for (const char* in = r->path; *in != '\0' && out < r->volumePath + kVolumeFolderMax; ++in) {
@@ -99,8 +121,6 @@ int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloa
   while (base < header + kSetBaseName + kSetBaseNameSize && *base != 0) *name++ = static_cast<char>(*base++);
   *name++ = '.';
   r->digits = static_cast<int16_t>(name - r->volumePath);
-  name[0] = name[1] = '0';
-  name[2] = '1';
   name[3] = '\0';
   r->volumes = volumes;
   r->shared = static_cast<uint16_t>(volumes - disks);

@@ -12,7 +12,7 @@
 #include <stdint.h>
 
 #include "payload/payload_check.h"
-#include "payload/volume_format.h"
+#include "format/volume_format.h"
 
 enum { kReaderWindowSize = 16386 };
 // A volume is looked for in the own file's folder, whose path holds at most
@@ -48,6 +48,7 @@ struct PayloadReader {
   bool stopped;        // the user abandoned the set at a disk prompt
   uint8_t expect[10];  // "VXV1", the identity and the number a further volume begins with
   int16_t digits;      // where the volume number's 3 digits stand in volumePath
+  uint8_t header[kVolumeHeaderSize];  // the header of the volume last opened
   char volumePath[kVolumePathSize];  // beside the own file: "A:\INSTALL.002"
   DiskPrompt prompt;   // null: a volume not found ends the stream
 };
