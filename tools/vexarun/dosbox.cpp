@@ -23,6 +23,8 @@
 #include "format/payload_format.h"
 #include "format/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/host/disk_space.h"
+#include "platform/host/host_drives.h"
 #include "tools/common/command_line.h"
 #include "tools/common/data_files.h"
 #include "tools/common/dosbox_limit.h"
@@ -116,10 +118,9 @@ std::string ShownText(const std::string& path) {
 
 // "mount X "folder" -size ..." with the free space the host engine would
 // report for that drive, so that both engines see the same numbers.
-std::string MountLine(char letter, const std::string& folder) {
+std::string MountLine(char letter, const std::string& folder, const std::map<char, DiskSpace>& fixed) {
   std::string line = std::string("mount ") + letter + " \"" + BatchText(folder) + "\"";
-  DiskSpace space;
-  DiskFree(static_cast<uint8_t>(letter - 'A' + 1), &space);
+  DiskSpace space = host::DriveDiskSpace(fixed, letter, folder);
   if (space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
       space.sectorsPerCluster <= 255 && space.bytesPerSector > 0)
     line += " -size " + std::to_string(space.bytesPerSector) + "," +
@@ -150,7 +151,7 @@ bool DiskMounts(const host::Config& cfg, const std::map<char, std::string>& driv
         *why = disks[n] + ": " + ec.message();
         return false;
       }
-      commands.push_back(image ? ImageMountLine(letter, link) : MountLine(letter, link));
+      commands.push_back(image ? ImageMountLine(letter, link) : MountLine(letter, link, cfg.diskFree));
       if (commands.back().size() > dosbox_protocol::kMaxDiskCommand) {
         *why = "the private folder's path is too long for a DOSBox command";
         return false;
@@ -303,10 +304,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg) {
 }
 
 int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras) {
-  // The same checks as the host engine, whose drive state also answers
-  //    the free-space questions below.
+  // The same checks of the drives and the start directory as the host engine.
   std::string error;
-  if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
+  if (!host::Drives().Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
   int timeout = -1;  // a person at an interactive run takes the time they need
   if (cfg.scripted && !Timeout(&timeout, &error)) return Fail(kExitUsage, error);
   std::map<char, std::string> images = ImageDrives(cfg);
@@ -396,8 +396,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::vector<std::string> autoexec = {"@echo off"};
   for (auto& [letter, folder] : drives)
     autoexec.push_back(images.count(letter) ? ImageMountLine(letter, folder)
-                                            : MountLine(letter, fs::absolute(folder).string()));
-  if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir));
+                                            : MountLine(letter, fs::absolute(folder).string(), cfg.diskFree));
+  if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir, cfg.diskFree));
   for (const std::string& line : extras.before) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back(h + kHelper + " " + h + "KEYS.BIN " + h + "CAPTURE.BIN " + h + "RANOUT.FLG");
   std::string start = cfg.start;
