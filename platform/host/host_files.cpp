@@ -173,7 +173,7 @@ int16_t CreateFile(const char* name, uint16_t) {
 
 int16_t DeleteFile(const char* name) {
   std::string hostPath, leaf;
-  if (!host::ResolvePath(name, false, &hostPath, &leaf)) return -1;
+  if (!host::Bound().drives.ResolvePath(name, false, &hostPath, &leaf)) return -1;
   struct stat st;
   // DOS deletes neither a directory nor a read-only file.
   if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return -1;
