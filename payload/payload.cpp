@@ -91,17 +91,15 @@ int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {
   int16_t out = plain ? CreateFile(record->name, kAttributeArchive) : -1;
   int16_t copied = IsStoredKind(record->compressed) ? CopyStored(reader, out, record->size)
                                                     : CopyCompressed(reader, out, record->size);
-  if (reader->stopped) {
-    // Abandoned at a disk prompt: no cut file is left behind.
-    if (out >= 0) {
-      Close(out);
-      DeleteFile(record->name);
-    }
-    return kExtractStopped;
-  }
-  if (out < 0) return copied == kCopyLost ? kExtractLost : kExtractFailed;
+  // Abandoned at a volume set's disk prompt: stopped, the cut file removed.
+  if (out < 0) return reader->stopped ? kExtractStopped : copied == kCopyLost ? kExtractLost : kExtractFailed;
   int16_t dated = SetFileTime(out, record->time, record->date);
   int16_t closed = Close(out);
-  if (copied == kCopyLost) return kExtractLost;
-  return copied == kCopyComplete && dated == 0 && closed == 0 ? kExtractOk : kExtractFailed;
+  int16_t outcome = reader->stopped                                    ? kExtractStopped
+                    : copied == kCopyLost                                ? kExtractLost
+                    : copied == kCopyComplete && dated == 0 && closed == 0 ? kExtractOk
+                                                                           : kExtractFailed;
+  // A file that is not whole was never installed: none is left cut.
+  if (outcome != kExtractOk) DeleteFile(record->name);
+  return outcome;
 }

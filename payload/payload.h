@@ -59,6 +59,7 @@ enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1, kExtractStopped = 
 // block could not be decoded, or the own file could not be read);
 // kExtractStopped when the user abandoned a volume set at a disk prompt
 // (the cut file is removed).
+// A file that is not complete is removed again: only whole files stay.
 int16_t ExtractFile(PayloadReader* reader, const FileRecord* record);
 
 // Consumes a file's data without creating anything: kExtractFailed, or

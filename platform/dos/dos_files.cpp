@@ -122,7 +122,7 @@ int16_t Close(int16_t handle) {
 }
 
 // INT 21h AH=41h delete file. In: DS:DX = ASCIIZ name. Out: CF clear; CF
-// set, AX = error code (no such file, a read-only file, a directory).
+// set, AX = error code.
 int16_t DeleteFile(const char* name) {
   Registers r = CallRegisters(0x4100);
   r.dx = NearOffset(name);

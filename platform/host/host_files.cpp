@@ -171,15 +171,6 @@ int16_t CreateFile(const char* name, uint16_t) {
   return fd < 0 ? -1 : m.files.Adopt(fd, hostPath);
 }
 
-int16_t DeleteFile(const char* name) {
-  std::string hostPath, leaf;
-  if (!host::Bound().drives.ResolvePath(name, false, &hostPath, &leaf)) return -1;
-  struct stat st;
-  // DOS deletes neither a directory nor a read-only file.
-  if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return -1;
-  return unlink(hostPath.c_str()) == 0 ? 0 : -1;
-}
-
 int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date) {
   host::FileTable::OpenFile* f = host::Bound().files.Lookup(handle);
   if (!f) return -1;
@@ -202,3 +193,15 @@ int16_t Close(int16_t handle) {
   *f = host::FileTable::OpenFile();
   return 0;
 }
+
+int16_t DeleteFile(const char* name) {
+  std::string hostPath;
+  struct stat st;
+  // As DOS: a directory or a read-only file is not deleted.
+  if (!host::Bound().drives.ResolvePath(name, false, &hostPath) || stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      (st.st_mode & 0222) == 0)
+    return -1;
+  return unlink(hostPath.c_str()) == 0 ? 0 : -1;
+}
+
+DiskFault LastDiskFault() { return host::Bound().lastFault; }
