@@ -116,12 +116,20 @@ enum class AnnouncementFault : int16_t {
   kPastArea,   // P + L runs past the end of the payload area
 };
 
-// Whether the announced length L places the terminator within the payload
-// area that ends at areaEnd.
-inline AnnouncementFault CheckAnnouncedLength(uint32_t length, uint32_t payloadOffset, uint32_t areaEnd) {
+// Whether the announced length L leaves room for the header and a
+// terminator, and the part of the payload that this file holds (L itself,
+// or volume 1's bytes of a volume set) lies within the payload area that
+// ends at areaEnd.
+inline AnnouncementFault CheckAnnouncedPart(uint32_t length, uint32_t part, uint32_t payloadOffset,
+                                            uint32_t areaEnd) {
   if (length < kInstallHeaderSize + kFileRecordSize) return AnnouncementFault::kTooShort;
-  if (payloadOffset > areaEnd || length > areaEnd - payloadOffset) return AnnouncementFault::kPastArea;
+  if (payloadOffset > areaEnd || part > areaEnd - payloadOffset) return AnnouncementFault::kPastArea;
   return AnnouncementFault::kNone;
+}
+
+// The same for a payload held whole: L within the area.
+inline AnnouncementFault CheckAnnouncedLength(uint32_t length, uint32_t payloadOffset, uint32_t areaEnd) {
+  return CheckAnnouncedPart(length, length, payloadOffset, areaEnd);
 }
 
 #endif

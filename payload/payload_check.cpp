@@ -12,11 +12,13 @@ void StartPayloadCheck(PayloadCheck* check, const uint8_t* header) {
   check->crc = 0;
 }
 
-bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize) {
+bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize,
+                      uint32_t firstVolumeBytes) {
   if (!check->announced) return true;
   if (fileSize < 0) return false;
   uint32_t areaEnd = headerEnd < static_cast<uint32_t>(fileSize) ? headerEnd : static_cast<uint32_t>(fileSize);
-  return CheckAnnouncedLength(check->length, payloadOffset, areaEnd) == AnnouncementFault::kNone;
+  return CheckAnnouncedPart(check->length, firstVolumeBytes ? firstVolumeBytes : check->length, payloadOffset,
+                            areaEnd) == AnnouncementFault::kNone;
 }
 
 void SumPayloadBytes(PayloadCheck* check, const uint8_t* data, uint16_t count) {
