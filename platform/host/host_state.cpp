@@ -2,9 +2,7 @@
 // and what it records.
 #include "platform/host/host_state.h"
 
-#include <cstdio>
-#include <fstream>
-
+#include "platform/host/capture_file.h"
 #include "platform/host/faults.h"
 #include "platform/host/screen_model.h"
 #include "platform/video.h"
@@ -34,11 +32,7 @@ std::string RefusedProgram() { return M().refusedProgram; }
 void TakeCapture() {
   SyncCursor();
   if (M().config.screensDir.empty()) return;
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", ++M().captures);
-  std::string base = M().config.screensDir + "/" + name;
-  std::ofstream(base + ".scr", std::ios::binary) << CaptureBytes();
-  std::ofstream(base + ".txt", std::ios::binary) << CaptureText();
+  WriteCaptureFiles(M().config.screensDir, ++M().captures, CaptureBytes());
 }
 
 }  // namespace host

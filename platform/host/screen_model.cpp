@@ -2,7 +2,7 @@
 // then the attribute, and the hardware cursor.
 #include "platform/host/screen_model.h"
 
-#include "platform/host/cp437.h"
+#include "platform/host/capture_file.h"
 #include "platform/host/host_state.h"
 #include "platform/video.h"
 
@@ -42,7 +42,7 @@ void ResetScreen(uint8_t attribute, int column, int row) {
 
 std::string CaptureBytes() {
   std::string s;
-  s.reserve(4004);
+  s.reserve(kCaptureBytes);
   for (auto& line : cells)
     for (uint16_t cell : line) {
       s += static_cast<char>(cell & 0xFF);
@@ -52,15 +52,6 @@ std::string CaptureBytes() {
   s += static_cast<char>(cursorRow);
   s += static_cast<char>(cursorShape);
   s += '\0';
-  return s;
-}
-
-std::string CaptureText() {
-  std::string s;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenColumns; ++col) s += Cp437Glyph(CharAt(col, row));
-    s += '\n';
-  }
   return s;
 }
 

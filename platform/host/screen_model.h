@@ -20,10 +20,8 @@ int CursorShapeNow();
 // Blanks every cell in attribute and places the cursor.
 void ResetScreen(uint8_t attribute, int column, int row);
 
-// The 4,004-byte capture of the screen as it stands.
+// The capture of the screen as it stands (capture_file.h).
 std::string CaptureBytes();
-// The characters as 25 lines of UTF-8.
-std::string CaptureText();
 
 }  // namespace host
 

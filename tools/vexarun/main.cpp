@@ -10,6 +10,7 @@
 #include "platform/host/host_control.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
+#include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/png_capture.h"
 #include "tools/vexarun/screens_folder.h"
