@@ -1,7 +1,7 @@
 #include "installer/destination.h"
 
 #include "platform/dos_services.h"
-#include "installer/path_chars.h"
+#include "format/path_chars.h"
 
 namespace {
 const char kRootPath[] = "\\";

@@ -1,6 +1,7 @@
 // The screens of the install dialogue and its state machine.
 #include "installer/dialogue.h"
 
+#include "format/payload_format.h"
 #include "installer/destination.h"
 #include "installer/free_space.h"
 #include "installer/product_texts.h"
@@ -12,7 +13,7 @@ namespace {
 
 enum : uint8_t { kAttrText = 0x1E, kAttrHeading = 0x1F, kAttrField = 0x0F };
 // The edit field: window column 3 to 48 of window row 8.
-enum { kFieldColumn = 3, kFieldRow = 8, kFieldWidth = 46 };
+enum { kFieldColumn = 3, kFieldRow = 8 };
 
 const char kPrompt1[] = "\n  Press Enter to continue installation or press\r\n";
 const char kPrompt2[] = "  ESC to abort installation.\r\n";
@@ -161,7 +162,7 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
         ShowDirectoryScreen();
         SetAttribute(kAttrField);
         FillEditBuffer(editBuffer, header->defaultDir);
-        if (EditField(kFieldColumn, kFieldRow, editBuffer, kFieldWidth) == kKeyEsc)
+        if (EditField(kFieldColumn, kFieldRow, editBuffer, kDestinationFieldWidth) == kKeyEsc)
           return kDialogueAbort;
         state = kPreparation;
         break;
@@ -176,7 +177,7 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
         break;
       case kSpaceCheck:  // equal space is enough
         freeKb = CurrentDriveFreeKb();
-        state = freeKb < header->requiredKb ? kSpaceWarning : kConfirmation;
+        state = SpaceSuffices(freeKb, header->requiredKb) ? kConfirmation : kSpaceWarning;
         break;
       case kSpaceWarning:
         ShowSpaceWarning(header->requiredKb, freeKb);

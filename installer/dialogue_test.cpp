@@ -262,18 +262,28 @@ TEST(Dialogue, FreeSpaceAgainstTheRequiredSpace) {
     int32_t requiredKb;
     bool warning;
     const char* required;
+    DiskSpace drive;
+    const char* free;
   };
-  // 70 free clusters of 4 sectors of 512 bytes: 140K.
-  const Case cases[] = {{640, true, "640"}, {141, true, "141"}, {140, false, ""}, {0, false, ""}};
+  // 70 free clusters of 4 sectors of 512 bytes: 140K. 64 x 65535 x 512
+  // bytes is DOS's largest report, which a larger drive also gives: a
+  // product of 3 GB may fit it, one of 4 GB a drive of 2 GB less 64K not.
+  const DiskSpace small = {4, 70, 512, 1000};
+  const Case cases[] = {{640, true, "640", small, "140"},
+                        {141, true, "141", small, "140"},
+                        {140, false, "", small, ""},
+                        {0, false, "", small, ""},
+                        {3145728, false, "", {64, 65535, 512, 65535}, ""},
+                        {4194304, true, "4194304", {64, 65533, 512, 65535}, "2097056"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requiredKb);
     Session s;
     s.payload.requiredKb = c.requiredKb;
     s.Prepare(std::string("ENTER\nENTER\n") + (c.warning ? "ENTER\n" : "") + "ENTER\nESC\n");
-    s.m.config.diskFree['C'] = DiskSpace{4, 70, 512, 1000};
+    s.m.config.diskFree['C'] = c.drive;
     EXPECT_EQ(s.Go(), 0);
     ASSERT_EQ(s.captures.size(), c.warning ? 6u : 5u);
-    if (c.warning) ExpectScreen(s.At(3), SpaceWarning(c.required, "140"), Kind::kWarning);
+    if (c.warning) ExpectScreen(s.At(3), SpaceWarning(c.required, c.free), Kind::kWarning);
     // Enter at the warning goes on to the confirmation and the copy.
     ExpectScreen(s.At(c.warning ? 4 : 3), kConfirmation, Kind::kPlain);
     EXPECT_TRUE(Exists(Installed(s, "VEXA/README.TXT")));
@@ -421,9 +431,9 @@ TEST(Dialogue, AConfigurationProgramNameWithAPathIsNotStarted) {
     SCOPED_TRACE(name);
     Session s;
     Bytes stub = StubWithTexts();
-    std::vector<size_t> blocks = host::FindProductBlocks(stub);
-    ASSERT_EQ(blocks.size(), 1u);
-    char* field = reinterpret_cast<char*>(stub.data() + blocks[0] + offsetof(ProductTexts, configProgram));
+    int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
+    ASSERT_GE(block, 0);
+    char* field = reinterpret_cast<char*>(stub.data() + block + offsetof(ProductTexts, configProgram));
     std::memset(field, 0, kConfigProgramSize);
     std::memcpy(field, name, std::strlen(name));
     s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");

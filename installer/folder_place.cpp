@@ -1,6 +1,6 @@
 #include "installer/folder_place.h"
 
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 #include "platform/dos_services.h"
 
 namespace {

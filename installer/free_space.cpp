@@ -14,3 +14,7 @@ int32_t FreeSpaceKb(const DiskSpace* space) {
   if (high > (kMaxFreeKb - rest) / bytesPerSector) return kMaxFreeKb;
   return static_cast<int32_t>(high * bytesPerSector + rest);
 }
+
+bool SpaceSuffices(int32_t freeKb, int32_t requiredKb) {
+  return freeKb >= requiredKb || freeKb >= kLargestReportedKb;
+}

@@ -13,4 +13,14 @@ enum { kMaxFreeKb = 0x7FFFFFFF };
 // arithmetic than 32 bits; a drive of 2^31 KB or more counts as kMaxFreeKb.
 int32_t FreeSpaceKb(const DiskSpace* space);
 
+// DOS reports the free space of a larger drive as 2 GB less 32 KB (FAT32
+// under DOS 7; DOSBox and older drives report less still), so a figure of
+// that much says only "at least this".
+enum { kLargestReportedKb = 2097120 };
+
+// Whether a drive reporting freeKb holds a product of requiredKb: equal
+// space is enough, and a drive reporting kLargestReportedKb or more may hold
+// more than it says, so no product is too large for it.
+bool SpaceSuffices(int32_t freeKb, int32_t requiredKb);
+
 #endif

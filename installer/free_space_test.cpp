@@ -38,4 +38,25 @@ TEST(FreeSpaceKb, TableOfDriveAnswers) {
   }
 }
 
+// A drive that DOS reports at its largest may hold any product; below
+// that, the figure is the drive's own.
+TEST(SpaceSuffices, TheLargestReportIsNoLimit) {
+  struct Case {
+    int32_t freeKb, requiredKb;
+    bool suffices;
+  };
+  const Case cases[] = {
+      {140, 140, true},
+      {140, 141, false},
+      {140, 0, true},
+      {kLargestReportedKb - 1, kLargestReportedKb, false},
+      {kLargestReportedKb, kLargestReportedKb + 1, true},  // an 8 GB drive, a 3 GB product
+      {kLargestReportedKb, 3 * 1024 * 1024, true},
+      {kMaxFreeKb, kMaxFreeKb, true},
+      {1048576, 3 * 1024 * 1024, false},  // a 1 GB drive, a 3 GB product
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SpaceSuffices(c.freeKb, c.requiredKb), c.suffices) << c.freeKb << "K free, " << c.requiredKb << "K";
+}
+
 }  // namespace

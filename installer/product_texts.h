@@ -1,47 +1,13 @@
 // The product texts: the block in the installer's load image that names the
 // product on every screen, and the sentences made from it.
 //
-// The block is 304 bytes of characters (CP437), found by its 8-byte
-// signature; vexapack fills it in the stub, the host engine copies it from
-// the installer file before a run. Every field is NUL-padded; a reader
-// bounds each by its size, so a field without NUL is cut, never overrun.
-//
-//   offset  size  field
-//        0     8  signature "VXPTEXT1"
-//        8    48  product name, at most 47 characters
-//       56    16  product version, at most 15 ("" leaves it out)
-//       72    24  maker notice of the title bar, at most 23
-//       96     1  count of notice lines: 0 the default notice, else 1..4
-//       97   192  four notice lines of 48 bytes, at most 47 characters each
-//      289    13  configuration program, an 8.3 name; "" for none
-//      302     2  zero
+// The block's layout is in format/product_block.h.
 #ifndef VEXA_INSTALLER_PRODUCT_TEXTS_H
 #define VEXA_INSTALLER_PRODUCT_TEXTS_H
 
 #include <stdint.h>
 
-enum {
-  kProductSignatureSize = 8,
-  kProductNameSize = 48,
-  kProductVersionSize = 16,
-  kMakerSize = 24,
-  kNoticeLines = 4,
-  kNoticeLineSize = 48,
-  kConfigProgramSize = 13,
-  kProductTextsSize = 304,
-};
-
-struct ProductTexts {
-  char signature[kProductSignatureSize];
-  char product[kProductNameSize];
-  char version[kProductVersionSize];
-  char maker[kMakerSize];
-  uint8_t noticeLines;
-  char notice[kNoticeLines][kNoticeLineSize];
-  char configProgram[kConfigProgramSize];
-  uint8_t zero[2];
-};
-static_assert(sizeof(ProductTexts) == kProductTextsSize, "the block is 304 bytes without padding");
+#include "format/product_block.h"
 
 // The installer's own block, in its load image; its initial contents are
 // the defaults: "VEXA", "1.0", ", (C) 1994 VEXA Project", the default

@@ -372,6 +372,17 @@ std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size, LzwEffort 
   return Pack(best);
 }
 
+uint64_t LzwLeastFileBytes(uint64_t size) {
+  // The codes a chunk needs: the least n with 1 + 2 + ... + n >= size; a
+  // chunk needs at most 181 of the first cycle's 9-bit codes.
+  auto leastBlock = [](uint64_t chunk) {
+    uint64_t codes = 0;
+    for (uint64_t covered = 0; covered < chunk;) covered += ++codes;
+    return (codes * 9 + 7) / 8;
+  };
+  return size / kChunk * leastBlock(kChunk) + (size % kChunk ? leastBlock(size % kChunk) : 0);
+}
+
 std::vector<uint8_t> LzwEncodeFile(const std::vector<uint8_t>& data, LzwEffort effort) {
   std::vector<uint8_t> out;
   for (size_t at = 0; at < data.size(); at += kChunk) {

@@ -22,6 +22,12 @@ std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size, LzwEffort 
 // The blocks of a whole file, one per 16,384-byte chunk, back to back.
 std::vector<uint8_t> LzwEncodeFile(const std::vector<uint8_t>& data, LzwEffort effort = LzwEffort::kTight);
 
+// The fewest bytes that any encoding of a file of size bytes takes: the
+// n-th code of a block covers at most n bytes (each entry is the previous
+// code's string and one byte more), so a chunk of one byte repeated gives
+// the shortest block there is.
+uint64_t LzwLeastFileBytes(uint64_t size);
+
 }  // namespace pack
 
 #endif

@@ -108,4 +108,19 @@ TEST(LzwEncoderTest, TightBlocksAreSmallerWhereStringsRepeat) {
   }
 }
 
+// The least size is what a run of one byte gives, and no content gives
+// less.
+TEST(LzwEncoderTest, NoFileTakesLessThanTheLeastSize) {
+  for (size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{100}, size_t{16384}, size_t{16385},
+                      size_t{16384 * 3 + 4000}}) {
+    EXPECT_EQ(pack::LzwLeastFileBytes(size), pack::LzwEncodeFile(Bytes(size, 0x20), LzwEffort::kFast).size())
+        << size;
+    for (const testing_support::ContentKind& kind : testing_support::ContentKinds())
+      EXPECT_GE(pack::LzwEncodeFile(kind.make(size)).size(), pack::LzwLeastFileBytes(size)) << kind.name << size;
+  }
+  EXPECT_EQ(pack::LzwLeastFileBytes(0), 0u);
+  // 200 MB of zeros take more than 2 MB however they are encoded.
+  EXPECT_GT(pack::LzwLeastFileBytes(200000000), 2400000u);
+}
+
 }  // namespace

@@ -8,28 +8,28 @@
 #include <string>
 #include <vector>
 
-#include "payload/payload_format.h"
+#include "format/mz_layout.h"
+
+// DOSBox keeps only the low 11 bits of the page count: a program of more
+// than 2,047 pages (1,048,064 bytes) does not load there as it does in DOS,
+// so no installer file that the tools write passes it.
+const uint16_t kDosBoxMaxPages = 2047;
+const uint32_t kDosBoxMaxFileBytes = uint32_t{kDosBoxMaxPages} * kMzPageSize;  // 1,048,064
 
 namespace pack {
 
-// The fields that matter, as the format module reads them.
-using MzInfo = ::MzLayout;
-
-// The largest header an MZ file can have: 65,535 paragraphs.
-constexpr uint32_t kMaxHeaderBytes = kMaxHeaderEnd;
-
 // Reads and checks the MZ header of exe. False with a reason in error when
 // it is not an MZ program or its fields point outside the file.
-bool ReadMzHeader(const std::vector<uint8_t>& exe, MzInfo* info, std::string* error);
+bool ReadMzHeader(const std::vector<uint8_t>& exe, MzLayout* info, std::string* error);
 
 // True when the bytes at the payload offset hold the payload's magic words.
-bool CarriesPayload(const std::vector<uint8_t>& exe, const MzInfo& info);
+bool CarriesPayload(const std::vector<uint8_t>& exe, const MzLayout& info);
 
 // The stub with payload placed at P: the bytes before P (fixed header, the
 // rest of the header, the relocation table) kept, the header grown to whole
 // paragraphs past the payload, the load image and anything behind it
 // unchanged, the page counts updated. False with a reason in error when the
-// header would pass kMaxHeaderBytes (saying by how many bytes).
+// header would pass kMaxHeaderEnd (saying by how many bytes).
 bool WidenMzHeader(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& payload,
                    std::vector<uint8_t>* out, std::string* error);
 

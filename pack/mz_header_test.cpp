@@ -11,13 +11,13 @@ using testing_support::StubExe;
 
 TEST(MzHeader, WideningKeepsTheRelocationTableAndTheLoadImage) {
   Bytes stub = StubExe(2, 0x3E);
-  pack::MzInfo before;
+  MzLayout before;
   std::string error;
   ASSERT_TRUE(pack::ReadMzHeader(stub, &before, &error)) << error;
   Bytes payload(1000, 0x55);
   Bytes out;
   ASSERT_TRUE(pack::WidenMzHeader(stub, payload, &out, &error)) << error;
-  pack::MzInfo after;
+  MzLayout after;
   ASSERT_TRUE(pack::ReadMzHeader(out, &after, &error)) << error;
   EXPECT_EQ(after.relocationCount, 2);
   EXPECT_EQ(after.relocationOffset, 0x3E);
@@ -53,8 +53,8 @@ TEST(MzHeader, SaysByHowMuchAPayloadIsTooLarge) {
   Bytes stub = StubExe(1, 62);  // P = 66
   Bytes out;
   std::string error;
-  EXPECT_TRUE(pack::WidenMzHeader(stub, Bytes(pack::kMaxHeaderBytes - 66), &out, &error)) << error;
-  EXPECT_FALSE(pack::WidenMzHeader(stub, Bytes(pack::kMaxHeaderBytes - 65), &out, &error));
+  EXPECT_TRUE(pack::WidenMzHeader(stub, Bytes(kMaxHeaderEnd - 66), &out, &error)) << error;
+  EXPECT_FALSE(pack::WidenMzHeader(stub, Bytes(kMaxHeaderEnd - 65), &out, &error));
   EXPECT_EQ(error, "the payload is 1 byte too large for the MZ header");
 }
 

@@ -1,8 +1,9 @@
 #include "pack/payload_writer.h"
 
 #include "pack/lzw_encoder.h"
-#include "payload/crc32.h"
-#include "payload/payload_format.h"
+#include <zlib.h>
+
+#include "format/payload_format.h"
 
 namespace pack {
 namespace {
@@ -18,7 +19,7 @@ void AddChecksums(const Payload& payload, Bytes* out, Layout* layout) {
   for (const PayloadFile& file : payload.files) {
     if (file.folder) continue;
     table.resize(table.size() + kFileTableEntrySize);
-    PutLe32(&table[table.size() - kFileTableEntrySize], Crc32Of(file.data.data(), file.data.size()));
+    PutLe32(&table[table.size() - kFileTableEntrySize], ContentCrc(file));
   }
   PutLe32(&(*out)[t + kTerminatorPayloadCrc], Crc32Of(out->data(), t));
   PutLe32(&(*out)[t + kTerminatorTableCrc], Crc32Of(table.data(), table.size()));
@@ -29,12 +30,20 @@ void AddChecksums(const Payload& payload, Bytes* out, Layout* layout) {
 
 }  // namespace
 
-uint32_t Crc32Of(const uint8_t* data, size_t size) {
-  MakeCrc32Table();
-  uint32_t crc = 0;
-  for (size_t at = 0; at < size; at += 0x8000)
-    crc = Crc32(crc, data + at, static_cast<uint16_t>(size - at < 0x8000 ? size - at : 0x8000));
-  return crc;
+// zlib's CRC-32 is the installer's (format/crc32.h), several times as
+// fast as its table on a host.
+uint32_t Crc32Of(uint32_t crc, const uint8_t* data, size_t size) {
+  return static_cast<uint32_t>(crc32_z(crc, data, size));
+}
+
+uint32_t Crc32Of(const uint8_t* data, size_t size) { return Crc32Of(0, data, size); }
+
+int64_t ContentSize(const PayloadFile& file) {
+  return file.size >= 0 ? file.size : static_cast<int64_t>(file.data.size());
+}
+
+uint32_t ContentCrc(const PayloadFile& file) {
+  return file.size >= 0 ? file.crc : Crc32Of(file.data.data(), file.data.size());
 }
 
 Bytes NameField(const std::string& name) {
@@ -67,7 +76,7 @@ Bytes EncodePayload(const Payload& payload, Layout* layout) {
   for (const PayloadFile& file : payload.files) {
     uint8_t kind = file.folder ? uint8_t{kKindFolder} : file.compress ? uint8_t{kKindLzw} : uint8_t{kKindStored};
     layout->recordOffsets.push_back(out.size());
-    Bytes record = EncodeRecord(static_cast<int32_t>(file.data.size()), NameField(file.folder ? "" : file.name),
+    Bytes record = EncodeRecord(static_cast<int32_t>(ContentSize(file)), NameField(file.folder ? "" : file.name),
                                 kind, file.time, file.date);
     out.insert(out.end(), record.begin(), record.end());
     layout->dataOffsets.push_back(out.size());

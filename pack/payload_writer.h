@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pack/lzw_encoder.h"
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 
 namespace pack {
 
@@ -24,6 +24,10 @@ struct PayloadFile {
   // The LZW blocks of data when they are made already (compress set);
   // empty: the writer makes them.
   Bytes packed;
+  // A file read in pieces keeps only its blocks (packed): data stays empty
+  // and these stand for it. -1: data is the file.
+  int64_t size = -1;
+  uint32_t crc = 0;
   // A folder record: data holds its path ("SOUND\SB16", or "\" for the
   // destination), the name field stays NUL, time and date 0; it has no
   // entry in the checksums' file table.
@@ -49,8 +53,13 @@ Bytes NameField(const std::string& name);
 // The bytes of a file as they follow its record: the data stored, or its
 // LZW blocks.
 Bytes FileData(const PayloadFile& file);
-// The CRC-32 of size bytes at data, of any length.
+// The CRC-32 of size bytes at data, of any length; with crc, of the bytes
+// that gave crc followed by them.
 uint32_t Crc32Of(const uint8_t* data, size_t size);
+uint32_t Crc32Of(uint32_t crc, const uint8_t* data, size_t size);
+// The size and the CRC-32 of a file's contents.
+int64_t ContentSize(const PayloadFile& file);
+uint32_t ContentCrc(const PayloadFile& file);
 
 // The whole payload: header, records with data, terminator, and with
 // checksums the file table.

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "payload/crc32.h"
-#include "payload/little_endian.h"
+#include "format/crc32.h"
+#include "format/little_endian.h"
 
 namespace {
 
@@ -83,6 +83,24 @@ TEST(PayloadWriter, TheBlocksMadeAlreadyAreWrittenAsTheyStand) {
                   out.begin() + static_cast<long>(l.recordOffsets[2]));
     EXPECT_EQ(written, packed.empty() ? pack::LzwEncodeFile(p.files[1].data) : packed);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A file read in pieces keeps its blocks, its size and its CRC-32, not its
+// bytes: the payload is the one its bytes give.
+TEST(PayloadWriter, AFileKeptAsBlocksGivesThePayloadOfItsBytes) {
+  pack::Payload whole = ThreeFiles();
+  pack::Payload pieces = whole;
+  pack::PayloadFile& b = pieces.files[1];
+  b.packed = pack::LzwEncodeFile(b.data);
+  b.size = static_cast<int64_t>(b.data.size());
+  b.crc = pack::Crc32Of(b.data.data(), 2000);
+  b.crc = pack::Crc32Of(b.crc, b.data.data() + 2000, b.data.size() - 2000);
+  b.data.clear();
+  EXPECT_EQ(pack::EncodePayload(pieces), pack::EncodePayload(whole));
 }
 
 }  // namespace

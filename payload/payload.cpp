@@ -2,7 +2,7 @@
 #include "payload/payload.h"
 
 #include "payload/file_copy.h"
-#include "platform/dos_name.h"
+#include "format/dos_name.h"
 #include "platform/dos_services.h"
 
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 #include "payload/payload_reader.h"
 
 enum { kLookupNone = 0, kLookupFound = 1, kLookupDamaged = 2 };

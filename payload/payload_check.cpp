@@ -1,7 +1,7 @@
 #include "payload/payload_check.h"
 
-#include "payload/crc32.h"
-#include "payload/payload_format.h"
+#include "format/crc32.h"
+#include "format/payload_format.h"
 
 void StartPayloadCheck(PayloadCheck* check, const uint8_t* header) {
   MakeCrc32Table();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pack/payload_writer.h"
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 
 namespace {
 

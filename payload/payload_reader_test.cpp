@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "payload/file_copy.h"
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_control.h"

@@ -1,7 +1,7 @@
 #include "screen/line_editor.h"
 
 #include "platform/console.h"
-#include "installer/path_chars.h"
+#include "format/path_chars.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The program path, starting a program in the installer's place, and the
 // end of the process.
-#include "payload/payload_format.h"
+#include "format/mz_layout.h"
 #include "platform/dos/interrupt.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos_services.h"

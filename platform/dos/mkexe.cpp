@@ -20,8 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/mz_header.h"
-#include "payload/payload_format.h"
+#include "format/mz_layout.h"
 
 namespace {
 
@@ -83,9 +82,9 @@ int main(int argc, char** argv) {
   Put16(&exe, kMzInitialCs, 0);
   Put16(&exe, kMzRelocationOffset, kMzHeaderSize);
 
-  pack::MzInfo info;
-  std::string error;
-  if (!pack::ReadMzHeader(exe, &info, &error)) return Fail(out, error);
+  MzLayout layout;
+  if (CheckMzLayout(exe.data(), static_cast<uint32_t>(exe.size()), &layout) != MzFault::kNone)
+    return Fail(out, "the MZ header written does not describe the file");
   std::string temp = out + ".tmp";
   {
     std::ofstream o(temp, std::ios::binary | std::ios::trunc);

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/host/cp437.h"
+#include "host_common/cp437.h"
 
 namespace host {
 namespace {

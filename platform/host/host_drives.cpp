@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "platform/dos_name.h"
+#include "format/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_name.h"
+#include "format/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 
 namespace host {
 namespace {

@@ -4,17 +4,35 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "installer/install_run.h"
+#include "installer/product_texts.h"
 #include "platform/command_tail.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_state.h"
 #include "platform/host/product_block.h"
 #include "platform/host/screen_model.h"
-#include "platform/upper_case.h"
+#include "format/upper_case.h"
 #include "platform/video.h"
 
 namespace host {
+
+ProductTexts DefaultProductTexts() {
+  // Taken before any run changes the block.
+  static const ProductTexts defaults = gProductTexts;
+  return defaults;
+}
+
+void LoadProductTexts(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<uint8_t> exe;
+  if (file) exe.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
+  gProductTexts = DefaultProductTexts();
+  if (block >= 0) std::memcpy(&gProductTexts, &exe[static_cast<size_t>(block)], kProductTextsSize);
+}
 
 bool Start(const Config& cfg, std::string* error) {
   Hooks hooks = M().hooks;

@@ -31,7 +31,7 @@
 
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
-#include "payload/little_endian.h"
+#include "format/little_endian.h"
 #include "platform/host/key_script.h"
 #include "tests/file_bytes.h"
 #include "tools/vexarun/dosbox_run.h"
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   }
   Bytes stub = testing_support::ReadFile((self / "dos/VEXASTUB.EXE").string());
   std::string ticks = (self / "dos/TICKS.COM").string();
-  pack::MzInfo info;
+  MzLayout info;
   std::string error;
   if (!pack::ReadMzHeader(stub, &info, &error) || !fs::exists(ticks)) {
     std::fprintf(stderr, "vexa_dos_bench: %s: the DOS build is missing\n", (self / "dos").c_str());

@@ -89,7 +89,7 @@ bool AnyCaptureShows(const Outcome& o, const std::string& text) {
 
 TEST(DosStub, IsAnMzProgramReadyForAPayload) {
   Bytes stub = Stub();
-  pack::MzInfo info;
+  MzLayout info;
   std::string error;
   ASSERT_TRUE(pack::ReadMzHeader(stub, &info, &error)) << error;
   EXPECT_EQ(info.relocationCount, 0);

@@ -14,7 +14,7 @@
 #include "platform/host/host_control.h"
 #include "platform/host/screen_model.h"
 #include "screen/line_editor.h"
-#include "installer/path_chars.h"
+#include "format/path_chars.h"
 #include "tests/fuzz/fuzz_machine.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "pack/payload_writer.h"
-#include "payload/payload_format.h"
-#include "platform/dos_name.h"
+#include "format/payload_format.h"
+#include "format/dos_name.h"
 #include "platform/host/host_control.h"
 #include "tests/fuzz/fuzz_machine.h"
 

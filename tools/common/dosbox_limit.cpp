@@ -1,6 +1,5 @@
 #include "tools/common/dosbox_limit.h"
 
-#include "payload/payload_format.h"
 
 namespace dosbox_limit {
 

@@ -3,7 +3,10 @@
 #define VEXA_TOOLS_COMMON_DOSBOX_LIMIT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include "pack/mz_header.h"
 
 namespace dosbox_limit {
 

@@ -15,10 +15,12 @@
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
-#include "payload/payload_format.h"
-#include "platform/host/local_time.h"
-#include "platform/upper_case.h"
-#include "installer/path_chars.h"
+#include "pack/volume_split.h"
+#include "format/volume_format.h"
+#include "format/payload_format.h"
+#include "host_common/local_time.h"
+#include "format/upper_case.h"
+#include "format/path_chars.h"
 #include "tools/common/data_files.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/dos_name.h"
@@ -77,38 +79,71 @@ DosStamp FileStamp(const BuildOptions& options, std::time_t mtime) {
   return host::ToDosStampUtc(std::min<std::time_t>(mtime, static_cast<std::time_t>(options.sourceDateEpoch)));
 }
 
-// Loads the files and settles each one's packing. The data as written
-// only grows as files come in, so the file that takes it past the MZ
-// header's limit is named at once, before the rest is read.
-bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, pack::Payload* payload,
-               int64_t* writtenSoFar, std::string* error) {
-  Packing packing = options.packing;
+// True when the build may cut the payload into a volume set.
+bool Cuts(const BuildOptions& options) { return options.diskKb != 0 || options.volumeSize != 0; }
+
+std::string PastTheHeader(const std::string& path, int64_t written, bool exact) {
+  return Fault(path, "takes the files as written to " + std::string(exact ? "" : "at least ") +
+                         std::to_string(written) + " bytes, past the " + std::to_string(kMaxHeaderEnd) +
+                         " that an installer's MZ header can carry; --disk or --volume-size cuts the payload "
+                         "into volumes");
+}
+
+// The data as written only grows as files come in, and a file takes at
+// least LeastWrittenBytes of its size: the file whose size makes the MZ
+// header's limit certain is named before a byte is read. A file that
+// cannot be looked at is left to the read, which names it in its turn.
+bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string* error) {
+  if (Cuts(options)) return true;
+  int64_t least = 0;
+  for (const TreeFolder& folder : tree.folders) {
+    if (!folder.dosPath.empty()) least += static_cast<int64_t>(kFileRecordSize + DosPathText(folder.dosPath).size());
+    for (const TreeFile& in : folder.files) {
+      struct stat st;
+      if (stat(in.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      least += LeastWrittenBytes(st.st_size, options.packing);
+      if (least > static_cast<int64_t>(kMaxHeaderEnd)) {
+        *error = PastTheHeader(in.hostPath, least, options.packing == Packing::kStore);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Reads the files and settles each one's packing, one file at a time: a
+// file keeps its bytes as written, its size and its CRC-32. The file that
+// takes the data as written past the MZ header's limit is named as soon as
+// its bytes read make that certain.
+bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, const PackSettings& settings,
+               pack::Payload* payload, int64_t* writtenSoFar, std::string* error) {
   int64_t& written = *writtenSoFar;
   for (const TreeFile& in : inputs) {
-    pack::PayloadFile file;
-    std::time_t mtime;
-    if (!ReadWhole(in.hostPath, &file.data, &mtime, error)) return false;
-    if (file.data.empty()) {
+    PackedInput packed;
+    int64_t least = 0;
+    int64_t room = Cuts(options) ? INT64_MAX : static_cast<int64_t>(kMaxHeaderEnd) - written;
+    PackResult result = PackInputFile(in.hostPath, settings, room, &packed, &least, error);
+    if (result == PackResult::kUnreadable) return false;
+    if (result == PackResult::kTooLarge) {
+      *error = PastTheHeader(in.hostPath, written + least, options.packing == Packing::kStore);
+      return false;
+    }
+    if (packed.size == 0) {
       *error = Fault(in.hostPath, "is empty; an installer cannot carry an empty file");
       return false;
     }
+    pack::PayloadFile file;
     file.name = in.dosName;
-    DosStamp stamp = FileStamp(options, mtime);
+    DosStamp stamp = FileStamp(options, packed.mtime);
     file.time = stamp.time;
     file.date = stamp.date;
     file.effort = options.effort;
-    // Each file is compressed once: the writer takes the blocks made here.
-    if (packing != Packing::kStore) file.packed = pack::LzwEncodeFile(file.data, options.effort);
-    file.compress =
-        packing == Packing::kCompress || (packing == Packing::kSmaller && file.packed.size() < file.data.size());
-    if (!file.compress) file.packed.clear();
-    written += static_cast<int64_t>(file.compress ? file.packed.size() : file.data.size());
-    if (written > static_cast<int64_t>(pack::kMaxHeaderBytes)) {
-      *error = Fault(in.hostPath, "takes the files as written to " + std::to_string(written) +
-                                  " bytes, past the " + std::to_string(kMaxHeaderEnd) +
-                                  " that an installer's MZ header can carry");
-      return false;
-    }
+    file.compress = packed.compress;
+    file.size = packed.size;
+    file.crc = packed.crc;
+    written += static_cast<int64_t>(packed.written.size());
+    // The writer takes the blocks made here; a stored file's bytes are its data.
+    (file.compress ? file.packed : file.data) = std::move(packed.written);
     payload->files.push_back(std::move(file));
   }
   return true;
@@ -117,6 +152,17 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
 // The top folder's files, then each folder's record and files. The record
 // counts towards the MZ header's limit like the data.
 bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::Payload* payload, std::string* error) {
+  if (!CheckSizes(tree, options, error)) return false;
+  int64_t files = 0, bytes = 0;
+  for (const TreeFolder& folder : tree.folders)
+    for (const TreeFile& in : folder.files) {
+      struct stat st;
+      ++files;
+      if (stat(in.hostPath.c_str(), &st) == 0) bytes += st.st_size;
+    }
+  pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs());
+  progress::ProgressLine line(stderr, options.progress, "building", files, bytes);
+  PackSettings settings{options.packing, options.effort, &pool, &line};
   int64_t written = 0;
   for (const TreeFolder& folder : tree.folders) {
     if (!folder.dosPath.empty()) {
@@ -127,7 +173,7 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::Payload*
       written += static_cast<int64_t>(kFileRecordSize + path.size());
       payload->files.push_back(std::move(record));
     }
-    if (!LoadFiles(folder.files, options, payload, &written, error)) return false;
+    if (!LoadFiles(folder.files, options, settings, payload, &written, error)) return false;
   }
   return true;
 }
@@ -136,7 +182,7 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::Payload*
 int32_t ClusterKb(const pack::Payload& payload) {
   int64_t kb = 0;
   for (const pack::PayloadFile& f : payload.files) {
-    int64_t bytes = f.folder ? 1 : static_cast<int64_t>(f.data.size());
+    int64_t bytes = f.folder ? 1 : pack::ContentSize(f);
     kb += (bytes + kClusterBytes - 1) / kClusterBytes * (kClusterBytes / 1024);
   }
   return static_cast<int32_t>(kb);
@@ -153,7 +199,7 @@ std::vector<const pack::PayloadFile*> FilesOf(const pack::Payload& payload) {
 bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
   std::time_t ignored;
   if (!ReadWhole(path, stub, &ignored, error)) return false;
-  pack::MzInfo info;
+  MzLayout info;
   std::string why;
   if (!pack::ReadMzHeader(*stub, &info, &why)) {
     *error = Fault(path, "cannot be the installer's stub: " + why);
@@ -167,15 +213,20 @@ bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
 }
 
 // Reads the installer back as the installer would and compares every file.
-bool CheckBuilt(const pack::Bytes& exe, const pack::Payload& payload, const std::string& output,
-                std::string* error) {
-  Walked walked = WalkInstaller(exe);
+bool CheckBuilt(const pack::Bytes& exe, const std::vector<VolumeInput>& further, const pack::Payload& payload,
+                const std::string& output, std::string* error) {
+  Walked walked = WalkInstaller(exe, further);
   std::vector<const pack::PayloadFile*> files = FilesOf(payload);
   bool same = walked.Sound() && walked.announced == payload.checksums && walked.files.size() == files.size() &&
               walked.folders.size() == payload.files.size() - files.size();
-  for (size_t i = 0; same && i < files.size(); ++i) same = walked.files[i].contents == files[i]->data;
+  // Each file as its size and CRC-32 when read (the bytes are not kept).
+  for (size_t i = 0; same && i < files.size(); ++i)
+    same = static_cast<int64_t>(walked.files[i].contents.size()) == pack::ContentSize(*files[i]) &&
+           pack::Crc32Of(walked.files[i].contents.data(), walked.files[i].contents.size()) ==
+               pack::ContentCrc(*files[i]);
   if (same) return true;
-  std::string what = walked.damaged                  ? walked.damage
+  std::string what = !walked.volumeFaults.empty()      ? walked.volumeFaults.front()
+                     : walked.damaged                  ? walked.damage
                      : !walked.checksumFaults.empty() ? walked.checksumFaults.front().what
                                                       : "a file does not read back as it went in";
   if (walked.damaged && walked.files.size() < files.size() && files[walked.files.size()]->compress)
@@ -219,13 +270,75 @@ void WriteDryRun(const InputTree& tree, const pack::Payload& payload, std::FILE*
     if (!folder.dosPath.empty()) WriteDryRunRow(out, prefix, "", "folder", folder.linkTarget);
     for (const TreeFile& file : folder.files) {
       const pack::PayloadFile& packed = *files[next++];
-      WriteDryRunRow(out, prefix + file.dosName, std::to_string(packed.data.size()),
+      WriteDryRunRow(out, prefix + file.dosName, std::to_string(pack::ContentSize(packed)),
                      packed.compress ? "compressed" : "stored", file.linkTarget);
-      bytes += static_cast<int64_t>(packed.data.size());
+      bytes += pack::ContentSize(packed);
     }
   }
   std::fprintf(out, "%zu %s, %lld bytes; required space %dK; nothing written (dry run)\n", next,
                next == 1 ? "file" : "files", static_cast<long long>(bytes), payload.requiredKb);
+}
+
+// The base name of the set's further volumes: the output's file name
+// before its extension, upper-cased, which must be a DOS name.
+bool SetBaseName(const std::string& named, std::string* hostBase, std::string* dosBase, std::string* error) {
+  std::string leaf = named.substr(named.rfind('/') + 1);
+  *hostBase = named.substr(0, named.size() - leaf.size()) + leaf.substr(0, leaf.find('.'));
+  std::string stem = leaf.substr(0, leaf.find('.')), dosName, why;
+  if (stem.empty() || stem.size() > kSetBaseNameSize || !DosFileName(stem, &dosName, &why) || dosName != [&] {
+        std::string u;
+        for (char c : stem) u += static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
+        return u;
+      }()) {
+    *error = Fault(named, "a volume set's files are named after the installer's: its name before the "
+                          "extension must be a DOS name of 1 to 8 characters");
+    return false;
+  }
+  *dosBase = dosName;
+  return true;
+}
+
+bool BuildVolumeSet(const BuildOptions& options, const InputTree& tree, const pack::Payload& payload,
+                    const pack::Bytes& stub, const pack::Bytes& encoded, const pack::Layout& layout,
+                    const std::string& named, std::string* error, std::FILE* report) {
+  pack::CutRule rule;
+  if (options.diskKb && !pack::FloppyFitOf(options.diskKb, &rule.disk)) {
+    *error = "--disk " + std::to_string(options.diskKb) + ": not a floppy format (360, 720, 1200, 1440, 2880)";
+    return false;
+  }
+  rule.reserve = static_cast<uint64_t>(options.reserve);
+  rule.volumeSize = static_cast<uint64_t>(options.volumeSize);
+  std::string hostBase, dosBase = "INSTALL";
+  if (!options.output.empty() && !SetBaseName(options.output, &hostBase, &dosBase, error)) return false;
+  std::vector<pack::CutVolume> volumes;
+  std::string why;
+  if (!pack::CutIntoVolumes(stub, encoded, layout, rule, dosBase, &volumes, &why)) {
+    *error = Fault(named, why);
+    return false;
+  }
+  std::vector<VolumeInput> further;
+  std::vector<std::string> paths = {options.output};
+  for (size_t i = 1; i < volumes.size(); ++i) {
+    char name[16];
+    VolumeFileName(dosBase.c_str(), static_cast<uint16_t>(i + 1), name);
+    paths.push_back(hostBase + std::string(name).substr(dosBase.size()));
+    further.push_back(VolumeInput{paths.back(), true, "", volumes[i].file});
+  }
+  if (!CheckBuilt(volumes[0].file, further, payload, named, error)) return false;
+  if (options.dryRun) {
+    if (report) {
+      WriteDryRun(tree, payload, report);
+      std::fprintf(report, "%zu volumes on %d disks\n", volumes.size(), volumes.back().disk);
+    }
+    return true;
+  }
+  for (size_t i = 0; i < volumes.size(); ++i)
+    if (!WriteAtomically(paths[i], volumes[i].file, error)) return false;
+  if (report && volumes.size() > 1)
+    for (size_t i = 0; i < volumes.size(); ++i)
+      std::fprintf(report, "%s: volume %zu of %zu, disk %d, %zu bytes\n", paths[i].c_str(), i + 1, volumes.size(),
+                   volumes[i].disk, volumes[i].file.size());
+  return true;
 }
 
 }  // namespace
@@ -270,9 +383,9 @@ bool CheckDefaultDir(const std::string& dir, std::string* accepted, std::string*
     *why = "holds two backslashes in a row";
     return false;
   }
-  if (upper.size() > kDefaultDirMax) {
+  if (upper.size() > kDestinationFieldWidth) {
     *why = "is " + std::to_string(upper.size()) + " characters long; the installer's field holds " +
-           std::to_string(kDefaultDirMax);
+           std::to_string(kDestinationFieldWidth);
     return false;
   }
   // Each directory an 8.3 name as it stands: a longer one would be cut by
@@ -326,15 +439,18 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   }
   pack::Bytes stub;
   if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error)) return false;
-  pack::Bytes encoded = pack::EncodePayload(payload);
+  pack::Layout layout;
+  pack::Bytes encoded = pack::EncodePayload(payload, &layout);
   // A dry run may have no output to name in its faults.
   const std::string named = options.output.empty() ? "vexapack" : options.output;
-  pack::MzInfo info;
+  if (Cuts(options)) return BuildVolumeSet(options, tree, payload, stub, encoded, layout, named, error, report);
+  MzLayout info;
   pack::ReadMzHeader(stub, &info, &why);
   uint64_t end = static_cast<uint64_t>(info.payloadOffset) + encoded.size();
-  if (end > pack::kMaxHeaderBytes) {
-    *error = Fault(named, "the payload is " + std::to_string(end - pack::kMaxHeaderBytes) +
-                                       " bytes too large for the MZ header, which ends at or before byte 1048560");
+  if (end > kMaxHeaderEnd) {
+    *error = Fault(named, "the payload is " + std::to_string(end - kMaxHeaderEnd) +
+                                       " bytes too large for the MZ header, which ends at or before byte 1048560; "
+                                       "--disk or --volume-size cuts the payload into volumes");
     return false;
   }
   pack::Bytes exe;
@@ -343,10 +459,11 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
     return false;
   }
   if (exe.size() > kDosBoxMaxFileBytes) {
-    *error = Fault(named, "the installer would be " + dosbox_limit::Fault(exe.size()));
+    *error = Fault(named, "the installer would be " + dosbox_limit::Fault(exe.size()) +
+                              "; --disk or --volume-size cuts the payload into volumes");
     return false;
   }
-  if (!CheckBuilt(exe, payload, named, error)) return false;
+  if (!CheckBuilt(exe, {}, payload, named, error)) return false;
   if (options.dryRun) {
     if (report) WriteDryRun(tree, payload, report);
     return true;

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/vexapack/packed_input.h"
 #include "tools/vexapack/product_options.h"
 #include "pack/lzw_encoder.h"
 
 namespace vexapack {
-
-enum class Packing { kSmaller, kStore, kCompress };
 
 struct BuildOptions {
   std::string output;                 // may be empty for a dry run: faults then name "vexapack"
@@ -29,6 +28,14 @@ struct BuildOptions {
   bool dryRun = false;                // report what would be packed, write nothing
   std::string date;                   // YYYY-MM-DDTHH:MM:SS for every file; empty: each file's own
   int64_t sourceDateEpoch = -1;       // 0 or more: no date later than it, all dates in UTC
+  unsigned jobs = 0;                  // threads encoding LZW blocks; 0: the machine's cores
+  bool progress = false;              // a progress line on stderr (the caller asks progress::Wanted)
+  // A volume set: cut to floppies of diskKb (360, 720, 1200, 1440, 2880)
+  // with reserve bytes kept free on disk 1, or into volumes of at most
+  // volumeSize bytes; 0: one installer file, at most one MZ header.
+  int diskKb = 0;
+  int64_t reserve = 0;
+  int64_t volumeSize = 0;
 };
 
 // The DOS stub that vexapack uses by default: VEXASTUB.EXE in dos/ beside
@@ -37,13 +44,16 @@ struct BuildOptions {
 std::string DefaultStubPath();
 
 // Builds the installer. Files of a folder come in the order of their names,
+// each read in pieces (never held whole but as written),
 // each input in the order given; each file is stored or LZW-compressed
 // (the smaller, unless packing says) with its modification time as its DOS
 // date and time: local time, or UTC and no later than sourceDateEpoch when
 // that is given, or options.date for every file. The finished installer is read back and checked before it
 // takes the output's place. Returns true when options.output holds the new
 // installer; false with "FILE: fault" in error, the output untouched and
-// no temporary file left. The fault is one line, except that every name
+// no temporary file left. A set is the output and BASE.002 and on beside it
+// (BASE the output's name before its extension), written after all of them
+// were checked. The fault is one line, except that every name
 // without a DOS name has its own line. Renamed entries ("HOST -> DOS", one
 // a line) and the dry run's listing go to report when it is given.
 bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report = nullptr);

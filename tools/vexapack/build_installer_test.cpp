@@ -10,7 +10,7 @@
 
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
-#include "payload/little_endian.h"
+#include "format/little_endian.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/build_installer.h"
 #include "tests/tool_process.h"
@@ -33,7 +33,7 @@ struct StoredRecord {
 // The records of an installer made with --store, read straight from its
 // bytes.
 std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, std::string* defaultDir) {
-  pack::MzInfo info;
+  MzLayout info;
   std::string error;
   EXPECT_TRUE(pack::ReadMzHeader(exe, &info, &error)) << error;
   size_t at = info.payloadOffset;
@@ -156,9 +156,13 @@ TEST_F(BuildTest, IdenticalInputsGiveAByteIdenticalInstaller) {
   std::string product = Folder("product");
   WriteDated(product + "/TEXT.TXT", testing_support::Text(50000, 1), 1994, 8, 23, 10, 51, 14);
   WriteDated(product + "/DATA.BIN", testing_support::Pattern(30000, 2), 1994, 8, 23, 10, 51, 14);
+  WriteDated(product + "/LONG.TXT", testing_support::Text(300000, 3), 1994, 8, 23, 10, 51, 14);
   ASSERT_EQ(Vexapack({"build", "-o", out + "/ONE.EXE", "--stub", stub, product}).code, 0);
-  ASSERT_EQ(Vexapack({"build", "-o", out + "/TWO.EXE", "--stub", stub, product}).code, 0);
-  EXPECT_EQ(testing_support::ReadFile(out + "/ONE.EXE"), testing_support::ReadFile(out + "/TWO.EXE"));
+  // The LZW blocks on any number of threads: the same bytes.
+  for (const char* jobs : {"1", "2", "7"}) {
+    ASSERT_EQ(Vexapack({"build", "-o", out + "/TWO.EXE", "--jobs", jobs, "--stub", stub, product}).code, 0);
+    EXPECT_EQ(testing_support::ReadFile(out + "/ONE.EXE"), testing_support::ReadFile(out + "/TWO.EXE")) << jobs;
+  }
 }
 
 // Sets a file's modification time to t seconds after the epoch.
@@ -255,7 +259,7 @@ TEST_F(BuildTest, TheDefaultStubIsInDosBesideVexapackOrInTheInstalledDataFolder)
     testing_support::WriteFile(top + "/" + place + "/VEXASTUB.EXE", testing_support::StubExe(0, 28));
     r = testing_support::RunProcess({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
     ASSERT_EQ(r.code, 0) << place << r.err;
-    pack::MzInfo info;
+    MzLayout info;
     std::string error;
     ASSERT_TRUE(pack::ReadMzHeader(testing_support::ReadFile(out + "/I.EXE"), &info, &error));
     EXPECT_EQ(info.payloadOffset, 28u) << place;
@@ -362,6 +366,20 @@ const Refusal kRefusals[] = {
        return std::vector<std::string>{"--stub", s, "--store", Make(d + "/A.DAT", 600000),
                                        Make(d + "/B.DAT", 600000)}; },
      "B.DAT", "takes the files as written to 1200000 bytes, past the 1048560"},
+    // 200 MB of zeros take at least 12,207 x 204 + 36 bytes however they
+    // are encoded, and the 9 bytes before them 5: refused by their size,
+    // before a byte is read.
+    {"file whose size alone passes the limit", [](auto d, auto s) {
+       std::string zeros = Make(d + "/ZEROS.DAT", 9);
+       EXPECT_EQ(truncate(zeros.c_str(), 200000000), 0);
+       return std::vector<std::string>{"--stub", s, Make(d + "/A.TXT", 9), zeros}; },
+     "ZEROS.DAT", "takes the files as written to at least 2490269 bytes, past the 1048560"},
+    // Random bytes only fit stored, which 1.2 MB do not: the read stops
+    // once the blocks of the first 1 MB pass what is left.
+    {"file refused by its bytes read", [](auto d, auto s) {
+       testing_support::WriteFile(d + "/NOISE.BIN", testing_support::Pattern(1200000, 3));
+       return std::vector<std::string>{"--stub", s, d + "/NOISE.BIN"}; },
+     "NOISE.BIN", "takes the files as written to at least 1200000 bytes"},
     {"installer too large for DOSBox", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--store", Make(d + "/BIG.DAT", BiggestForDosbox() + 1)}; },
      "out/I.EXE", "the installer would be 1048080 bytes, 16 more than the 1048064 (2047 pages of 512) that DOSBox "
@@ -520,7 +538,7 @@ TEST_F(BuildTest, ChecksumsByDefaultAndThePlainFormatOnRequest) {
   ASSERT_EQ(with.code, 0) << with.err;
   ASSERT_EQ(plain.code, 0) << plain.err;
   Bytes w = testing_support::ReadFile(out + "/WITH.EXE"), p = testing_support::ReadFile(out + "/PLAIN.EXE");
-  pack::MzInfo info;
+  MzLayout info;
   std::string error;
   ASSERT_TRUE(pack::ReadMzHeader(p, &info, &error)) << error;
   size_t at = info.payloadOffset, length = Le32(&w[at + 84]);

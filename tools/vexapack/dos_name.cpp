@@ -1,6 +1,6 @@
 #include "tools/vexapack/dos_name.h"
 
-#include "platform/dos_name.h"
+#include "format/dos_name.h"
 
 namespace vexapack {
 

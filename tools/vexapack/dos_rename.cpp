@@ -4,7 +4,7 @@
 #include <map>
 #include <numeric>
 
-#include "platform/dos_name.h"
+#include "format/dos_name.h"
 #include "tools/vexapack/dos_name.h"
 
 namespace vexapack {

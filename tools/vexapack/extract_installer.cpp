@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
 
@@ -87,7 +87,7 @@ std::string LinkOnTheWay(const std::string& dir, const std::vector<WalkedFolder>
 int ExtractInstaller(const std::string& path, const std::string& dir, const ExtractOptions& options,
                      std::FILE* out, std::FILE* err) {
   Walked w;
-  if (!WalkInstallerFile(path, &w, err)) return 1;
+  if (!WalkInstallerFile(path, &w, err, options.volumesDir)) return 1;
   bool sound = w.Sound();
   if (!sound) {
     std::vector<std::string> lines = FaultLines(path, w);

@@ -10,6 +10,7 @@ namespace vexapack {
 struct ExtractOptions {
   bool force = false;      // overwrite files that exist in the folder
   bool keepGoing = false;  // write what verifies from a damaged installer
+  std::string volumesDir;  // a set's further volumes; empty: beside the installer
 };
 
 // Checks the whole installer first, then writes its files into dir (made

@@ -11,14 +11,17 @@
 #include <fstream>
 #include <map>
 
-#include "payload/little_endian.h"
+#include "format/little_endian.h"
 #include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
-#include "tools/vexapack/grouped_number.h"
+#include "tools/common/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
 #include "tools/vexapack/temp_file.h"
 
 namespace vexapack {
+
+using grouped_number::Grouped;
+
 namespace {
 
 namespace fs = std::filesystem;

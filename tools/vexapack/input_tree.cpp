@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "payload/payload_format.h"
-#include "platform/upper_case.h"
+#include "format/payload_format.h"
+#include "format/upper_case.h"
 #include "tools/vexapack/dos_rename.h"
 
 namespace vexapack {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "payload/payload_format.h"
-#include "platform/host/local_time.h"
+#include "format/payload_format.h"
+#include "host_common/local_time.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/product_options.h"
 
@@ -29,6 +29,11 @@ void WriteHeader(const Walked& w, std::FILE* out) {
   std::fprintf(out, "Magic words:       0x%04X 0x%04X\n", w.magic1, w.magic2);
   std::fprintf(out, "Required space:    %dK\n", w.requiredKb);
   std::fprintf(out, "Default directory: %s\n", w.defaultDir.c_str());
+  if (!w.isSet) return;
+  std::fprintf(out, "Volume set:        %u volumes on %u disks, identity %08X, further volumes %s.002 on\n",
+               w.setVolumes, w.setDisks, w.setIdentity, w.setBaseName.c_str());
+  for (const WalkedVolume& v : w.volumes)
+    std::fprintf(out, "  volume %-3u disk %-3u %9zu payload bytes  %s\n", v.number, v.disk, v.bytes, v.file.c_str());
 }
 
 // The file's CRC-32 as the file table holds it, when there is a table.
@@ -42,9 +47,9 @@ std::string CrcColumn(const Walked& w, const WalkedFile& f) {
 
 }  // namespace
 
-int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
+int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir) {
   Walked w;
-  if (!WalkInstallerFile(path, &w, err)) return 1;
+  if (!WalkInstallerFile(path, &w, err, volumesDir)) return 1;
   bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + kInstallHeaderSize;
   // The name column fits the longest DOS path, so that the columns behind
   // it stay in line.

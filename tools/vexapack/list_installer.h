@@ -14,7 +14,8 @@ namespace vexapack {
 // or 1 when the file cannot be read ("INSTALLER: ..." on err) or is damaged
 // (the rows read before the damage written, one line "INSTALLER: offset N:
 // fault" on err for each fault found).
-int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err);
+// A volume set's further volumes come from volumesDir, or beside path.
+int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir = "");
 
 }  // namespace vexapack
 

@@ -2,10 +2,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <string>
 
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 #include "tools/common/command_line.h"
+#include "tools/common/progress_line.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/extract_installer.h"
@@ -38,6 +41,22 @@ int Build(const vexapack::BuildOptions& options) {
 int Report(bool ok, const std::string& error) {
   if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
   return ok ? 0 : kExitFailed;
+}
+
+// A size in bytes: digits, or digits and K (1,024) or M (1,048,576), of
+// at most 2 GB.
+bool ParseSize(const std::string& text, int64_t* bytes) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 10 || text.size() - digits > 1) return false;
+  int64_t n = std::stoll(text.substr(0, digits));
+  char unit = digits < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[digits]))) : 0;
+  if (unit == 'K') n *= 1024;
+  else if (unit == 'M') n *= 1024 * 1024;
+  else if (unit != 0) return false;
+  if (n < 1 || n > 2147483647) return false;
+  *bytes = n;
+  return true;
 }
 
 bool IsCommand(CLI::App& app, const std::string& word) {
@@ -92,6 +111,28 @@ int main(int argc, char** argv) {
             return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
           },
           "DATE"));
+  int64_t jobs = 0;
+  buildCmd->add_option("-j,--jobs", jobs, "Threads that encode LZW blocks (default: the machine's cores); the "
+                                          "installer is the same for every number")
+      ->check(command_line::Number(1, 1024));
+  bool quiet = false;
+  buildCmd->add_flag("-q,--quiet", quiet, "No progress line on the terminal");
+  std::string volumeSize;
+  CLI::Option* diskOpt = buildCmd->add_option("--disk", build.diskKb, "Cut the payload into a set of volumes that "
+                                                                     "fit floppies of this size in KB: 360, 720, "
+                                                                     "1200, 1440 or 2880")
+                             ->check(CLI::IsMember(vexapack::FloppyFormats()));
+  buildCmd->add_option("--reserve", build.reserve, "With --disk: bytes kept free on disk 1 for more files")
+      ->check(command_line::Number(0, 2147483647))->needs(diskOpt);
+  buildCmd->add_option("--volume-size", volumeSize, "Cut the payload into volumes of at most SIZE bytes each "
+                                                    "(a number, or with K or M)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int64_t bytes;
+            return ParseSize(text, &bytes) ? std::string() : "not a size: give bytes, or a number with K or M";
+          },
+          "SIZE"))
+      ->excludes(diskOpt);
   bool noChecksum = false;
   buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
   buildCmd->add_option("inputs", build.inputs, "Files and folder trees, in the order they go in")->required();
@@ -100,15 +141,19 @@ int main(int argc, char** argv) {
     if (build.output.empty() && !build.dryRun) throw CLI::RequiredError("--output");
   });
 
-  std::string installer, dir = ".";
+  std::string installer, dir = ".", volumesDir;
+  const char* volumesHelp = "The folder of a volume set's further volumes (default: beside the installer)";
   CLI::App* listCmd = app.add_subcommand("list", "Show an installer's header and files");
   listCmd->add_option("installer", installer, "The installer file")->required();
   CLI::App* verifyCmd = app.add_subcommand("verify", "Check an installer's whole payload");
   verifyCmd->add_option("installer", installer, "The installer file")->required();
+  verifyCmd->add_option("--volumes", volumesDir, volumesHelp);
+  listCmd->add_option("--volumes", volumesDir, volumesHelp);
   CLI::App* extractCmd = app.add_subcommand("extract", "Write an installer's files with their dates");
   extractCmd->add_option("installer", installer, "The installer file")->required();
   extractCmd->add_option("-C,--directory", dir, "The folder to write into")->capture_default_str();
   vexapack::ExtractOptions extract;
+  extractCmd->add_option("--volumes", extract.volumesDir, volumesHelp);
   extractCmd->add_flag("--force", extract.force, "Overwrite files that exist in the folder");
   extractCmd->add_flag("--keep-going", extract.keepGoing,
                        "From a damaged installer, write every file that verifies and name the others");
@@ -153,12 +198,15 @@ int main(int argc, char** argv) {
     if (*configOpt) build.texts.configProgram = configProgram;
     if (fast) build.effort = pack::LzwEffort::kFast;
     build.checksums = !noChecksum;
+    build.jobs = static_cast<unsigned>(jobs);
+    build.progress = progress::Wanted(stderr, quiet);
+    if (!volumeSize.empty()) ParseSize(volumeSize, &build.volumeSize);
     return Build(build);
   }
   std::string error;
   if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
   if (*webCmd) return Report(vexapack::MakeWebPage(web, stdout, &error), error);
-  if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr);
-  if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr);
+  if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr, volumesDir);
+  if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr, volumesDir);
   return vexapack::ExtractInstaller(installer, dir, extract, stdout, stderr);
 }

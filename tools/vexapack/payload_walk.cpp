@@ -5,16 +5,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "pack/payload_writer.h"
 #include "payload/payload.h"
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
+#include "format/volume_format.h"
 #include "tools/vexapack/host_decoder.h"
 
 namespace vexapack {
 namespace {
+
+std::string UpperCased(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 bool Damage(Walked* w, size_t offset, const std::string& what) {
   w->damaged = true;
@@ -31,6 +39,10 @@ std::string Hex(uint32_t v, int digits) {
 }
 
 std::string Hex16(uint16_t v) { return "0x" + Hex(v, 4); }
+
+std::string Stored(uint32_t stored, uint32_t computed) {
+  return "stored " + Hex(stored, 8) + ", computed " + Hex(computed, 8);
+}
 
 // The MZ fields that place the payload, and the install header. limit is
 // where the payload area ends.
@@ -62,7 +74,68 @@ bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
     return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
   w->defaultDir.assign(dir, nul);
   w->announced = ReadAnnouncement(p + at, &w->announcedLength);
+  VolumeSet set;
+  if (w->announced && ReadSetAnnouncement(p + at, &set)) {
+    if (!SetIsPlausible(set))
+      return Damage(w, at + kSetAnnouncement, "the volume set's announcement is malformed (" +
+                                                  std::to_string(set.volumes) + " volumes on " +
+                                                  std::to_string(set.disks) + " disks, volume 1 of " +
+                                                  std::to_string(set.firstBytes) + " bytes)");
+    if (set.firstBytes > *limit - at)
+      return Damage(w, at + kSetFirstVolumeBytes, "volume 1 announces " + std::to_string(set.firstBytes) +
+                                                      " payload bytes; its payload area ends at " +
+                                                      std::to_string(*limit));
+    w->isSet = true;
+    w->setIdentity = set.identity;
+    w->setVolumes = set.volumes;
+    w->setDisks = set.disks;
+    w->setBaseName = set.baseName;
+    w->volumes.push_back(WalkedVolume{"", 1, 1, at, at, set.firstBytes});
+    *limit = at + set.firstBytes;
+  }
   return true;
+}
+
+// The fault of a further volume that does not belong where it stands, or
+// "" when it does (its CRC-32 aside, checked by the caller).
+std::string VolumeMismatch(const Walked& w, uint16_t number, const VolumeInput& in, VolumeHeader* h) {
+  if (!in.found) return "missing: volume " + std::to_string(number) + " of " + std::to_string(w.setVolumes) +
+                        (in.why.empty() ? "" : " (" + in.why + ")");
+  if (in.bytes.size() < kVolumeHeaderSize || !ReadVolumeHeader(in.bytes.data(), h))
+    return "is not a volume of an installer (no volume header)";
+  if (h->identity != w.setIdentity)
+    return "belongs to another set or version (identity " + Hex(h->identity, 8) + "; volume 1's is " +
+           Hex(w.setIdentity, 8) + ")";
+  if (h->number != number)
+    return "is volume " + std::to_string(h->number) + ", not volume " + std::to_string(number) + " of the set";
+  if (h->bytes != in.bytes.size() - kVolumeHeaderSize)
+    return "holds " + std::to_string(in.bytes.size() - kVolumeHeaderSize) +
+           " payload bytes behind its header, which says " + std::to_string(h->bytes);
+  return "";
+}
+
+// Appends the further volumes' payload to joined while each belongs there;
+// the first that does not ends the stream, which the walk then finds cut
+// short.
+void JoinVolumes(const std::vector<VolumeInput>& further, Walked* w, Bytes* joined) {
+  static const VolumeInput kMissing;
+  for (uint16_t number = 2; number <= w->setVolumes; ++number) {
+    size_t i = number - 2u;
+    const VolumeInput& in = i < further.size() ? further[i] : kMissing;
+    std::string name = in.file.empty() ? "volume " + std::to_string(number) : in.file;
+    VolumeHeader h = {};
+    std::string fault = VolumeMismatch(*w, number, in, &h);
+    if (!fault.empty()) {
+      w->volumeFaults.push_back(name + ": " + fault);
+      return;
+    }
+    uint32_t crc = pack::Crc32Of(in.bytes.data() + kVolumeHeaderSize, h.bytes);
+    if (crc != h.crc)
+      w->volumeFaults.push_back(name + ": offset " + std::to_string(kVolumeCrc) +
+                                ": the volume's CRC-32 does not match: " + Stored(h.crc, crc));
+    w->volumes.push_back(WalkedVolume{name, number, h.disk, joined->size(), kVolumeHeaderSize, h.bytes});
+    joined->insert(joined->end(), in.bytes.begin() + kVolumeHeaderSize, in.bytes.end());
+  }
 }
 
 // A folder record at *at and its path. Returns 1, or -1 for damage.
@@ -141,10 +214,6 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
 
 void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFaults.push_back({offset, what}); }
 
-std::string Stored(uint32_t stored, uint32_t computed) {
-  return "stored " + Hex(stored, 8) + ", computed " + Hex(computed, 8);
-}
-
 // The terminator and the file table where the announced length places them.
 // Fills table with the entries; false when there is no table to check.
 bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint32_t>* table) {
@@ -220,15 +289,24 @@ void CheckChecksums(const Bytes& exe, size_t limit, Walked* w) {
 
 }  // namespace
 
-Walked WalkInstaller(const Bytes& exe) {
+Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) {
   Walked w;
   size_t limit = 0;
   if (!ReadHeaders(exe, &limit, &w)) return w;
+  // A set is walked as one stream: volume 1's part, then each further
+  // volume's payload.
+  Bytes joined;
+  if (w.isSet) {
+    joined.assign(exe.begin(), exe.begin() + limit);
+    JoinVolumes(further, &w, &joined);
+    limit = joined.size();
+  }
+  const Bytes& stream = w.isSet ? joined : exe;
   size_t at = w.payloadOffset + kInstallHeaderSize;
   int kind;
-  while ((kind = ReadRecord(exe, limit, &at, &w)) == 1) {
+  while ((kind = ReadRecord(stream, limit, &at, &w)) == 1) {
   }
-  CheckChecksums(exe, limit, &w);
+  CheckChecksums(stream, limit, &w);
   if (kind < 0) return w;
   if (exe.size() < w.headerBytes) {
     Damage(&w, exe.size(), "the file ends inside the MZ header, which runs to " + std::to_string(w.headerBytes));
@@ -259,26 +337,66 @@ bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error) 
   return ok && n >= 0;
 }
 
+namespace {
+
+// "FILE: offset N" for an offset of the walk: in a set, the volume whose
+// bytes hold it (the end of the stream counts to the last volume).
+std::string Located(const std::string& path, const Walked& walked, size_t offset) {
+  for (size_t i = walked.volumes.size(); i-- > 1;) {
+    const WalkedVolume& v = walked.volumes[i];
+    if (offset >= v.joinedStart)
+      return v.file + ": offset " + std::to_string(offset - v.joinedStart + v.fileStart);
+  }
+  return path + ": offset " + std::to_string(offset);
+}
+
+}  // namespace
+
 std::string DamageLine(const std::string& path, const Walked& walked) {
-  return path + ": offset " + std::to_string(walked.damageOffset) + ": " + walked.damage;
+  return Located(path, walked, walked.damageOffset) + ": " + walked.damage;
 }
 
 std::vector<std::string> FaultLines(const std::string& path, const Walked& walked) {
-  std::vector<std::string> lines;
+  std::vector<std::string> lines = walked.volumeFaults;
   if (walked.damaged) lines.push_back(DamageLine(path, walked));
-  for (const ChecksumFault& f : walked.checksumFaults)
-    lines.push_back(path + ": offset " + std::to_string(f.offset) + ": " + f.what);
+  for (const ChecksumFault& f : walked.checksumFaults) lines.push_back(Located(path, walked, f.offset) + ": " + f.what);
   return lines;
 }
 
-bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err) {
+std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes& exe, const std::string& dir) {
+  std::vector<VolumeInput> volumes;
+  Walked w;
+  size_t limit = 0;
+  if (!ReadHeaders(exe, &limit, &w) || !w.isSet) return volumes;
+  std::filesystem::path folder = dir.empty() ? std::filesystem::path(path).parent_path() : std::filesystem::path(dir);
+  for (uint16_t number = 2; number <= w.setVolumes; ++number) {
+    char name[16];
+    VolumeFileName(w.setBaseName.c_str(), number, name);
+    VolumeInput in;
+    std::filesystem::path file = folder / name;
+    std::error_code ec;
+    // As DOS finds it: the name in any case.
+    if (!std::filesystem::exists(file, ec))
+      for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec))
+        if (UpperCased(entry.path().filename().string()) == name) file = entry.path();
+    in.file = file.string();
+    std::string error;
+    in.found = std::filesystem::exists(file, ec) && ReadInstallerFile(in.file, &in.bytes, &error);
+    if (!in.found && std::filesystem::exists(file, ec)) in.why = error.substr(error.rfind(": ") + 2);
+    volumes.push_back(std::move(in));
+  }
+  return volumes;
+}
+
+bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, const std::string& volumesDir) {
   Bytes exe;
   std::string error;
   if (!ReadInstallerFile(path, &exe, &error)) {
     std::fprintf(err, "%s\n", error.c_str());
     return false;
   }
-  *walked = WalkInstaller(exe);
+  *walked = WalkInstaller(exe, ReadFurtherVolumes(path, exe, volumesDir));
+  if (walked->isSet) walked->volumes.front().file = path;
   return true;
 }
 

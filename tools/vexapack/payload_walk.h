@@ -44,6 +44,26 @@ struct WalkedFolder {
 // The path of a file below the destination: "SOUND\SB16.DRV".
 inline std::string DosPathOf(const WalkedFile& f) { return f.folder.empty() ? f.name : f.folder + "\\" + f.name; }
 
+// One volume of a set as the walk met it: its file's name, where its
+// payload bytes stand in the joined stream (offsets as if volume 1's MZ
+// header carried the whole stream) and in its file.
+struct WalkedVolume {
+  std::string file;
+  uint16_t number = 1, disk = 1;
+  size_t joinedStart = 0;  // the stream offset of its first payload byte, counted from volume 1's byte 0
+  size_t fileStart = 0;    // where that byte stands in its file
+  size_t bytes = 0;        // payload bytes it holds
+};
+
+// A further volume handed to the walk: the name to give it in faults, and
+// its bytes when it was found.
+struct VolumeInput {
+  std::string file;
+  bool found = false;
+  std::string why;  // when not found: why it could not be read
+  Bytes bytes;
+};
+
 // One fault found by the checksums: where it lies and what it is.
 struct ChecksumFault {
   size_t offset = 0;
@@ -72,8 +92,17 @@ struct Walked {
   size_t tableOffset = 0;                 // P + L
   uint16_t tableCount = 0;                // the terminator's count of file records
   std::vector<ChecksumFault> checksumFaults;  // sorted by offset
+  // A volume set: volume 1 announces it; volumes lists every volume read
+  // (volume 1 first), volumeFaults the volumes missing, wrong or damaged,
+  // each "FILE: what".
+  bool isSet = false;
+  uint32_t setIdentity = 0;
+  uint16_t setVolumes = 1, setDisks = 1;
+  std::string setBaseName;
+  std::vector<WalkedVolume> volumes;
+  std::vector<std::string> volumeFaults;
   // True when the installer is sound: no damage, and with checksums no fault.
-  bool Sound() const { return !damaged && checksumFaults.empty(); }
+  bool Sound() const { return !damaged && checksumFaults.empty() && volumeFaults.empty(); }
 };
 
 // Walks exe completely, decoding compressed data with the installer's own
@@ -90,7 +119,16 @@ struct Walked {
 // table, and the announced length, the payload's CRC-32, the table's CRC-32
 // and the count of file records against what was read; each mismatch is one
 // checksum fault.
-Walked WalkInstaller(const Bytes& exe);
+// A volume set is walked as one stream: further holds volumes 2 and on (as
+// many as volume 1 announces; any left out count as missing), each checked
+// for its header, identity, number, byte count and CRC-32 (a fault in
+// volumeFaults), and joined while they fit together.
+Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further = {});
+
+// The volumes that the set of volume 1 (exe, at path) announces, read from
+// dir, or from path's folder when dir is empty: BASE.002 and on, the name's
+// case as it stands or, when no file has it, any case.
+std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes& exe, const std::string& dir);
 
 // Reads the file at path whole. False with "PATH: cannot be read: reason"
 // in error.
@@ -98,8 +136,11 @@ bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error);
 
 // Reads the file at path and walks it. False, after the reason on err, when
 // it cannot be read; otherwise *walked holds the walk (damaged or not).
-bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err);
-// The first damage as one line: "PATH: offset N: what".
+// A set's further volumes come from volumesDir, or beside path when empty.
+bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err,
+                       const std::string& volumesDir = "");
+// The first damage as one line: "PATH: offset N: what" (in a set, the
+// volume's file and the offset in it).
 std::string DamageLine(const std::string& path, const Walked& walked);
 // Every fault found, structure first, one line each in the same form.
 std::vector<std::string> FaultLines(const std::string& path, const Walked& walked);

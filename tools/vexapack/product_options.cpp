@@ -5,8 +5,7 @@
 #include <iterator>
 #include <map>
 
-#include "platform/host/cp437.h"
-#include "platform/host/product_block.h"
+#include "host_common/cp437.h"
 #include "tools/vexapack/dos_name.h"
 
 namespace vexapack {
@@ -194,14 +193,15 @@ bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
 bool FillProductTexts(const ProductOptions& options, const std::string& stubPath, std::vector<uint8_t>* stub,
                       std::string* error) {
   if (!options.Any()) return true;
-  std::vector<size_t> blocks = host::FindProductBlocks(*stub);
-  if (blocks.size() != 1) {
-    *error = stubPath + (blocks.empty() ? ": holds no product texts block, so the product texts cannot be set"
-                                        : ": holds more than one product texts block");
+  uint32_t size = static_cast<uint32_t>(stub->size());
+  int32_t block = FindProductBlock(stub->data(), size, 0);
+  if (block < 0 || FindProductBlock(stub->data(), size, static_cast<uint32_t>(block) + 1) >= 0) {
+    *error = stubPath + (block < 0 ? ": holds no product texts block, so the product texts cannot be set"
+                                   : ": holds more than one product texts block");
     return false;
   }
   ProductTexts texts;
-  std::memcpy(&texts, &(*stub)[blocks[0]], kProductTextsSize);
+  std::memcpy(&texts, &(*stub)[static_cast<size_t>(block)], kProductTextsSize);
   if (options.product && !TextOption("--product", *options.product, kProductNameSize, false, texts.product, error))
     return false;
   if (options.version &&
@@ -211,13 +211,15 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
   if (options.noticeFile && !NoticeOption(*options.noticeFile, &texts, error)) return false;
   if (options.configProgram && !ConfigProgramOption(*options.configProgram, &texts, error)) return false;
   if (!CheckProductTexts(texts, error)) return false;
-  std::memcpy(&(*stub)[blocks[0]], &texts, kProductTextsSize);
+  std::memcpy(&(*stub)[static_cast<size_t>(block)], &texts, kProductTextsSize);
   return true;
 }
 
 void WriteProductTexts(const std::vector<uint8_t>& exe, std::FILE* out) {
-  if (host::FindProductBlocks(exe).empty()) return;
-  ProductTexts t = host::ProductTextsOf(exe);
+  int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
+  if (block < 0) return;
+  ProductTexts t;
+  std::memcpy(&t, &exe[static_cast<size_t>(block)], kProductTextsSize);
   std::string version = ToUtf8(t.version, kProductVersionSize);
   std::fprintf(out, "Product:           %s%s%s\n", ToUtf8(t.product, kProductNameSize).c_str(),
                version.empty() ? "" : " ", version.c_str());

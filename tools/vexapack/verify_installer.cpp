@@ -2,25 +2,30 @@
 
 #include <filesystem>
 
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
 
-int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err) {
+int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir) {
   Walked w;
-  if (!WalkInstallerFile(path, &w, err)) return 1;
+  if (!WalkInstallerFile(path, &w, err, volumesDir)) return 1;
   if (!w.Sound()) {
     for (const std::string& line : FaultLines(path, w)) std::fprintf(err, "%s\n", line.c_str());
     return 1;
   }
   std::string folders = w.folders.empty() ? ""
                         : " in " + std::to_string(w.folders.size()) + (w.folders.size() == 1 ? " folder" : " folders");
-  std::fprintf(out, "%s: sound: %zu files%s, payload from offset %u to the terminator at %zu; %s\n", path.c_str(),
-               w.files.size(), folders.c_str(), w.payloadOffset, w.terminatorOffset,
-               w.announced ? "the payload's CRC-32 and every file's CRC-32 match"
-                           : "no checksums, so only the structure could be checked");
+  if (w.isSet)
+    std::fprintf(out, "%s: sound: %zu files%s in %u volumes on %u disks; every volume's identity, number and "
+                      "CRC-32, the payload's CRC-32 and every file's CRC-32 match\n",
+                 path.c_str(), w.files.size(), folders.c_str(), w.setVolumes, w.setDisks);
+  else
+    std::fprintf(out, "%s: sound: %zu files%s, payload from offset %u to the terminator at %zu; %s\n", path.c_str(),
+                 w.files.size(), folders.c_str(), w.payloadOffset, w.terminatorOffset,
+                 w.announced ? "the payload's CRC-32 and every file's CRC-32 match"
+                             : "no checksums, so only the structure could be checked");
   // Sound as a file, but one that DOSBox cannot start: said, not refused.
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(path, ec);

@@ -15,7 +15,10 @@ namespace vexapack {
 // N: fault" on err for the first damage to the structure and for each
 // checksum fault (every damaged file named at its record), or
 // "INSTALLER: ..." when the file cannot be read.
-int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err);
+// A volume set's further volumes are read from volumesDir, or beside path
+// when it is empty; each missing, wrong or damaged one is named with its
+// file.
+int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir = "");
 
 }  // namespace vexapack
 

@@ -13,11 +13,14 @@
 #include "tools/common/data_files.h"
 #include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
-#include "tools/vexapack/grouped_number.h"
+#include "tools/common/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
 #include "web_assets.h"
 
 namespace vexapack {
+
+using grouped_number::Grouped;
+
 namespace {
 
 namespace fs = std::filesystem;

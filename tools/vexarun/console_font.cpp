@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "payload/little_endian.h"
-#include "platform/host/cp437.h"
+#include "format/little_endian.h"
+#include "host_common/cp437.h"
 
 namespace vexarun {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/host/cp437.h"
+#include "host_common/cp437.h"
 
 namespace {
 

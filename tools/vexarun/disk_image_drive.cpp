@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/upper_case.h"
+#include "format/upper_case.h"
 
 namespace vexarun {
 

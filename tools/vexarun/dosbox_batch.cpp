@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/upper_case.h"
+#include "format/upper_case.h"
 #include "tools/common/command_line.h"
 
 namespace vexarun {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "payload/payload_format.h"
-#include "platform/dos_name.h"
-#include "platform/upper_case.h"
+#include "format/payload_format.h"
+#include "format/dos_name.h"
+#include "format/upper_case.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/common/shown_text.h"
 #include "tools/vexarun/disk_image_drive.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "payload/payload_format.h"
+#include "format/payload_format.h"
 #include "platform/host/host_control.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "platform/host/key_script.h"
-#include "platform/upper_case.h"
+#include "format/upper_case.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
 

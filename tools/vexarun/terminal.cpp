@@ -13,7 +13,7 @@
 #include <deque>
 #include <map>
 
-#include "platform/host/cp437.h"
+#include "host_common/cp437.h"
 #include "platform/host/host_control.h"
 #include "platform/host/screen_model.h"
 #include "platform/video.h"

@@ -21,7 +21,7 @@
 // File formats: tools/vexarun/dosbox_protocol.h.
 #include <stdint.h>
 
-#include "payload/little_endian.h"
+#include "format/little_endian.h"
 #include "tools/vexarun/dosbox_protocol.h"
 
 extern "C" void HelperInt21();

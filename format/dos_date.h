@@ -1,8 +1,8 @@
 // DOS packed dates and times: the date as (year - 1980) << 9 | month << 5 |
 // day, the time as hour << 11 | minute << 5 | seconds / 2. The one place for
 // the packing in the host engine and the tools; freestanding.
-#ifndef VEXA_PLATFORM_DOS_DATE_H
-#define VEXA_PLATFORM_DOS_DATE_H
+#ifndef VEXA_FORMAT_DOS_DATE_H
+#define VEXA_FORMAT_DOS_DATE_H
 
 #include <stdint.h>
 

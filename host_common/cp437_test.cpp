@@ -1,4 +1,4 @@
-#include "platform/host/cp437.h"
+#include "host_common/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // names, and the form DOS gives a name. The one place for these rules in the
 // host engine's drives, vexapack and the DOSBox runner; freestanding, so the
 // installer may use it too.
-#ifndef VEXA_PLATFORM_DOS_NAME_H
-#define VEXA_PLATFORM_DOS_NAME_H
+#ifndef VEXA_FORMAT_DOS_NAME_H
+#define VEXA_FORMAT_DOS_NAME_H
 
 #include <stdint.h>
 
-#include "platform/upper_case.h"
+#include "format/upper_case.h"
 
 enum { kDosBaseMax = 8, kDosExtensionMax = 3, kDosNameMax = 12 };
 

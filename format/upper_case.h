@@ -1,8 +1,8 @@
 // Upper-casing as DOS does it for names and paths: only the ASCII letters
 // change. The one place for it in the installer, the host engine and the
 // tools.
-#ifndef VEXA_PLATFORM_UPPER_CASE_H
-#define VEXA_PLATFORM_UPPER_CASE_H
+#ifndef VEXA_FORMAT_UPPER_CASE_H
+#define VEXA_FORMAT_UPPER_CASE_H
 
 #include <stdint.h>
 

@@ -1,8 +1,8 @@
 // Little-endian fields, read and written byte by byte so that no record is
 // ever cast over raw bytes. The one place for them in the installer, the
 // tools and the DOS layer.
-#ifndef VEXA_PAYLOAD_LITTLE_ENDIAN_H
-#define VEXA_PAYLOAD_LITTLE_ENDIAN_H
+#ifndef VEXA_FORMAT_LITTLE_ENDIAN_H
+#define VEXA_FORMAT_LITTLE_ENDIAN_H
 
 #include <stdint.h>
 

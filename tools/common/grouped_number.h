@@ -1,11 +1,12 @@
-// Byte counts for people, as the README and the messages write them.
-#ifndef VEXA_TOOLS_VEXAPACK_GROUPED_NUMBER_H
-#define VEXA_TOOLS_VEXAPACK_GROUPED_NUMBER_H
+// Byte counts for people, as the README, the messages and the progress
+// line write them.
+#ifndef VEXA_TOOLS_COMMON_GROUPED_NUMBER_H
+#define VEXA_TOOLS_COMMON_GROUPED_NUMBER_H
 
 #include <cstdint>
 #include <string>
 
-namespace vexapack {
+namespace grouped_number {
 
 // n in decimal with a comma between groups of three digits: 1,457,664.
 inline std::string Grouped(uintmax_t n) {
@@ -17,6 +18,6 @@ inline std::string Grouped(uintmax_t n) {
   return out;
 }
 
-}  // namespace vexapack
+}  // namespace grouped_number
 
 #endif

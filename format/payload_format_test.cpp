@@ -1,6 +1,5 @@
-// The layout's fields at their offsets, written and read back, and the MZ
-// fields that place the payload and the load image.
-#include "payload/payload_format.h"
+// The layout's fields at their offsets, written and read back.
+#include "format/payload_format.h"
 
 #include <gtest/gtest.h>
 
@@ -78,52 +77,6 @@ TEST(PayloadFormat, RecordFieldsStandAtTheirOffsets) {
   // Every kind byte but 0 reads as LZW blocks.
   EXPECT_TRUE(IsStoredKind(0));
   for (int kind : {1, 2, 0x80, 0xFF}) EXPECT_FALSE(IsStoredKind(static_cast<uint8_t>(kind))) << kind;
-}
-
-TEST(PayloadFormat, MzLayoutFromTheFixedHeader) {
-  struct Case {
-    uint16_t lastPage, pages, relocations, paragraphs, relocationOffset;
-    uint32_t payloadOffset, headerBytes, imageEnd;
-  } cases[] = {
-      {0x10, 3, 1, 4, 62, 66, 64, 1040},
-      {0, 3, 0, 2, 0x1C, 28, 32, 1536},  // a last page of 0 is a whole page
-      {100, 0, 0, 2, 0x1C, 28, 32, 0},   // no pages, no image
-      {0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFFu + 4u * 0xFFFF, kMaxHeaderEnd, 0xFFFFu * 512},
-  };
-  for (const Case& c : cases) {
-    Bytes fixed(kMzHeaderSize, 0);
-    fixed[0] = 'M';
-    fixed[1] = 'Z';
-    PutLe16(&fixed[kMzLastPageBytes], c.lastPage);
-    PutLe16(&fixed[kMzPages], c.pages);
-    PutLe16(&fixed[kMzRelocationCount], c.relocations);
-    PutLe16(&fixed[kMzHeaderParagraphs], c.paragraphs);
-    PutLe16(&fixed[kMzMinAlloc], 7);
-    PutLe16(&fixed[kMzRelocationOffset], c.relocationOffset);
-    MzLayout m = ReadMzLayout(fixed.data());
-    EXPECT_EQ(m.payloadOffset, c.payloadOffset);
-    EXPECT_EQ(m.headerBytes, c.headerBytes);
-    EXPECT_EQ(m.imageEnd, c.imageEnd);
-    EXPECT_EQ(m.minAlloc, 7);
-    EXPECT_TRUE(IsMzSignature(fixed.data()));
-  }
-  Bytes zm = {'Z', 'M'};
-  EXPECT_FALSE(IsMzSignature(zm.data()));
-  EXPECT_TRUE(IsMzSignature(zm.data(), true));
-}
-
-TEST(PayloadFormat, FileEndAsPageCounts) {
-  struct Case {
-    uint32_t end;
-    uint16_t lastPage, pages;
-  } cases[] = {{1, 1, 1}, {511, 511, 1}, {512, 0, 1}, {513, 1, 2}, {1048560, 496, 2048}};
-  for (const Case& c : cases) {
-    Bytes fixed(kMzHeaderSize, 0);
-    PutMzFileEnd(fixed.data(), c.end);
-    EXPECT_EQ(Le16(&fixed[kMzLastPageBytes]), c.lastPage) << c.end;
-    EXPECT_EQ(Le16(&fixed[kMzPages]), c.pages) << c.end;
-    EXPECT_EQ(ReadMzLayout(fixed.data()).imageEnd, c.end);
-  }
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 // The characters a destination path may hold, shared by the line editor
 // (which refuses them as they are typed) and the destination preparation
 // (which refuses a path that holds one).
-#ifndef VEXA_INSTALLER_PATH_CHARS_H
-#define VEXA_INSTALLER_PATH_CHARS_H
+#ifndef VEXA_FORMAT_PATH_CHARS_H
+#define VEXA_FORMAT_PATH_CHARS_H
 
 #include <stdint.h>
 
-#include "platform/upper_case.h"
+#include "format/upper_case.h"
 
 // The ten characters no destination path may contain.
 extern const char kForbiddenPathChars[];

@@ -1,4 +1,4 @@
-#include "platform/host/local_time.h"
+#include "host_common/local_time.h"
 
 #include <charconv>
 #include <cstdio>

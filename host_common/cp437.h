@@ -1,6 +1,6 @@
 // CP437 glyphs as UTF-8, taken from the system's character conversion.
-#ifndef VEXA_PLATFORM_HOST_CP437_H
-#define VEXA_PLATFORM_HOST_CP437_H
+#ifndef VEXA_HOST_COMMON_CP437_H
+#define VEXA_HOST_COMMON_CP437_H
 
 #include <cstdint>
 #include <string>

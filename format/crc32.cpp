@@ -1,6 +1,6 @@
-#include "payload/crc32.h"
+#include "format/crc32.h"
 
-#include "payload/little_endian.h"
+#include "format/little_endian.h"
 
 namespace {
 

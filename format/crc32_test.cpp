@@ -1,5 +1,5 @@
 // CRC-32 against published check values, and chained calls.
-#include "payload/crc32.h"
+#include "format/crc32.h"
 
 #include <gtest/gtest.h>
 

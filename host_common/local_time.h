@@ -1,13 +1,13 @@
 // DOS stamps and the host's time: a file's modification time as the stamp
 // DOS would give it, and back, in the host's local time zone as DOS keeps
 // local time.
-#ifndef VEXA_PLATFORM_HOST_LOCAL_TIME_H
-#define VEXA_PLATFORM_HOST_LOCAL_TIME_H
+#ifndef VEXA_HOST_COMMON_LOCAL_TIME_H
+#define VEXA_HOST_COMMON_LOCAL_TIME_H
 
 #include <ctime>
 #include <string>
 
-#include "platform/dos_date.h"
+#include "format/dos_date.h"
 
 namespace host {
 

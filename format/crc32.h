@@ -1,7 +1,7 @@
 // CRC-32 as zlib, PNG and ZIP compute it: reflected polynomial 0xEDB88320,
 // register preset to all ones and inverted at the end.
-#ifndef VEXA_PAYLOAD_CRC32_H
-#define VEXA_PAYLOAD_CRC32_H
+#ifndef VEXA_FORMAT_CRC32_H
+#define VEXA_FORMAT_CRC32_H
 
 #include <stdint.h>
 

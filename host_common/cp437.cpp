@@ -1,4 +1,4 @@
-#include "platform/host/cp437.h"
+#include "host_common/cp437.h"
 
 #include <iconv.h>
 #include <locale.h>

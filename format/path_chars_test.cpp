@@ -1,4 +1,4 @@
-#include "installer/path_chars.h"
+#include "format/path_chars.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/dos_name.h"
+#include "format/dos_name.h"
 
 #include <gtest/gtest.h>
 

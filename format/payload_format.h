@@ -1,5 +1,6 @@
-// The layout of an installer file, in one place for the installer, the
-// writer in pack/, the tools and the DOS layer.
+// The layout of an installer file's payload, in one place for the
+// installer, the writer in pack/ and the tools (the MZ header around it is
+// in mz_layout.h).
 //
 // The file is an MZ program. Its fixed 28-byte header places the payload at
 // P = relocation table offset + 4 x relocation count, behind the relocation
@@ -8,69 +9,14 @@
 // directly followed by the file's data (exactly size bytes when stored, one
 // LZW block per 16,384-byte chunk otherwise); then the terminator, a record
 // whose size is 0. Every field is little-endian.
-#ifndef VEXA_PAYLOAD_PAYLOAD_FORMAT_H
-#define VEXA_PAYLOAD_PAYLOAD_FORMAT_H
+#ifndef VEXA_FORMAT_PAYLOAD_FORMAT_H
+#define VEXA_FORMAT_PAYLOAD_FORMAT_H
 
 #include <stdint.h>
 
-#include "payload/little_endian.h"
-#include "platform/dos_name.h"
-
-// The fields of the fixed MZ header (byte offsets), as far as the format,
-// the stub's maker and the DOS program loader use them.
-enum {
-  kMzSignature = 0,         // "MZ"
-  kMzLastPageBytes = 2,     // bytes used in the last 512-byte page; 0: all
-  kMzPages = 4,             // 512-byte pages of header and load image
-  kMzRelocationCount = 6,
-  kMzHeaderParagraphs = 8,
-  kMzMinAlloc = 10,         // paragraphs needed beyond the load image
-  kMzMaxAlloc = 12,
-  kMzInitialSs = 14,
-  kMzInitialSp = 16,
-  kMzInitialIp = 20,
-  kMzInitialCs = 22,
-  kMzRelocationOffset = 24,
-  kMzHeaderSize = 28,
-  kMzPageSize = 512,
-  kParagraphSize = 16,
-};
-
-// The fixed MZ header's fields that place the payload and the load image.
-struct MzLayout {
-  uint16_t relocationCount;
-  uint16_t relocationOffset;
-  uint16_t headerParagraphs;
-  uint16_t minAlloc;
-  uint32_t payloadOffset;  // P = relocation offset + 4 x relocation count
-  uint32_t headerBytes;    // header paragraphs x 16: where the payload area ends
-  uint32_t imageEnd;       // end of the load image by the page counts; 0 with no pages
-};
-
-// True when the first two bytes are "MZ" (DOS also loads "ZM").
-inline bool IsMzSignature(const uint8_t* fixed, bool orZm = false) {
-  return (fixed[0] == 'M' && fixed[1] == 'Z') || (orZm && fixed[0] == 'Z' && fixed[1] == 'M');
-}
-
-// The layout that the 28 bytes at fixed describe, unchecked.
-inline MzLayout ReadMzLayout(const uint8_t* fixed) {
-  MzLayout m;
-  m.relocationCount = Le16(fixed + kMzRelocationCount);
-  m.relocationOffset = Le16(fixed + kMzRelocationOffset);
-  m.headerParagraphs = Le16(fixed + kMzHeaderParagraphs);
-  m.minAlloc = Le16(fixed + kMzMinAlloc);
-  m.payloadOffset = m.relocationOffset + 4ul * m.relocationCount;
-  m.headerBytes = static_cast<uint32_t>(m.headerParagraphs) * kParagraphSize;
-  uint32_t pages = Le16(fixed + kMzPages), lastPage = Le16(fixed + kMzLastPageBytes);
-  m.imageEnd = pages == 0 ? 0 : (pages - 1ul) * kMzPageSize + (lastPage == 0 ? uint32_t{kMzPageSize} : lastPage);
-  return m;
-}
-
-// Sets the page counts for a file whose header and load image end at end.
-inline void PutMzFileEnd(uint8_t* fixed, uint32_t end) {
-  PutLe16(fixed + kMzLastPageBytes, static_cast<uint16_t>(end % kMzPageSize));
-  PutLe16(fixed + kMzPages, static_cast<uint16_t>((end + kMzPageSize - 1) / kMzPageSize));
-}
+#include "format/dos_name.h"
+#include "format/little_endian.h"
+#include "format/mz_layout.h"
 
 // The install header at P.
 enum {
@@ -243,16 +189,9 @@ enum {
   kFileTableEntrySize = 4,
 };
 
-// Limits.
-// The largest header an MZ file can have: 65,535 paragraphs. The payload
-// ends at or before this byte.
-const uint32_t kMaxHeaderEnd = 0xFFFFul * kParagraphSize;  // 1,048,560
-// DOSBox keeps only the low 11 bits of the page count: a program of more
-// than 2,047 pages (1,048,064 bytes) does not load there as it does in DOS.
-const uint16_t kDosBoxMaxPages = 2047;
-const uint32_t kDosBoxMaxFileBytes = uint32_t{kDosBoxMaxPages} * kMzPageSize;  // 1,048,064
-// The installer's edit field holds 46 characters: a longer default
-// directory could not be shown or edited.
-enum { kDefaultDirMax = 46 };
+// The installer's edit field holds 46 characters: the longest destination
+// a user can type, and so the longest default directory an installer may
+// carry (a longer one could not be shown or edited).
+enum { kDestinationFieldWidth = 46 };
 
 #endif

@@ -1,0 +1,83 @@
+#include "pack/lzw_block_pool.h"
+
+#include <algorithm>
+
+#include "payload/lzw_decoder.h"
+
+namespace pack {
+
+unsigned MachineJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+LzwBlockPool::LzwBlockPool(unsigned jobs) {
+  for (unsigned i = 1; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+LzwBlockPool::~LzwBlockPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+// Takes chunks of the batch in hand until none is left. A chunk costs a
+// millisecond or so, far more than the lock.
+void LzwBlockPool::TakeChunks() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (chunks_ && next_ < chunks_->size()) {
+    size_t i = next_++;
+    const LzwChunk chunk = (*chunks_)[i];
+    std::vector<uint8_t>* block = &(*blocks_)[i];
+    LzwEffort effort = effort_;
+    lock.unlock();
+    *block = LzwEncodeBlock(chunk.data, chunk.size, effort);
+    lock.lock();
+    if (++finished_ == chunks_->size()) done_.notify_all();
+  }
+}
+
+void LzwBlockPool::Work() {
+  uint64_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || batch_ != seen; });
+      if (stopping_) return;
+      seen = batch_;
+    }
+    TakeChunks();
+  }
+}
+
+void LzwBlockPool::Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort,
+                          std::vector<std::vector<uint8_t>>* blocks) {
+  blocks->assign(chunks.size(), {});
+  if (chunks.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunks_ = &chunks;
+    blocks_ = blocks;
+    effort_ = effort;
+    next_ = 0;
+    finished_ = 0;
+    ++batch_;
+  }
+  if (chunks.size() > 1) wake_.notify_all();
+  TakeChunks();
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return finished_ == chunks.size(); });
+  chunks_ = nullptr;
+  blocks_ = nullptr;
+}
+
+void LzwBlockPool::EncodeRun(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out) {
+  std::vector<LzwChunk> chunks;
+  const size_t chunk = kLzwChunkSize;
+  for (size_t at = 0; at < size; at += chunk) chunks.push_back({data + at, std::min(size - at, chunk)});
+  std::vector<std::vector<uint8_t>> blocks;
+  Encode(chunks, effort, &blocks);
+  for (const std::vector<uint8_t>& b : blocks) out->insert(out->end(), b.begin(), b.end());
+}
+
+}  // namespace pack

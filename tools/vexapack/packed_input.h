@@ -1,0 +1,56 @@
+// One input file read in pieces and packed as vexapack build writes it:
+// stored, or as LZW blocks encoded on a pool of threads, whichever is
+// smaller unless the packing says. The file is never held whole: a piece
+// of 1 MB, and the bytes as written (no more than the room
+// the payload has left, or the read stops).
+#ifndef VEXA_TOOLS_VEXAPACK_PACKED_INPUT_H
+#define VEXA_TOOLS_VEXAPACK_PACKED_INPUT_H
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "pack/lzw_block_pool.h"
+#include "pack/payload_writer.h"
+#include "tools/common/progress_line.h"
+
+namespace vexapack {
+
+enum class Packing { kSmaller, kStore, kCompress };
+
+// The fewest bytes a file of size bytes can take as written with packing:
+// its size when stored, the least LZW blocks (pack::LzwLeastFileBytes)
+// when compressed, the smaller of the two when either may be chosen.
+int64_t LeastWrittenBytes(int64_t size, Packing packing);
+
+struct PackedInput {
+  int64_t size = 0;  // bytes read
+  uint32_t crc = 0;  // their CRC-32
+  std::time_t mtime = 0;
+  bool compress = false;
+  pack::Bytes written;  // what follows the file's record: the bytes as they are, or the LZW blocks
+};
+
+enum class PackResult : int16_t {
+  kPacked,
+  kUnreadable,  // error says why
+  kTooLarge,    // *least holds the fewest bytes the file could take as written, more than room
+};
+
+struct PackSettings {
+  Packing packing = Packing::kSmaller;
+  pack::LzwEffort effort = pack::LzwEffort::kTight;
+  pack::LzwBlockPool* pool = nullptr;  // required
+  progress::ProgressLine* progress = nullptr;  // advanced by the bytes read and the file done
+};
+
+// Reads and packs the regular file at path. Ties of stored and compressed
+// go to stored (nothing to decode). The read stops with kTooLarge as soon
+// as what has been read makes it certain that the file takes more than
+// room bytes as written; an empty file is kPacked with size 0.
+PackResult PackInputFile(const std::string& path, const PackSettings& settings, int64_t room, PackedInput* out,
+                         int64_t* least, std::string* error);
+
+}  // namespace vexapack
+
+#endif
