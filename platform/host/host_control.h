@@ -21,6 +21,10 @@ struct Config {
   std::string installerPath;
   // DOS drive letters (upper case) mapped to host folders.
   std::map<char, std::string> drives;
+  // Drives that take a set of disks (folders), by letter: disk 1 first.
+  // drives holds the disk in the drive at start (disk 1); the key
+  // script's disk lines and ChangeDisk change it.
+  std::map<char, std::vector<std::string>> disks;
   // Current drive and directory at start, "X:\PATH".
   std::string start = "A:\\";
   // Fixed DiskFree answers per drive letter.
@@ -83,6 +87,19 @@ struct Event {
 };
 const std::vector<Event>& Events();
 int PollCount();  // KeyWaiting calls so far
+
+// Puts disk number disk (from 1) of the drive's set into the drive, or
+// leaves the drive empty (not ready) for 0; the drive's current directory
+// becomes its root, as on a changed floppy, and the files left open on the
+// disk taken out are closed (their handles read nothing more, as in
+// DOSBox, where vexarun's helper closes them). A drive without a set has
+// disk 1, its folder. False when the drive has no such disk.
+bool ChangeDisk(char letter, int disk);
+// The disk in the drive (from 1), 0 when it is empty.
+int DiskInDrive(char letter);
+// The count of disks in the drive's set: 1 for a drive without a set, 0
+// for a drive that is not mapped.
+int DisksOfDrive(char letter);
 
 // Current drive letter and its current directory ("\VEXA", "\" for root).
 char CurrentDriveLetter();

@@ -16,7 +16,10 @@ namespace host {
 namespace {
 
 struct Drives {
+  // The folder of the disk in each drive; empty for an empty drive.
   std::map<char, std::string> roots;
+  std::map<char, std::vector<std::string>> sets;
+  std::map<char, int> disk;  // the disk in the drive, from 1; 0 for none
   std::map<char, std::vector<std::string>> cwd;
   char current = 'A';
 };
@@ -24,7 +27,7 @@ Drives drives;
 
 bool IsDir(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The DOS form of one name (upper case, longer parts cut to 8.3, as DOS
@@ -124,12 +127,17 @@ void ResetDrives(const Config& cfg, std::string* error, bool* ok) {
     if (roots['A'].empty()) roots['A'] = "/";
   }
   for (auto& [letter, folder] : roots) {
-    if (!IsDir(folder)) {
-      *error = std::string("drive ") + letter + ": folder " + folder + " does not exist";
-      *ok = false;
-      return;
-    }
-    drives.roots[letter] = folder;
+    std::vector<std::string> set = {folder};
+    if (cfg.disks.count(letter) && !cfg.disks.at(letter).empty()) set = cfg.disks.at(letter);
+    for (const std::string& disk : set)
+      if (!IsDir(disk)) {
+        *error = std::string("drive ") + letter + ": folder " + disk + " does not exist";
+        *ok = false;
+        return;
+      }
+    drives.roots[letter] = set[0];
+    drives.sets[letter] = set;
+    drives.disk[letter] = 1;
     drives.cwd[letter] = {};
   }
   if (drives.roots.empty()) return;
@@ -153,6 +161,22 @@ bool ResolvePath(const std::string& dosPath, bool forCreate, std::string* hostPa
   if (!ParseDos(dosPath, &drive, &parts) || parts.empty()) return false;
   if (leafName) *leafName = parts.back();
   return Resolve(drive, parts, forCreate, hostPath);
+}
+
+bool ChangeDisk(char letter, int disk) {
+  auto set = drives.sets.find(letter);
+  if (set == drives.sets.end() || disk < 0 || disk > static_cast<int>(set->second.size())) return false;
+  if (!drives.roots[letter].empty()) CloseFilesUnder(drives.roots[letter]);
+  drives.roots[letter] = disk == 0 ? std::string() : set->second[disk - 1];
+  drives.disk[letter] = disk;
+  drives.cwd[letter] = {};
+  return true;
+}
+
+int DiskInDrive(char letter) { return drives.disk.count(letter) ? drives.disk[letter] : 0; }
+
+int DisksOfDrive(char letter) {
+  return drives.sets.count(letter) ? static_cast<int>(drives.sets[letter].size()) : 0;
 }
 
 char CurrentDriveLetter() { return drives.current; }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/console.h"
 #include "platform/dos_services.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_control.h"
@@ -163,6 +164,55 @@ TEST(HostStart, RefusesMissingFoldersAndStartDirectories) {
   cfg.drives = {{'C', ScratchDir()}};
   cfg.start = "C:\\NOPE";
   EXPECT_FALSE(host::Start(cfg, &error));
+}
+
+}  // namespace
+
+namespace {
+
+// A drive with a set of disks: the key script's disk lines change the disk
+// just before the line after them is typed, at a prompt or at a poll, and
+// an empty drive resolves nothing.
+TEST(HostDisks, DiskLinesChangeTheDiskWhenTheNextLineIsTyped) {
+  std::string dir = ScratchDir();
+  for (const char* disk : {"d1", "d2"}) std::filesystem::create_directories(dir + "/" + disk);
+  WriteFile(dir + "/d1/ONE.TXT", {'1'});
+  WriteFile(dir + "/d2/TWO.TXT", {'2'});
+  host::Config cfg;
+  cfg.drives = {{'A', dir + "/d1"}};
+  cfg.disks = {{'A', {dir + "/d1", dir + "/d2"}}};
+  std::string error;
+  ASSERT_TRUE(host::ParseKeyScript("disk A: 2\n\"x\"\ndisk A: empty\npoll 2: \"y\"\ndisk A: 1\n\"z\"\n",
+                                   &cfg.keys, &error));
+  ASSERT_TRUE(host::Start(cfg, &error)) << error;
+  EXPECT_EQ(host::DisksOfDrive('A'), 2);
+  EXPECT_EQ(host::DisksOfDrive('C'), 0);
+  EXPECT_EQ(host::HostPath("A:\\ONE.TXT"), dir + "/d1/ONE.TXT");
+  EXPECT_EQ(KeyWaiting(), 0);  // the first line is typed at a prompt only
+  EXPECT_EQ(host::DiskInDrive('A'), 1);
+  int16_t one = OpenRead("A:\\ONE.TXT");
+  ASSERT_GE(one, 0);
+  EXPECT_EQ(ReadKey(), 'x');
+  // A file left open on the disk taken out reads nothing more.
+  char byte;
+  EXPECT_EQ(Read(one, &byte, 1), -1);
+  EXPECT_EQ(host::OpenHandles(), 0);
+  EXPECT_EQ(host::DiskInDrive('A'), 2);
+  EXPECT_EQ(host::HostPath("A:\\ONE.TXT"), "");
+  EXPECT_EQ(host::HostPath("A:\\TWO.TXT"), dir + "/d2/TWO.TXT");
+  EXPECT_EQ(KeyWaiting(), 1);
+  EXPECT_EQ(host::DiskInDrive('A'), 0);
+  EXPECT_EQ(host::HostPath("A:\\TWO.TXT"), "");
+  EXPECT_EQ(ChangeDir("A:\\"), -1);
+  DiskSpace space;
+  DiskFree(1, &space);
+  EXPECT_EQ(space.sectorsPerCluster, 0xFFFF);
+  EXPECT_EQ(ReadKey(), 'y');
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_EQ(host::DiskInDrive('A'), 1);
+  EXPECT_FALSE(host::ChangeDisk('A', 3));
+  EXPECT_TRUE(host::ChangeDisk('A', 2));
+  EXPECT_EQ(host::HostPath("A:\\TWO.TXT"), dir + "/d2/TWO.TXT");
 }
 
 }  // namespace

@@ -66,6 +66,14 @@ void CloseAllFiles() {
   }
 }
 
+void CloseFilesUnder(const std::string& folder) {
+  for (auto& f : files)
+    if (f.fd >= 0 && f.path.compare(0, folder.size() + 1, folder + "/") == 0) {
+      close(f.fd);
+      f = OpenFile();
+    }
+}
+
 int OpenHandles() {
   int n = 0;
   for (auto& f : files) n += f.fd >= 0;

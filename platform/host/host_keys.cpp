@@ -16,10 +16,23 @@ enum { kCtrlC = 3 };
 
 bool HaveTyped() { return M().typedRead < M().typed.size(); }
 
-void Type(const KeyLine& line) {
+// The next line that types, from nextLine on past the disk lines; the
+// count of lines when there is none.
+size_t NextTyping() {
+  const auto& keys = M().config.keys;
+  size_t k = M().nextLine;
+  while (k < keys.size() && keys[k].diskDrive) ++k;
+  return k;
+}
+
+// Changes the disks that the disk lines before line k ask for, then types
+// line k.
+void Type(size_t k) {
+  const auto& keys = M().config.keys;
+  for (; M().nextLine < k; ++M().nextLine) ChangeDisk(keys[M().nextLine].diskDrive, keys[M().nextLine].disk);
   TakeCapture();
-  M().typed.insert(M().typed.end(), line.codes.begin(), line.codes.end());
-  ++M().nextLine;
+  M().typed.insert(M().typed.end(), keys[k].codes.begin(), keys[k].codes.end());
+  M().nextLine = k + 1;
 }
 
 [[noreturn]] void KeysRanOut() {
@@ -47,8 +60,9 @@ int16_t ReadKey() {
     // A plain line may type nothing (""); the wait goes on with the next.
     const auto& keys = M().config.keys;
     while (!host::HaveTyped()) {
-      if (M().nextLine >= keys.size() || keys[M().nextLine].poll != 0) host::KeysRanOut();
-      host::Type(keys[M().nextLine]);
+      size_t k = host::NextTyping();
+      if (k >= keys.size() || keys[k].poll != 0) host::KeysRanOut();
+      host::Type(k);
     }
   }
   return M().typed[M().typedRead++];
@@ -70,8 +84,8 @@ int16_t KeyWaiting() {
     }
   } else {
     const auto& keys = M().config.keys;
-    if (M().nextLine < keys.size() && keys[M().nextLine].poll == M().polls)
-      host::Type(keys[M().nextLine]);
+    size_t k = host::NextTyping();
+    if (k < keys.size() && keys[k].poll == M().polls) host::Type(k);
   }
   if (host::HaveTyped() && M().typed[M().typedRead] == host::kCtrlC) {
     // The system's break handling takes the Ctrl-C and ends the program.

@@ -45,6 +45,9 @@ void ResetDrives(const Config& cfg, std::string* error, bool* ok);
 bool ResolvePath(const std::string& dosPath, bool forCreate, std::string* hostPath,
                  std::string* leafName = nullptr);
 void CloseAllFiles();
+// Closes the handles of the files under a host folder: the disk they are
+// on has left its drive.
+void CloseFilesUnder(const std::string& folder);
 void ResetMemory();
 
 }  // namespace host

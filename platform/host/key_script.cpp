@@ -1,5 +1,6 @@
 #include "platform/host/key_script.h"
 
+#include <cctype>
 #include <charconv>
 #include <map>
 
@@ -48,7 +49,37 @@ bool Token(const std::string& token, std::vector<uint8_t>* codes) {
   return true;
 }
 
+// The words of a line, split at blanks.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (true) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+    if (i >= text.size()) return words;
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r') ++end;
+    words.push_back(text.substr(i, end - i));
+    i = end;
+  }
+}
+
+// "disk X: N" or "disk X: empty".
+bool ParseDiskLine(const std::vector<std::string>& words, KeyLine* line, std::string* why) {
+  long n = 0;
+  bool letter = words.size() == 3 && words[1].size() == 2 && words[1][1] == ':' &&
+                std::isalpha(static_cast<unsigned char>(words[1][0]));
+  if (!letter || (words[2] != "empty" && !Number(words[2], 1, 999, &n))) {
+    *why = "a disk line is disk X: N (the drive's N-th disk, from 1) or disk X: empty";
+    return false;
+  }
+  line->diskDrive = static_cast<char>(std::toupper(static_cast<unsigned char>(words[1][0])));
+  line->disk = static_cast<int>(n);
+  return true;
+}
+
 bool ParseLine(std::string text, KeyLine* line, std::string* why) {
+  std::vector<std::string> words = Words(text);
+  if (!words.empty() && words[0] == "disk") return ParseDiskLine(words, line, why);
   size_t i = 0;
   auto skipBlanks = [&] {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;

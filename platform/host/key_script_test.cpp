@@ -32,12 +32,31 @@ TEST(KeyScript, TokensAndLines) {
   EXPECT_TRUE(lines[4].codes.empty());
 }
 
+TEST(KeyScript, DiskLinesNameADriveAndADisk) {
+  std::vector<host::KeyLine> lines;
+  std::string error;
+  ASSERT_TRUE(host::ParseKeyScript("disk a: 2   ; the second disk\n  disk B: empty\nENTER\n", &lines, &error))
+      << error;
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].diskDrive, 'A');
+  EXPECT_EQ(lines[0].disk, 2);
+  EXPECT_TRUE(lines[0].codes.empty());
+  EXPECT_EQ(lines[1].diskDrive, 'B');
+  EXPECT_EQ(lines[1].disk, 0);
+  EXPECT_EQ(lines[2].diskDrive, 0);
+}
+
 TEST(KeyScript, ErrorsNameTheLine) {
+  const char* kDiskLine = "line 1: a disk line is disk X: N (the drive's N-th disk, from 1) or disk X: empty";
   const char* bad[][2] = {{"ENTER\nENTR\n", "line 2: unknown key 'ENTR'"},
                           {"code:256\n", "line 1: unknown key 'code:256'"},
                           {"\"open\n", "line 1: unterminated \"text\""},
                           {"poll x: ENTER\n", "line 1: a poll line needs a count of 1 or more: poll N:"},
-                          {"poll 0: ENTER\n", "line 1: a poll line needs a count of 1 or more: poll N:"}};
+                          {"poll 0: ENTER\n", "line 1: a poll line needs a count of 1 or more: poll N:"},
+                          {"disk A: 0\n", kDiskLine},
+                          {"disk A:2\n", kDiskLine},
+                          {"disk 1: 2\n", kDiskLine},
+                          {"disk A: 2 ENTER\n", kDiskLine}};
   for (auto& b : bad) {
     std::vector<host::KeyLine> lines;
     std::string error;

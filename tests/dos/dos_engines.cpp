@@ -32,6 +32,16 @@ Prepared Prepare(const Scene& scene) {
     testing_support::WriteFile(file.string(), data);
   }
   p.machine.config.diskFree = scene.diskFree;
+  for (const auto& [letter, disks] : scene.disks) {
+    p.machine.config.drives[letter] = disks[0];
+    p.machine.config.disks[letter] = disks;
+  }
+  if (scene.disks.count('A')) {
+    std::error_code ec;
+    bool image = fs::is_regular_file(scene.disks.at('A')[0], ec);
+    p.machine.installerPath = image ? "A:\\INSTALL.EXE" : scene.disks.at('A')[0] + "/INSTALL.EXE";
+    p.machine.config.installerPath = image ? "" : p.machine.installerPath;
+  }
   p.machine.config.drivers = scene.drivers;
   p.screens = p.machine.dir + "/screens";
   p.machine.config.screensDir = p.screens;

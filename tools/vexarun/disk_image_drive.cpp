@@ -18,6 +18,11 @@ std::map<char, std::string> ImageDrives(const host::Config& cfg) {
 host::Config WithoutImages(const host::Config& cfg) {
   host::Config folders = cfg;
   for (const auto& image : ImageDrives(cfg)) folders.drives.erase(image.first);
+  for (const auto& [letter, disks] : cfg.disks)
+    for (const std::string& disk : disks) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(disk, ec)) folders.disks.erase(letter);
+    }
   return folders;
 }
 

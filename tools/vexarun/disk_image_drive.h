@@ -13,7 +13,8 @@ namespace vexarun {
 
 // The drives of cfg that are disk images (regular files), by letter.
 std::map<char, std::string> ImageDrives(const host::Config& cfg);
-// cfg without its image drives: what the host engine can check.
+// cfg without its image drives and the sets that hold an image: what the
+// host engine can check.
 host::Config WithoutImages(const host::Config& cfg);
 
 // True when installer is a DOS path "X:\NAME.EXT" on one of the image

@@ -103,7 +103,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
   stage.dir = templ;
-  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty());
+  std::map<char, std::vector<std::string>> diskMounts;
+  if (!DiskMounts(cfg, plan, stage.dir, &diskMounts, &error)) return Fail(kExitDosboxFailed, error);
+  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty(), diskMounts);
   if (extras.clobberRegisters) keys[dosbox_protocol::kOptionsAt] |= dosbox_protocol::kClobberRegisters;
   if (keys.size() > dosbox_protocol::kMaxKeysBytes)
     return Fail(kExitUsage, "--keys " + options.keysFile + ": too long for the DOS key helper (" +

@@ -1,9 +1,11 @@
 #include "tools/vexarun/dosbox_batch.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "format/upper_case.h"
 #include "tools/common/command_line.h"
+#include "tools/vexarun/dosbox_protocol.h"
 
 namespace vexarun {
 
@@ -54,6 +56,41 @@ std::vector<std::string> RunBatch(const DosboxPlan& plan, const DosboxExtras& ex
   for (const std::string& line : extras.after) lines.push_back(WithDrive(line, plan.helperDrive));
   lines.push_back("exit");
   return lines;
+}
+
+bool DiskMounts(const host::Config& cfg, const DosboxPlan& plan, const std::string& folder,
+                std::map<char, std::vector<std::string>>* mounts, std::string* why) {
+  for (const host::KeyLine& line : cfg.keys) {
+    char letter = line.diskDrive;
+    if (!letter || mounts->count(letter)) continue;
+    const DosboxMount* drive = plan.mounts.count(letter) ? &plan.mounts.at(letter) : nullptr;
+    std::vector<std::string> disks = cfg.disks.count(letter) ? cfg.disks.at(letter)
+                                     : drive                 ? std::vector<std::string>{drive->path}
+                                                             : std::vector<std::string>{};
+    std::vector<std::string>& commands = (*mounts)[letter];
+    for (size_t n = 0; n < disks.size(); ++n) {
+      std::error_code ec;
+      DosboxMount disk;
+      disk.image = std::filesystem::is_regular_file(disks[n], ec);
+      disk.path = folder + "/" + letter + std::to_string(n + 1) + (disk.image ? ".IMG" : "");
+      // The drive's free space goes with every folder put into it.
+      if (!disk.image && drive && drive->haveSpace) {
+        disk.haveSpace = true;
+        disk.space = drive->space;
+      }
+      std::filesystem::create_symlink(std::filesystem::absolute(disks[n]), disk.path, ec);
+      if (ec) {
+        *why = disks[n] + ": " + ec.message();
+        return false;
+      }
+      commands.push_back(MountLine(letter, disk));
+      if (commands.back().size() > dosbox_protocol::kMaxDiskCommand) {
+        *why = "the private folder's path is too long for a DOSBox command";
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 std::string BatchFile(const std::vector<std::string>& lines) {

@@ -5,6 +5,7 @@
 #ifndef VEXA_TOOLS_VEXARUN_DOSBOX_BATCH_H
 #define VEXA_TOOLS_VEXARUN_DOSBOX_BATCH_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ std::string WithDrive(const std::string& line, char drive);
 // INPUT.BIN when withInput), its exit code into EXIT.TXT, extras.after,
 // exit. An installer on an image that is not there leaves NOFILE.TXT.
 std::vector<std::string> RunBatch(const DosboxPlan& plan, const DosboxExtras& extras, bool withInput);
+
+// The DOSBox commands that put each disk of the drives that the key
+// script's disk lines change into its drive, by letter (index 0 for disk
+// 1). Each disk is linked into the private folder under a short name (A1,
+// A2.IMG, ...), since the helper runs a command with a tail of at most 126
+// characters. False with the reason when a link cannot be made.
+bool DiskMounts(const host::Config& cfg, const DosboxPlan& plan, const std::string& folder,
+                std::map<char, std::vector<std::string>>* mounts, std::string* why);
 
 // Lines as a DOS text file holds them: each ended by CR LF.
 std::string BatchFile(const std::vector<std::string>& lines);

@@ -11,6 +11,14 @@
 //   2 bytes  number of lines
 //   per line: 4 bytes poll number (0 for a plain line), 2 bytes count,
 //             then that many key codes
+// A line whose poll number is kDiskLinePoll is a disk line: the disk in a
+// drive changes just before the next line that types is typed. Its bytes
+// are the drive's letter, then DOSBox commands, each NUL-terminated
+// ("MOUNT -u A", "IMGMOUNT A /tmp/.../A2.IMG -t floppy"). The helper
+// first closes the installer's files on that drive (DOSBox would read an
+// unmounted image through them), then runs each command as Z:\NAME.COM
+// with the rest as the command tail and its standard output on NUL; the
+// current drive stays what it was when it is mounted again.
 // All numbers little-endian.
 //
 // The captures (CAPTURE.BIN): one 4,004-byte screen capture after the
@@ -36,7 +44,11 @@ enum {
   kExitKeysRanOut = 65,
   // The largest compiled key script the helper keeps.
   kMaxKeysBytes = 16384,
+  // The longest DOSBox command of a disk line: a command tail's 126
+  // characters behind the program's name.
+  kMaxDiskCommand = 120,
 };
+const unsigned long kDiskLinePoll = 0xFFFFFFFFul;
 
 }  // namespace dosbox_protocol
 

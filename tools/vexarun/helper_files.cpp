@@ -17,13 +17,25 @@ void Put16(std::string* s, uint32_t v) {
 
 }  // namespace
 
-std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted) {
+std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted,
+                        const std::map<char, std::vector<std::string>>& mounts) {
   std::string out = "VXK1";
   out += static_cast<char>(scripted ? 1 : 0);
   out += '\0';
   Put16(&out, scripted ? static_cast<uint32_t>(lines.size()) : 0);
   if (!scripted) return out;
   for (const host::KeyLine& line : lines) {
+    if (line.diskDrive) {
+      std::string commands = std::string(1, line.diskDrive) + "MOUNT -u " + line.diskDrive + '\0';
+      auto disks = mounts.find(line.diskDrive);
+      if (line.disk > 0 && disks != mounts.end() && static_cast<size_t>(line.disk) <= disks->second.size())
+        commands += disks->second[line.disk - 1] + '\0';
+      Put16(&out, dosbox_protocol::kDiskLinePoll & 0xFFFF);
+      Put16(&out, dosbox_protocol::kDiskLinePoll >> 16);
+      Put16(&out, static_cast<uint32_t>(commands.size()));
+      out += commands;
+      continue;
+    }
     uint32_t poll = static_cast<uint32_t>(line.poll);
     Put16(&out, poll & 0xFFFF);
     Put16(&out, poll >> 16);

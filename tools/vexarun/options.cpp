@@ -1,5 +1,6 @@
 #include "tools/vexarun/options.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -31,6 +32,40 @@ bool Counts(const std::string& text, uint16_t out[4]) {
   return n == 4;
 }
 
+// The disks of a --drive value: DIR, or DISK1,DISK2,... A value that
+// names a folder or file as it stands is one disk, commas and all.
+std::vector<std::string> DisksOf(const std::string& value) {
+  std::error_code ec;
+  if (std::filesystem::exists(value, ec)) return {value};
+  std::vector<std::string> disks;
+  std::stringstream in(value);
+  std::string item;
+  while (std::getline(in, item, ',')) disks.push_back(item);
+  if (!value.empty() && value.back() == ',') disks.push_back("");
+  return disks;
+}
+
+// Every disk line names a mapped drive and a disk of its set.
+bool CheckDiskLines(const Options& options, const host::Config& cfg, std::string* error) {
+  for (const host::KeyLine& line : cfg.keys) {
+    if (!line.diskDrive) continue;
+    char letter = line.diskDrive;
+    size_t count = cfg.disks.count(letter) ? cfg.disks.at(letter).size()
+                   : cfg.drives.count(letter) || letter == 'A' ? 1 : 0;
+    std::string where = "--keys " + options.keysFile + ": line " + std::to_string(line.sourceLine) + ": ";
+    if (count == 0) {
+      *error = where + "drive " + letter + ": is not mapped (--drive " + letter + "=DISK1,DISK2,...)";
+      return false;
+    }
+    if (static_cast<size_t>(line.disk) > count) {
+      *error = where + "drive " + letter + ": has " + std::to_string(count) + (count == 1 ? " disk" : " disks") +
+               ", not " + std::to_string(line.disk);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
@@ -45,11 +80,20 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
       *error = "--drive " + mapping + ": expected X=DIR";
       return false;
     }
-    cfg->drives[letter] = mapping.substr(2);
-    if (!options.dosbox && ImageDrives(*cfg).count(letter)) {
-      *error = "--drive " + mapping + ": a disk image is a drive only with --dosbox";
-      return false;
+    std::vector<std::string> disks = DisksOf(mapping.substr(2));
+    for (const std::string& disk : disks) {
+      std::error_code ec;
+      if (disk.empty()) {
+        *error = "--drive " + mapping + ": expected X=DIR or X=DISK1,DISK2,...";
+        return false;
+      }
+      if (!options.dosbox && std::filesystem::is_regular_file(disk, ec)) {
+        *error = "--drive " + mapping + ": a disk image is a drive only with --dosbox";
+        return false;
+      }
     }
+    cfg->drives[letter] = disks[0];
+    if (disks.size() > 1) cfg->disks[letter] = disks;
   }
   for (const std::string& mapping : options.diskFree) {
     char letter;
@@ -75,7 +119,7 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
       return false;
     }
   }
-  return true;
+  return CheckDiskLines(options, *cfg, error);
 }
 
 }  // namespace vexarun

@@ -200,6 +200,21 @@ int Cp437Code(wint_t ch) {
   return -1;
 }
 
+// The drive whose disks F12 changes: the first with a set of disks; 0
+// when there is none, and F12 is then the installer's key.
+char swapDrive = 0;
+const int kSwapKey = KEY_F(12);
+
+void ShowDisk();
+
+// The next disk of the set into the swap drive: after the last the drive
+// is empty, then disk 1 again.
+void NextDisk() {
+  int disk = host::DiskInDrive(swapDrive) + 1;
+  host::ChangeDisk(swapDrive, disk > host::DisksOfDrive(swapDrive) ? 0 : disk);
+  ShowDisk();
+}
+
 // Reads one key from the terminal within the current timeout and queues
 // its codes. False when none came.
 bool ReadTerminalKey() {
@@ -211,10 +226,13 @@ bool ReadTerminalKey() {
       shortScreen = LINES < kScreenRows;
       clear();
       Draw();
+      ShowDisk();
     } else if (ch == KEY_ENTER) {
       keys.push_back(kEnter);
     } else if (ch == KEY_BACKSPACE) {
       keys.push_back(kBackspace);
+    } else if (swapDrive && static_cast<int>(ch) == kSwapKey) {
+      NextDisk();
     } else if (ScanCode(static_cast<int>(ch)) >= 0) {
       keys.push_back(0);
       keys.push_back(ScanCode(static_cast<int>(ch)));
@@ -270,6 +288,26 @@ bool StatusLine(const std::string& text) {
 
 bool statusShown = false;
 
+// The disk in the swap drive, on the status line or, without one, on the
+// terminal's row below the installer's screen when it has one.
+void ShowDisk() {
+  if (!swapDrive || !screenActive) return;
+  int disk = host::DiskInDrive(swapDrive);
+  std::string folder = host::HostPath(std::string(1, swapDrive) + ":\\");
+  std::string text = std::string("vexarun: ") + swapDrive + ": " +
+                     (disk ? "disk " + std::to_string(disk) + " of " + std::to_string(host::DisksOfDrive(swapDrive)) +
+                                 " (" + folder.substr(folder.find_last_of('/') + 1) + ")"
+                           : std::string("empty")) +
+                     "; F12 changes the disk";
+  if (StatusLine(text)) {
+    statusShown = true;
+  } else if (LINES > kScreenRows) {
+    mvaddstr(kScreenRows, 0, text.c_str());
+    clrtoeol();
+    refresh();
+  }
+}
+
 void EndScreen() {
   if (!screenActive) return;
   curs_set(1);
@@ -306,6 +344,8 @@ bool BeginScreen() {
   }
   shortScreen = LINES < kScreenRows;
   if (shortScreen) statusShown = StatusLine(kShortScreenNote);
+  for (char letter = 'A'; letter <= 'Z' && !swapDrive; ++letter)
+    if (host::DisksOfDrive(letter) > 1) swapDrive = letter;
   raw();
   noecho();
   nonl();
@@ -313,6 +353,7 @@ bool BeginScreen() {
   set_escdelay(50);
   InitColours();
   clear();
+  ShowDisk();
   return true;
 }
 

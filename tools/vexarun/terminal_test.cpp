@@ -191,6 +191,28 @@ TEST_F(TerminalTest, In80x24RowTwentyFourIsLeftOutAndTheStatusLineSaysSo) {
   ExpectRestored(&tmux);
 }
 
+TEST_F(TerminalTest, WithASetOfDisksF12ChangesTheDiskAndTheStatusLineNamesIt) {
+  std::filesystem::create_directories(dir + "/DISK2");
+  Tmux tmux(80, 25);
+  tmux.Line(testing_support::ToolPath("vexarun") + " --drive A=" + dir + "," + dir + "/DISK2 --drive C=" + c +
+            " --start 'C:\\' " + installer + "; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitFor("Welcome to VEXA 1.0 installation program."));
+  std::string name = std::filesystem::path(dir).filename().string();
+  EXPECT_EQ(tmux.Title(), "vexarun: A: disk 1 of 2 (" + name + "); F12 changes the disk");
+  const char* shown[] = {"A: disk 2 of 2 (DISK2)", "A: empty", "A: disk 1 of 2"};
+  for (const char* title : shown) {
+    tmux.Keys({"F12"});
+    for (int i = 0; i < 100 && tmux.Title().find(title) == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(tmux.Title().find(title), std::string::npos) << tmux.Title();
+  }
+  // F12 went to vexarun, not to the installer, which still welcomes.
+  EXPECT_NE(tmux.Screen().find("Welcome to VEXA 1.0 installation program."), std::string::npos);
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor("EXIT=0"));
+  ExpectRestored(&tmux);
+}
+
 TEST_F(TerminalTest, In80x24WithoutAStatusLineTheNoteFollowsTheRun) {
   Tmux tmux(80, 24, "C.UTF-8", "vt220");  // vt220 has no status line
   tmux.Line(Command());

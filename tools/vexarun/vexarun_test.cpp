@@ -129,6 +129,23 @@ TEST(Vexarun, ExitCodes) {
   testing_support::ProcessResult r = Vexarun({"--keys", s.keys, s.installer});
   EXPECT_EQ(r.code, 64);
   EXPECT_NE(r.err.find("line 1: unknown key 'ENTR'"), std::string::npos) << r.err;
+  // Disk lines name a drive and a disk that the drives have.
+  std::string a = "A=" + s.dir + "," + s.c;
+  struct DiskCase {
+    std::string keys, drive, err;
+  } disks[] = {
+      {"disk A: 3\n", a, "line 1: drive A: has 2 disks, not 3"},
+      {"ENTER\ndisk A: 2\n", "C=" + s.c, "line 2: drive A: has 1 disk, not 2"},
+      {"disk B: 1\n", a, "line 1: drive B: is not mapped"},
+      {"disk A: 1\n", "A=" + s.dir + ",", "expected X=DIR or X=DISK1,DISK2"},
+      {"disk A: 1\n", "A=" + s.dir + "," + s.installer, "a disk image is a drive only with --dosbox"},
+  };
+  for (const DiskCase& d : disks) {
+    WriteFile(s.keys, Bytes(d.keys.begin(), d.keys.end()));
+    r = Vexarun({"--keys", s.keys, "--drive", d.drive, s.installer});
+    EXPECT_EQ(r.code, 64) << d.keys;
+    EXPECT_NE(r.err.find(d.err), std::string::npos) << r.err;
+  }
 }
 
 TEST(Vexarun, StartsNoProgramFromThePayloadUnlessAskedTo) {

@@ -26,6 +26,9 @@
 
 extern "C" void HelperInt21();
 extern "C" void HelperInt10();
+// INT 21h AX=4B00h with DS:DX = path and ES:BX = block, the stack kept
+// across the child's run; returns 0, or DOS's error code.
+extern "C" uint16_t HelperExec(const char* path, const void* block);
 // The end of the helper's image and .bss; the key script is read in
 // behind it and stays resident with it.
 extern "C" uint8_t __resident_end[];
@@ -56,6 +59,10 @@ enum : uint16_t {
   kBiosCursorStart = 0x61,  // start line; bit 5 hides the cursor
   kScreenBytes = 4000,
   kPathMax = 80,
+  // Memory kept free beside the helper for the DOSBox commands of disk
+  // lines, which the installer (it takes all memory) would otherwise leave
+  // none: a .COM's 64 KB segment and its copy of the environment.
+  kReserveParagraphs = 0x1000 + 0x80,
 };
 
 // Where the run stands: waiting for the shell to start the installer, the
@@ -68,6 +75,7 @@ uint8_t* const script = __resident_end;
 uint16_t scriptBytes;
 bool scripted;
 bool clobber;  // the key script asks for changed registers
+bool hasDiskLines;
 uint16_t linesLeft;
 uint16_t nextLine;  // offset of the next line's header
 uint32_t polls;
@@ -176,10 +184,167 @@ void Capture() {
   DosClose(file);
 }
 
-uint32_t NextPoll() { return Le32(script + nextLine); }
+// Reserved memory for the disk lines' commands: its segment, 0 for none.
+uint16_t reserve;
 
-// Takes a capture, then types the next line.
+bool IsDiskLine(uint16_t at) { return Le32(script + at) == kDiskLinePoll; }
+uint16_t LineEnd(uint16_t at) { return static_cast<uint16_t>(at + kLineHeaderBytes + Le16(script + at + 4)); }
+
+// The offset of the next line that types, past the disk lines before it;
+// *ahead counts those.
+uint16_t NextTyping(uint16_t* ahead) {
+  uint16_t at = nextLine;
+  *ahead = 0;
+  while (*ahead < linesLeft && IsDiskLine(at)) {
+    at = LineEnd(at);
+    ++*ahead;
+  }
+  return at;
+}
+
+bool TypingLineLeft() {
+  uint16_t ahead;
+  NextTyping(&ahead);
+  return ahead < linesLeft;
+}
+
+uint32_t NextPoll() {
+  uint16_t ahead;
+  return Le32(script + NextTyping(&ahead));
+}
+
+// INT 21h AH=48h allocate paragraphs (in: BX; out: AX = segment, CF on
+// error), AH=49h free (in: ES = segment).
+uint16_t DosAllocate(uint16_t paragraphs) {
+  uint16_t ax = 0x4800;
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(paragraphs) : "memory");
+  return carry ? 0 : ax;
+}
+
+void DosFree(uint16_t segment) {
+  uint16_t ax = 0x4900;
+  asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es" : "+a"(ax) : "r"(segment) : "cc", "memory");
+}
+
+// INT 21h AH=45h duplicate a handle (in: BX; out: AX = new handle), AH=46h
+// make handle CX the same as BX.
+int16_t DosDuplicate(int16_t handle) {
+  uint16_t ax = 0x4500;
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(handle) : "memory");
+  return carry ? -1 : static_cast<int16_t>(ax);
+}
+
+void DosForceDuplicate(int16_t handle, int16_t onto) {
+  uint16_t ax = 0x4600;
+  asm volatile("int $0x21" : "+a"(ax) : "b"(handle), "c"(onto) : "cc", "memory");
+}
+
+// INT 21h AH=19h current drive (out: AL, 0 = A:), AH=0Eh select (in: DL).
+uint8_t DosCurrentDrive() {
+  uint16_t ax = 0x1900;
+  asm volatile("int $0x21" : "+a"(ax) : : "cc");
+  return static_cast<uint8_t>(ax);
+}
+
+void DosSelectDrive(uint8_t drive) {
+  uint16_t ax = 0x0E00;
+  asm volatile("int $0x21" : "+a"(ax) : "d"(drive) : "cc");
+}
+
+// The EXEC parameter block: environment (0: the parent's), command tail
+// and the two FCBs as far pointers (offset, segment).
+struct ExecBlock {
+  uint16_t environment;
+  uint16_t tail[2];
+  uint16_t fcb1[2];
+  uint16_t fcb2[2];
+} __attribute__((packed));
+
+// Runs one DOSBox command, "NAME ARGS", as Z:\NAME.COM with " ARGS" as
+// its command tail.
+void RunDosboxCommand(const char* command, uint16_t length) {
+  char path[16] = {'Z', ':', '\\'};
+  uint16_t n = 3, i = 0;
+  while (i < length && command[i] != ' ' && n < 8 + 3) path[n++] = command[i++];
+  const char* com = ".COM";
+  for (uint16_t k = 0; k < 5; ++k) path[n++] = com[k];
+  static char tail[128];
+  static uint8_t fcb[16];
+  uint16_t t = 0;
+  while (i < length && t < 126) tail[1 + t++] = command[i++];
+  tail[0] = static_cast<char>(t);
+  tail[1 + t] = '\r';
+  ExecBlock block = {0, {Near(tail), DataSegment()}, {Near(fcb), DataSegment()}, {Near(fcb), DataSegment()}};
+  HelperExec(path, &block);
+}
+
+// INT 21h AH=62h get current PSP. In: nothing. Out: BX = its segment.
+uint16_t CurrentPsp() {
+  uint16_t bx;
+  asm volatile("int $0x21" : "=b"(bx) : "a"(0x6200) : "cc");
+  return bx;
+}
+
+// INT 21h AX=4400h device information. In: BX = handle. Out: DX, bit 7
+// set for a device, else bits 0-4 the drive (0 = A:); CF on error.
+int16_t HandleDrive(uint16_t handle) {
+  uint16_t ax = 0x4400, dx = 0;
+  bool carry;
+  asm volatile("int $0x21" : "+a"(ax), "=d"(dx), "=@ccc"(carry) : "b"(handle) : "memory");
+  return carry || (dx & 0x80) ? -1 : static_cast<int16_t>(dx & 0x1F);
+}
+
+// Closes the current program's files on drive (0 = A:): the handles of its
+// PSP beyond the five standard ones (count at PSP offset 32h, the table's
+// far pointer at 34h).
+void CloseFilesOn(uint8_t drive) {
+  uint16_t psp = CurrentPsp();
+  uint16_t count = static_cast<uint16_t>(PeekByte(psp, 0x32) | PeekByte(psp, 0x33) << 8);
+  uint16_t offset = static_cast<uint16_t>(PeekByte(psp, 0x34) | PeekByte(psp, 0x35) << 8);
+  uint16_t segment = static_cast<uint16_t>(PeekByte(psp, 0x36) | PeekByte(psp, 0x37) << 8);
+  for (uint16_t h = 5; h < count; ++h)
+    if (PeekByte(segment, static_cast<uint16_t>(offset + h)) != 0xFF && HandleDrive(h) == drive)
+      DosClose(static_cast<int16_t>(h));
+}
+
+// A disk line: the installer's files on the drive closed, the commands run
+// with the helper's reserved memory and the standard output on NUL
+// (DOSBox's commands report what they did), and the current drive what it
+// was, once it is mounted again.
+void ChangeDisk(uint16_t at) {
+  uint8_t drive = DosCurrentDrive();
+  CloseFilesOn(static_cast<uint8_t>(script[at + kLineHeaderBytes] - 'A'));
+  int16_t saved = DosDuplicate(1);
+  int16_t nul = DosOpen("NUL", 1);
+  if (nul >= 0) {
+    DosForceDuplicate(nul, 1);
+    DosClose(nul);
+  }
+  if (reserve) DosFree(reserve);
+  const char* codes = reinterpret_cast<const char*>(script + at + kLineHeaderBytes);
+  uint16_t count = Le16(script + at + 4);
+  for (uint16_t start = 1, end = 1; end < count; start = ++end) {
+    while (end < count && codes[end] != '\0') ++end;
+    RunDosboxCommand(codes + start, static_cast<uint16_t>(end - start));
+  }
+  reserve = DosAllocate(kReserveParagraphs);
+  if (saved >= 0) {
+    DosForceDuplicate(saved, 1);
+    DosClose(saved);
+  }
+  DosSelectDrive(drive);
+}
+
+// Changes the disks that the disk lines before the next typing line ask
+// for, takes a capture, then types that line.
 void TypeNextLine() {
+  while (IsDiskLine(nextLine)) {
+    ChangeDisk(nextLine);
+    nextLine = LineEnd(nextLine);
+    --linesLeft;
+  }
   Capture();
   typedLeft = Le16(script + nextLine + 4);
   typedAt = static_cast<uint16_t>(nextLine + kLineHeaderBytes);
@@ -236,7 +401,7 @@ uint32_t Answer(uint8_t al) { return 0x10000u | al; }
 
 uint32_t ReadKey() {
   while (typedLeft == 0) {
-    if (linesLeft == 0 || NextPoll() != 0) KeysRanOut();
+    if (!TypingLineLeft() || NextPoll() != 0) KeysRanOut();
     TypeNextLine();
   }
   return Answer(TakeTyped());
@@ -244,7 +409,7 @@ uint32_t ReadKey() {
 
 uint32_t KeyStatus() {
   ++polls;
-  if (linesLeft != 0 && NextPoll() == polls) TypeNextLine();
+  if (TypingLineLeft() && NextPoll() == polls) TypeNextLine();
   if (typedLeft != 0 && script[typedAt] == 3) {
     // DOS's break handling takes the Ctrl-C and ends the program.
     TakeTyped();
@@ -283,7 +448,8 @@ bool LoadScript() {
   uint16_t at = kKeysHeaderBytes;
   for (uint16_t i = 0; i < linesLeft; ++i) {
     if (at + kLineHeaderBytes > scriptBytes) return false;
-    at = static_cast<uint16_t>(at + kLineHeaderBytes + Le16(script + at + 4));
+    hasDiskLines = hasDiskLines || IsDiskLine(at);
+    at = LineEnd(at);
     if (at > scriptBytes) return false;
   }
   return true;
@@ -301,6 +467,13 @@ void Hook(uint8_t vector, uint16_t* old, void (*handler)()) {
   asm volatile("int $0x21" : "+a"(ax) : "d"(Near(reinterpret_cast<const void*>(handler))) : "cc");
 }
 
+// INT 21h AH=4Ah resize the helper's own block (ES = its PSP) to
+// paragraphs, so that the reserve can be allocated beside it.
+void ShrinkTo(uint16_t paragraphs) {
+  uint16_t ax = 0x4A00;
+  asm volatile("int $0x21" : "+a"(ax) : "b"(paragraphs) : "cc", "memory");
+}
+
 // INT 21h AH=49h free the environment block (ES = its segment, from PSP
 // offset 2Ch), then AX=3100h stay resident with DX paragraphs.
 [[noreturn]] void StayResident() {
@@ -311,16 +484,12 @@ void Hook(uint8_t vector, uint16_t* old, void (*handler)()) {
                : "+a"(ax) : "r"(env) : "cc", "memory");
   uint16_t paragraphs =
       static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__resident_end) + scriptBytes + 15) / 16);
+  ShrinkTo(paragraphs);
+  if (hasDiskLines) reserve = DosAllocate(kReserveParagraphs);
   asm volatile("int $0x21" : : "a"(0x3100), "d"(paragraphs));
   __builtin_unreachable();
 }
 
-// INT 21h AH=62h get current PSP. In: nothing. Out: BX = its segment.
-uint16_t CurrentPsp() {
-  uint16_t bx;
-  asm volatile("int $0x21" : "=b"(bx) : "a"(0x6200) : "cc");
-  return bx;
-}
 
 }  // namespace
 
