@@ -71,7 +71,9 @@ std::time_t FromDosStamp(DosStamp stamp) {
 
 std::string FormatDosStamp(DosStamp stamp) {
   DosDateTime d = UnpackDosStamp(stamp);
-  char text[32];
+  // Room for any value of the fields' types (11 characters for the year, 6
+  // for each other field), so that the compiler can prove nothing is cut.
+  char text[48];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(d.year), d.month, d.day,
                 d.hour, d.minute, d.second);
   return text;

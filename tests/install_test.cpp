@@ -83,8 +83,34 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
   r = testing_support::RunProcess({"/usr/bin/dpkg-deb", "-c", deb});
   for (const char* file : {"./usr/bin/vexapack", "./usr/bin/vexarun", "./usr/share/vexa/VEXASTUB.EXE",
                            "./usr/share/vexa/VEXAHELP.COM", "./usr/share/man/man1/vexapack.1.gz",
-                           "./usr/share/man/man1/vexarun.1.gz"})
+                           "./usr/share/man/man1/vexarun.1.gz", "./usr/share/doc/vexa/copyright",
+                           "./usr/share/doc/vexa/changelog.gz", "./usr/share/vexa/emulators/wdosbox.wasm"})
     EXPECT_NE(r.out.find(std::string(file) + "\n"), std::string::npos) << file << "\n" << r.out;
+  // The emulator's licence is the system's GPL-2 text, not a second copy.
+  EXPECT_NE(r.out.find("./usr/share/vexa/emulators/LICENSE -> ../../common-licenses/GPL-2\n"), std::string::npos)
+      << r.out;
+
+  // The programs as Debian builds its own: stripped of symbols and notes,
+  // bound at once with read-only relocations, with checked string calls.
+  std::string root = dir + "/root";
+  ASSERT_EQ(tool_process::Run({"/usr/bin/dpkg-deb", "-x", deb, root}).code, 0);
+  for (const char* tool : {"vexapack", "vexarun"}) {
+    std::string program = root + "/usr/bin/" + tool;
+    Result sections = tool_process::Run({"/usr/bin/readelf", "-S", "-l", "-W", "-d", "-s", "--dyn-syms", program});
+    ASSERT_EQ(sections.code, 0) << sections.err;
+    for (const char* gone : {" .symtab ", " .comment ", " .debug_info "})
+      EXPECT_EQ(sections.out.find(gone), std::string::npos) << tool << " keeps" << gone;
+    for (const char* kept : {"BIND_NOW", "GNU_RELRO", "__snprintf_chk"})
+      EXPECT_NE(sections.out.find(kept), std::string::npos) << tool << " lacks " << kept;
+  }
+
+  if (access("/usr/bin/lintian", X_OK) != 0) {
+    std::printf("lintian is not installed: the package's policy check is left out\n");
+    return;
+  }
+  r = tool_process::Run({"/usr/bin/lintian", "--fail-on", "error,warning", "--display-info", "--pedantic", deb});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "") << r.out;
 }
 
 // The long options a tool's --help lists.

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
   // What DOS must have free to start it: the PSP, the code and the whole
   // data segment (or the image and its start-up stack).
   uint32_t needed = 256 + std::max(dataParagraph * 16 + dataParagraphs * 16, loaded + minAlloc * 16);
-  std::printf("mkexe: %s: %zu bytes; needs %u bytes (%u KB) of free conventional memory\n",
-              out.c_str(), exe.size(), needed, (needed + 1023) / 1024);
+  std::printf("mkexe: %s: %zu bytes (code %u, data in the image %u, header %u); needs %u bytes (%u KB) of free "
+              "conventional memory\n",
+              out.c_str(), exe.size(), dataParagraph * 16, dataInImage, kHeaderBytes, needed, (needed + 1023) / 1024);
   return 0;
 }

@@ -338,7 +338,7 @@ const Refusal kRefusals[] = {
      "NOPE.TXT", "cannot be read"},
     {"dangling link", [](auto d, auto s) {
        Make(d + "/p/A.TXT", 9);
-       symlink("/nonexistent/x", (d + "/p/LINK.TXT").c_str());
+       std::filesystem::create_symlink("/nonexistent/x", d + "/p/LINK.TXT");
        return std::vector<std::string>{"--stub", s, d + "/p"}; },
      "p/LINK.TXT", "is a symbolic link that points nowhere (-> /nonexistent/x)"},
     {"not a regular file", [](auto d, auto s) {
