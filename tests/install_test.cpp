@@ -93,10 +93,10 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
   // The programs as Debian builds its own: stripped of symbols and notes,
   // bound at once with read-only relocations, with checked string calls.
   std::string root = dir + "/root";
-  ASSERT_EQ(tool_process::Run({"/usr/bin/dpkg-deb", "-x", deb, root}).code, 0);
+  ASSERT_EQ(testing_support::RunProcess({"/usr/bin/dpkg-deb", "-x", deb, root}).code, 0);
   for (const char* tool : {"vexapack", "vexarun"}) {
     std::string program = root + "/usr/bin/" + tool;
-    Result sections = tool_process::Run({"/usr/bin/readelf", "-S", "-l", "-W", "-d", "-s", "--dyn-syms", program});
+    Result sections = testing_support::RunProcess({"/usr/bin/readelf", "-S", "-l", "-W", "-d", "-s", "--dyn-syms", program});
     ASSERT_EQ(sections.code, 0) << sections.err;
     for (const char* gone : {" .symtab ", " .comment ", " .debug_info "})
       EXPECT_EQ(sections.out.find(gone), std::string::npos) << tool << " keeps" << gone;
@@ -108,7 +108,7 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
     std::printf("lintian is not installed: the package's policy check is left out\n");
     return;
   }
-  r = tool_process::Run({"/usr/bin/lintian", "--fail-on", "error,warning", "--display-info", "--pedantic", deb});
+  r = testing_support::RunProcess({"/usr/bin/lintian", "--fail-on", "error,warning", "--display-info", "--pedantic", deb});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "") << r.out;
 }
