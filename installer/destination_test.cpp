@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "platform/dos_services.h"
-#include "platform/host/faults.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -27,7 +26,7 @@ struct Drives {
   std::string c, d;
 };
 
-Drives StartDrives() {
+Drives StartDrives(host::Machine& machine) {
   Drives drives;
   std::string dir = ScratchDir();
   drives.c = dir + "/c";
@@ -40,7 +39,7 @@ Drives StartDrives() {
   cfg.drives['D'] = drives.d;
   cfg.start = "D:\\SUB";
   std::string error;
-  EXPECT_TRUE(host::Start(cfg, &error)) << error;
+  EXPECT_TRUE(machine.Start(cfg, &error)) << error;
   SelectDrive(2);
   return drives;
 }
@@ -109,11 +108,13 @@ size_t DirectoriesBelow(const std::string& folder) {
 TEST(PrepareDestination, TableOfPaths) {
   for (const Row& row : kRows) {
     SCOPED_TRACE("path \"" + row.path + "\"");
-    Drives drives = StartDrives();
+    host::Machine machine;
+    host::Binding bound(machine);
+    Drives drives = StartDrives(machine);
     EXPECT_EQ(PrepareDestination(row.path.c_str()), row.result);
-    EXPECT_EQ(host::CurrentDriveLetter(), row.drive);
-    EXPECT_EQ(host::CurrentDirectory('C'), row.cDir);
-    EXPECT_EQ(host::CurrentDirectory('D'), row.dDir);
+    EXPECT_EQ(machine.drives.CurrentLetter(), row.drive);
+    EXPECT_EQ(machine.drives.CurrentDirectory('C'), row.cDir);
+    EXPECT_EQ(machine.drives.CurrentDirectory('D'), row.dDir);
     for (const std::string& made : row.made)
       EXPECT_TRUE(std::filesystem::is_directory(
           (made[0] == 'c' ? drives.c : drives.d) + made.substr(1)))
@@ -125,36 +126,42 @@ TEST(PrepareDestination, TableOfPaths) {
 }
 
 TEST(PrepareDestination, RootOrNewDirectoryThatCannotBeEntered) {
-  Drives drives = StartDrives();
-  host::CurrentFaults().failChangeDir = {"\\"};
+  host::Machine machine;
+  host::Binding bound(machine);
+  Drives drives = StartDrives(machine);
+  machine.faults.failChangeDir = {"\\"};
   EXPECT_EQ(PrepareDestination("D:\\VEXA"), -2);
-  EXPECT_EQ(host::CurrentDriveLetter(), 'D');
-  EXPECT_EQ(host::CurrentDirectory('D'), "\\SUB");
+  EXPECT_EQ(machine.drives.CurrentLetter(), 'D');
+  EXPECT_EQ(machine.drives.CurrentDirectory('D'), "\\SUB");
   EXPECT_FALSE(Exists(drives.d + "/VEXA"));
-  drives = StartDrives();
-  host::CurrentFaults().failChangeDir = {"NEW"};
+  drives = StartDrives(machine);
+  machine.faults.failChangeDir = {"NEW"};
   EXPECT_EQ(PrepareDestination("C:\\OLD\\NEW\\DEEP"), -4);
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\OLD");
+  EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\OLD");
   EXPECT_TRUE(std::filesystem::is_directory(drives.c + "/OLD/NEW"));
   EXPECT_FALSE(Exists(drives.c + "/OLD/NEW/DEEP"));
 }
 
 TEST(PrepareDestination, NullPathChangesNothing) {
-  StartDrives();
+  host::Machine machine;
+  host::Binding bound(machine);
+  StartDrives(machine);
   EXPECT_EQ(PrepareDestination(nullptr), 0);
-  EXPECT_EQ(host::CurrentDriveLetter(), 'C');
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\");
+  EXPECT_EQ(machine.drives.CurrentLetter(), 'C');
+  EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\");
 }
 
 TEST(PrepareDestination, NextCallStartsWhereAFailedOneStopped) {
-  Drives drives = StartDrives();
+  host::Machine machine;
+  host::Binding bound(machine);
+  Drives drives = StartDrives(machine);
   ASSERT_EQ(PrepareDestination("D:\\NEW1\\A.B.C"), -3);
   // Relative: resolved inside the directory where the failure stopped.
   EXPECT_EQ(PrepareDestination("REL"), 0);
-  EXPECT_EQ(host::CurrentDirectory('D'), "\\NEW1\\REL");
+  EXPECT_EQ(machine.drives.CurrentDirectory('D'), "\\NEW1\\REL");
   // A leading backslash is not affected.
   EXPECT_EQ(PrepareDestination("\\TOP"), 0);
-  EXPECT_EQ(host::CurrentDirectory('D'), "\\TOP");
+  EXPECT_EQ(machine.drives.CurrentDirectory('D'), "\\TOP");
   EXPECT_TRUE(Exists(drives.d + "/NEW1/REL"));
   EXPECT_TRUE(Exists(drives.d + "/TOP"));
 }

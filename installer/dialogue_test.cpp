@@ -212,8 +212,8 @@ TEST(Dialogue, EveryScreenRowByRowWithItsAttributes) {
   ExpectScreen(s.At(3), kConfirmation, Kind::kPlain);
   ExpectScreen(s.At(4), kFinal, Kind::kPlain);
   EXPECT_TRUE(Exists(Installed(s, "VEXA/README.TXT")));
-  EXPECT_EQ(host::CurrentDriveLetter(), 'C');
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\VEXA");
+  EXPECT_EQ(s.m.host->drives.CurrentLetter(), 'C');
+  EXPECT_EQ(s.m.host->drives.CurrentDirectory('C'), "\\VEXA");
 }
 
 TEST(Dialogue, FailedPreparationWarnsAndReturnsToTheDefault) {
@@ -253,7 +253,7 @@ TEST(Dialogue, OverlongDefaultIsShownInPartAndRefusedWhole) {
   ExpectScreen(s.At(2), DirectoryScreen(longDir.substr(0, 46)), Kind::kDirectory);
   ExpectScreen(s.At(3), kDirectoryWarning, Kind::kWarning);
   ExpectScreen(s.At(4), DirectoryScreen(longDir.substr(0, 46)), Kind::kDirectory);
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\");
+  EXPECT_EQ(s.m.host->drives.CurrentDirectory('C'), "\\");
   EXPECT_TRUE(std::filesystem::is_empty(s.m.c));
 }
 
@@ -350,7 +350,7 @@ TEST(Dialogue, PromptsIgnoreOtherKeysAndTakeExtendedThirteenAndTwentySeven) {
   ASSERT_EQ(s.captures.size(), 4u);
   ExpectScreen(s.At(2), DirectoryScreen("C:\\VEXA"), Kind::kDirectory);
   ExpectScreen(s.At(3), kConfirmation, Kind::kPlain);
-  for (const host::Event& e : host::Events()) EXPECT_NE(e.kind, host::Event::kTone);
+  for (const host::Event& e : s.m.host->events) EXPECT_NE(e.kind, host::Event::kTone);
   EXPECT_TRUE(std::filesystem::is_directory(Installed(s, "VEXA")));
   EXPECT_FALSE(Exists(Installed(s, "VEXA/README.TXT")));
 }
@@ -376,7 +376,7 @@ TEST(Dialogue, EscAtEachPromptAbandonsTheInstallation) {
     s.Prepare(c.keys);
     s.m.config.diskFree['C'] = DiskSpace{4, 70, 512, 1000};
     EXPECT_EQ(s.Go(), 0);
-    EXPECT_EQ(host::LastEnd(), host::EndKind::kExit);
+    EXPECT_EQ(s.m.host->end, host::EndKind::kExit);
     EXPECT_EQ(std::filesystem::is_directory(Installed(s, "VEXA")), c.dirMade);
     EXPECT_FALSE(Exists(Installed(s, "VEXA/README.TXT")));
     EXPECT_FALSE(Exists(Installed(s, "VEXAX")));
@@ -409,17 +409,17 @@ TEST(Dialogue, FinalScreenStartsTheConfigurationProgramOrNot) {
     s.Prepare(std::string("ENTER\nENTER\nENTER\n") + c.answer + "\n");
     s.m.config.runHostPrograms = c.hostPrograms;
     EXPECT_EQ(s.Go(), c.exit);
-    EXPECT_EQ(host::LastEnd(), c.started ? host::EndKind::kProgramStarted : host::EndKind::kExit);
+    EXPECT_EQ(s.m.host->end, c.started ? host::EndKind::kProgramStarted : host::EndKind::kExit);
     // Started from the destination, which is its working folder.
     EXPECT_EQ(Exists(Installed(s, "VEXA/RAN.TXT")), c.started);
     if (c.started) {
-      EXPECT_EQ(host::StartedProgram(), Installed(s, "VEXA/CONFIG.EXE"));
+      EXPECT_EQ(s.m.host->startedProgram, Installed(s, "VEXA/CONFIG.EXE"));
     }
     bool refused = c.haveConfig && !c.hostPrograms && std::string(c.answer) == "ENTER";
-    EXPECT_EQ(host::RefusedProgram(), refused ? "C:\\VEXA\\CONFIG.EXE" : "");
+    EXPECT_EQ(s.m.host->refusedProgram, refused ? "C:\\VEXA\\CONFIG.EXE" : "");
     EXPECT_TRUE(Exists(Installed(s, "VEXA/README.TXT")));
     // The screen was wiped before the end either way.
-    EXPECT_EQ(host::RowText(13), std::string(80, ' '));
+    EXPECT_EQ(s.m.host->screen.RowText(13), std::string(80, ' '));
   }
 }
 
@@ -442,7 +442,7 @@ TEST(Dialogue, AConfigurationProgramNameWithAPathIsNotStarted) {
     std::string script = "#!/bin/sh\necho ran > RAN.TXT\nexit 7\n";
     WriteFile(s.m.c + "/RUN.EXE", Bytes(script.begin(), script.end()));
     EXPECT_EQ(s.Go(), 0);
-    EXPECT_EQ(host::LastEnd(), host::EndKind::kExit);
+    EXPECT_EQ(s.m.host->end, host::EndKind::kExit);
     EXPECT_FALSE(Exists(s.m.c + "/RAN.TXT"));
     EXPECT_TRUE(Exists(Installed(s, "VEXA/README.TXT")));
   }

@@ -68,8 +68,8 @@ TEST(FolderRecords, FilesGoIntoTheFoldersMadeFromTheOutermostInwards) {
                            {"VEXA/LAST.TXT", Contents(4)},
                        }));
   // The destination stays the current directory.
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\VEXA");
-  EXPECT_EQ(host::OpenHandles(), 0);
+  EXPECT_EQ(m.host->drives.CurrentDirectory('C'), "\\VEXA");
+  EXPECT_EQ(m.host->files.OpenHandles(), 0);
 }
 
 TEST(FolderRecords, EscBetweenTwoRecordsStopsAfterAFolderRecord) {
@@ -79,7 +79,7 @@ TEST(FolderRecords, EscBetweenTwoRecordsStopsAfterAFolderRecord) {
   EXPECT_EQ(testing_support::Run(&m), 0);
   EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{
                            {"VEXA/", ""}, {"VEXA/A.TXT", Contents(1)}, {"VEXA/SUB/", ""}}));
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\VEXA");
+  EXPECT_EQ(m.host->drives.CurrentDirectory('C'), "\\VEXA");
 }
 
 TEST(FolderRecords, AFolderThatCannotBeMadeFailsItsFilesAndTheNextFolderWorks) {
@@ -143,7 +143,7 @@ TEST(FolderRecords, HostileRecordsFailTheirFilesAndMakeNothingOutsideTheDestinat
                                               "  C.TXT [failed]"}));
     EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{{"VEXA/", ""}, {"VEXA/A.TXT", Contents(1)}}));
     EXPECT_EQ(Tree(m.a), driveA);
-    EXPECT_EQ(host::CurrentDirectory('C'), "\\VEXA");
+    EXPECT_EQ(m.host->drives.CurrentDirectory('C'), "\\VEXA");
     // vexapack verify names the record (its size) or its path.
     vexapack::Walked w = vexapack::WalkInstaller(exe);
     ASSERT_TRUE(w.damaged);

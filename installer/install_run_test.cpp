@@ -10,8 +10,6 @@
 #include <functional>
 
 #include "pack/mz_header.h"
-#include "platform/host/faults.h"
-#include "platform/host/screen_model.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -47,13 +45,13 @@ TEST(InstallRunArguments, AnyArgumentGivesTheMessageAndCodeOne) {
   m.config.startRow = 3;
   EXPECT_EQ(RunMachine(&m, {"x"}), 1);
   const std::string message = "This install program does not need any parameters.c";
-  EXPECT_EQ(host::RowText(3, 5, 4 + static_cast<int>(message.size())), message);
-  EXPECT_EQ(host::AttrAt(5, 3), 0x1E);
+  EXPECT_EQ(m.host->screen.RowText(3, 5, 4 + static_cast<int>(message.size())), message);
+  EXPECT_EQ(m.host->screen.AttrAt(5, 3), 0x1E);
   // The line feed moves down without returning; the shape is not touched.
-  EXPECT_EQ(host::CursorColumn(), 5 + static_cast<int>(message.size()));
-  EXPECT_EQ(host::CursorRow(), 4);
-  EXPECT_EQ(host::CursorShapeNow(), 2);
-  EXPECT_EQ(host::RowText(1), std::string(80, ' '));
+  EXPECT_EQ(m.host->screen.CursorColumn(), 5 + static_cast<int>(message.size()));
+  EXPECT_EQ(m.host->screen.CursorRow(), 4);
+  EXPECT_EQ(m.host->screen.CursorShape(), 2);
+  EXPECT_EQ(m.host->screen.RowText(1), std::string(80, ' '));
   EXPECT_FALSE(Exists(m.c + "/VEXA"));
 }
 
@@ -65,12 +63,12 @@ TEST(InstallRunArguments, BlanksAloneAreNoArgument) {
 
 // Every path past the argument check leaves a blank screen in 0x07, the
 // whole screen as window and the normal cursor at the upper left.
-void ExpectTornDown() {
+void ExpectTornDown(const Machine& m) {
   for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) ASSERT_EQ(host::Cell(col, row), 0x0720) << col << "," << row;
-  EXPECT_EQ(host::CursorColumn(), 1);
-  EXPECT_EQ(host::CursorRow(), 1);
-  EXPECT_EQ(host::CursorShapeNow(), 2);
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(m.host->screen.Cell(col, row), 0x0720) << col << "," << row;
+  EXPECT_EQ(m.host->screen.CursorColumn(), 1);
+  EXPECT_EQ(m.host->screen.CursorRow(), 1);
+  EXPECT_EQ(m.host->screen.CursorShape(), 2);
 }
 
 TEST(InstallRunLookup, HeaderFaultsEndSilentlyWithCodeZero) {
@@ -84,9 +82,9 @@ TEST(InstallRunLookup, HeaderFaultsEndSilentlyWithCodeZero) {
     p.magic2 = c.magic2;
     Machine m = MakeMachine(Installer(p), "");
     EXPECT_EQ(RunMachine(&m), 0) << c.what;
-    ExpectTornDown();
+    ExpectTornDown(m);
     EXPECT_FALSE(Exists(m.c + "/VEXA")) << c.what;
-    EXPECT_EQ(host::OpenHandles(), 0);
+    EXPECT_EQ(m.host->files.OpenHandles(), 0);
   }
 }
 
@@ -94,12 +92,12 @@ TEST(InstallRunLookup, MissingOwnFileOrShortHeaderEndSilently) {
   Machine missing = MakeMachine(Installer(Files(1)), "");
   missing.config.installerPath = missing.a + "/OTHER.EXE";
   EXPECT_EQ(RunMachine(&missing), 0);
-  ExpectTornDown();
+  ExpectTornDown(missing);
   Bytes cut = Installer(Files(1));
   cut.resize(62 + 4 + 40);
   Machine shortHeader = MakeMachine(cut, "");
   EXPECT_EQ(RunMachine(&shortHeader), 0);
-  ExpectTornDown();
+  ExpectTornDown(missing);
 }
 
 TEST(InstallRunLookup, RelocationCountZeroPutsTheHeaderAtTheTableOffset) {
@@ -132,7 +130,7 @@ TEST(InstallRunCopy, ListRowsAndScroll) {
     if (c.files == 0) want = {"", "  Done.", "", "", "", "", "", ""};
     EXPECT_EQ(got, want) << c.files;
     for (int r = 13; r <= 15; ++r) EXPECT_EQ(rows[r - 1], "") << c.files;
-    EXPECT_EQ(host::LastEnd(), host::EndKind::kExit);
+    EXPECT_EQ(m.host->end, host::EndKind::kExit);
   }
 }
 
@@ -146,7 +144,7 @@ TEST(InstallRunCopy, SizesAroundTheChunkAndTheTerminatorHalves) {
   EXPECT_EQ(RunMachine(&m), 0);
   for (size_t i = 0; i < 5; ++i)
     EXPECT_EQ(ReadFile(Installed(m, "F" + std::to_string(i))), Pattern(sizes[i], 40 + i)) << sizes[i];
-  EXPECT_EQ(host::OpenHandles(), 0);
+  EXPECT_EQ(m.host->files.OpenHandles(), 0);
 }
 
 TEST(InstallRunCopy, FilesCarryTheirDosDateAndReplaceExistingOnes) {
@@ -191,14 +189,13 @@ TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
     if (c.installed == 5) keys += "ESC\n";
     Machine m = MakeMachine(Installer(Files(5)), keys);
     bool done = false;
-    host::CurrentHooks().onPause = [&](uint16_t ms) { done = done || ms == 250; };
+    m.host->hooks.onPause = [&](uint16_t ms) { done = done || ms == 250; };
     EXPECT_EQ(RunMachine(&m), 0) << c.keys;
-    host::CurrentHooks().onPause = nullptr;
     EXPECT_EQ(done, c.installed == 5) << c.keys;
     for (int i = 1; i <= 5; ++i)
       EXPECT_EQ(Exists(Installed(m, "FILE" + std::to_string(i) + ".DAT")), i <= c.installed)
           << c.keys << " file " << i;
-    ExpectTornDown();
+    ExpectTornDown(m);
   }
 }
 
@@ -209,10 +206,9 @@ TEST(InstallRunKeys, InputThatAlwaysHasAKeyWaitingDoesNotHoldUpTheCopy) {
   Machine m = MakeMachine(Installer(Files(3)), "");
   m.config.scripted = false;
   long read = 0;
-  host::CurrentHooks().keyWaiting = [] { return true; };
-  host::CurrentHooks().readKey = [&read] { return ++read > 10000 ? 27 : 13; };
+  m.host->hooks.keyWaiting = [] { return true; };
+  m.host->hooks.readKey = [&read] { return ++read > 10000 ? 27 : 13; };
   EXPECT_EQ(RunMachine(&m), 0);
-  host::CurrentHooks() = host::Hooks();
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Exists(Installed(m, "FILE" + std::to_string(i) + ".DAT"))) << i;
   // Three answers at the prompts, 32 keys after each file, the last prompt.
   EXPECT_EQ(read, 3 + 3 * 32 + 1);
@@ -221,26 +217,25 @@ TEST(InstallRunKeys, InputThatAlwaysHasAKeyWaitingDoesNotHoldUpTheCopy) {
 TEST(InstallRunFrame, BarsAndShadeStayWhileTheDialogueRuns) {
   Machine m = MakeMachine(Installer(Files(9)), std::string(kToCopy) + "ESC\n");
   int checks = 0;
-  host::CurrentHooks().onPause = [&](uint16_t ms) {
+  m.host->hooks.onPause = [&](uint16_t ms) {
     if (ms != 250) return;
     ++checks;
-    EXPECT_EQ(host::RowText(1),
+    EXPECT_EQ(m.host->screen.RowText(1),
               "                    VEXA Installation, (C) 1994 VEXA Project                    ");
-    EXPECT_EQ(host::RowText(25), " Enter - Continue  ESC - Exit" + std::string(51, ' '));
+    EXPECT_EQ(m.host->screen.RowText(25), " Enter - Continue  ESC - Exit" + std::string(51, ' '));
     for (int col = 1; col <= 80; ++col) {
-      EXPECT_EQ(host::AttrAt(col, 1), 0x1F);
-      EXPECT_EQ(host::AttrAt(col, 25), 0x17);
+      EXPECT_EQ(m.host->screen.AttrAt(col, 1), 0x1F);
+      EXPECT_EQ(m.host->screen.AttrAt(col, 25), 0x17);
     }
     for (int row = 2; row <= 24; ++row)
       for (int col = 1; col <= 80; ++col) {
         bool inWindow = row >= 6 && row <= 20 && col >= 16 && col <= 65;
         if (!inWindow) {
-          ASSERT_EQ(host::Cell(col, row), 0x7EB1) << col << "," << row;
+          ASSERT_EQ(m.host->screen.Cell(col, row), 0x7EB1) << col << "," << row;
         }
       }
   };
   EXPECT_EQ(RunMachine(&m), 0);
-  host::CurrentHooks().onPause = nullptr;
   EXPECT_EQ(checks, 1);
 }
 
@@ -262,7 +257,7 @@ std::vector<Damage> Damages() {
     return [file, n](pack::Payload* p, Machine*) { p->files[file].name = n; };
   };
   return {
-      {"create fails", [](pack::Payload*, Machine*) { host::CurrentFaults().failCreate = {"B.DAT"}; },
+      {"create fails", [](pack::Payload*, Machine* m) { m->host->faults.failCreate = {"B.DAT"}; },
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {"B.DAT"}},
       {"read-only file stays",
        [](pack::Payload*, Machine* m) {
@@ -271,7 +266,7 @@ std::vector<Damage> Damages() {
          chmod((m->c + "/VEXA/B.DAT").c_str(), 0444);
        },
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
-      {"disk full", [](pack::Payload*, Machine*) { host::CurrentFaults().diskBytesLeft = 150; },
+      {"disk full", [](pack::Payload*, Machine* m) { m->host->faults.diskBytesLeft = 150; },
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [failed]"}, {"A.DAT"}, {}},
       {"backslash", name(1, "..\\B.DAT"), {"  A.DAT [ok]", "  ..\\B.DAT [failed]", "  C.DAT [ok]"},
        {"A.DAT", "C.DAT"}, {}},
@@ -311,9 +306,7 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   pack::Payload p;
   p.files = {File("A.DAT", Pattern(100, 1)), File("B.DAT", Pattern(100, 2)), File("C.DAT", Pattern(100, 3))};
   Machine m = MakeMachine(Bytes(), "");
-  host::CurrentFaults() = host::Faults();
   d.damage(&p, &m);
-  host::Faults faults = host::CurrentFaults();
   pack::Layout layout;
   Bytes installer = Installer(p, &layout);
   if (d.cutIntoTerminator != -1) {
@@ -322,17 +315,15 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   }
   WriteFile(m.installerPath, installer);
   std::vector<std::string> atDone;
-  host::CurrentHooks().onPause = [&](uint16_t ms) {
+  m.host->hooks.onPause = [&](uint16_t ms) {
     if (ms == 250)
-      for (int r = 5; r < 5 + static_cast<int>(d.lines.size()) + 2; ++r) atDone.push_back(WindowRow(r));
+      for (int r = 5; r < 5 + static_cast<int>(d.lines.size()) + 2; ++r) atDone.push_back(WindowRow(m, r));
   };
   m.config.keys.clear();
   std::string error;
   host::ParseKeyScript(std::string(kToCopy) + "ENTER\n", &m.config.keys, &error);
-  ASSERT_TRUE(host::Start(m.config, &error));
-  host::CurrentFaults() = faults;
-  int code = host::RunInstaller({});
-  host::CurrentHooks().onPause = nullptr;
+  ASSERT_TRUE(m.host->Start(m.config, &error));
+  int code = m.host->RunInstaller({});
   EXPECT_EQ(code, 4) << d.what;
   std::vector<std::string> want = d.lines;
   want.push_back("");
@@ -340,7 +331,7 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   EXPECT_EQ(atDone, want) << d.what;
   for (const auto& f : d.present) EXPECT_EQ(ReadFile(Installed(m, f)).size(), 100u) << d.what << " " << f;
   for (const auto& f : d.absent) EXPECT_FALSE(Exists(Installed(m, f))) << d.what << " " << f;
-  EXPECT_EQ(host::LastEnd(), host::EndKind::kExit) << d.what;
+  EXPECT_EQ(m.host->end, host::EndKind::kExit) << d.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallRunDamage, ::testing::Range(0, static_cast<int>(Damages().size())));
@@ -368,7 +359,7 @@ TEST(InstallRunWarning, ShowsTheIncompleteWarningInsteadOfTheFinalScreen) {
   EXPECT_EQ(row(6), "  installation is not complete.");
   EXPECT_EQ(row(8), "  Press Enter or ESC to finish installation.");
   EXPECT_EQ(scr[((10) * 80 + 17) * 2 + 1], 0x1E);
-  ExpectTornDown();
+  ExpectTornDown(m);
 }
 
 }  // namespace

@@ -4,31 +4,10 @@
 #include <zlib.h>
 
 #include "format/payload_format.h"
+#include "pack/byte_sink.h"
+#include "pack/payload_stream.h"
 
 namespace pack {
-namespace {
-
-// Writes the announcement, the terminator's fields and the file table into
-// out, which holds the payload up to and including the terminator.
-void AddChecksums(const Payload& payload, Bytes* out, Layout* layout) {
-  size_t t = layout->terminatorOffset;
-  PutAnnouncement(out->data(), static_cast<uint32_t>(t + kFileRecordSize));
-  layout->announced = true;
-  if (!payload.terminator) return;
-  Bytes table;
-  for (const PayloadFile& file : payload.files) {
-    if (file.folder) continue;
-    table.resize(table.size() + kFileTableEntrySize);
-    PutLe32(&table[table.size() - kFileTableEntrySize], ContentCrc(file));
-  }
-  PutLe32(&(*out)[t + kTerminatorPayloadCrc], Crc32Of(out->data(), t));
-  PutLe32(&(*out)[t + kTerminatorTableCrc], Crc32Of(table.data(), table.size()));
-  PutLe16(&(*out)[t + kTerminatorFileCount], static_cast<uint16_t>(table.size() / kFileTableEntrySize));
-  layout->tableOffset = out->size();
-  out->insert(out->end(), table.begin(), table.end());
-}
-
-}  // namespace
 
 // zlib's CRC-32 is the installer's (format/crc32.h), several times as
 // fast as its table on a host.
@@ -66,27 +45,21 @@ Bytes FileData(const PayloadFile& file) {
 }
 
 Bytes EncodePayload(const Payload& payload, Layout* layout) {
-  Layout local;
-  if (!layout) layout = &local;
-  InstallHeader header = {payload.magic1, payload.magic2, payload.requiredKb, {}};
-  for (size_t i = 0; i < payload.defaultDir.size() && i < kDefaultDirSize - 1; ++i)
-    header.defaultDir[i] = payload.defaultDir[i];
-  Bytes out(kInstallHeaderSize, 0);
-  PutInstallHeader(out.data(), header);
+  MemorySink sink;
+  PayloadStream stream(&sink, payload);
+  stream.Begin();
   for (const PayloadFile& file : payload.files) {
-    uint8_t kind = file.folder ? uint8_t{kKindFolder} : file.compress ? uint8_t{kKindLzw} : uint8_t{kKindStored};
-    layout->recordOffsets.push_back(out.size());
-    Bytes record = EncodeRecord(static_cast<int32_t>(ContentSize(file)), NameField(file.folder ? "" : file.name),
-                                kind, file.time, file.date);
-    out.insert(out.end(), record.begin(), record.end());
-    layout->dataOffsets.push_back(out.size());
+    if (file.folder) {
+      stream.AddFolder(file.data.data(), file.data.size(), file.time, file.date);
+      continue;
+    }
+    stream.BeginFile(file.name);
     Bytes data = FileData(file);
-    out.insert(out.end(), data.begin(), data.end());
+    sink.Write(data.data(), data.size());
+    stream.EndFile(ContentSize(file), file.compress, ContentCrc(file), file.time, file.date);
   }
-  layout->terminatorOffset = out.size();
-  if (payload.terminator) out.resize(out.size() + kFileRecordSize, 0);
-  if (payload.checksums && PathLeavesAnnouncement(out.data())) AddChecksums(payload, &out, layout);
-  return out;
+  stream.Finish(payload.requiredKb, layout);
+  return std::move(sink.bytes);
 }
 
 Bytes EncodePayload(const Payload& payload) { return EncodePayload(payload, nullptr); }

@@ -12,9 +12,7 @@
 #include "payload/file_copy.h"
 #include "payload/payload.h"
 #include "platform/dos_services.h"
-#include "platform/host/faults.h"
-#include "platform/host/host_control.h"
-#include "platform/host/screen_model.h"
+#include "platform/host/host_machine.h"
 #include "tests/content_kinds.h"
 #include "tests/test_machine.h"
 
@@ -73,7 +71,7 @@ void ExpectGuardsKept(const std::vector<uint8_t>& buffer, size_t count) {
     EXPECT_EQ(buffer[i], 0xCC) << "written before dest at " << i;
     EXPECT_EQ(buffer[kGuard + count + i], 0xCC) << "written behind dest at " << i;
   }
-  EXPECT_EQ(host::OutstandingBlocks(), 0) << "dictionary not freed";
+  EXPECT_EQ(host::Bound().heap.Outstanding(), 0) << "dictionary not freed";
 }
 
 Decoded DecodeAt(const Bytes& bytes, int32_t offset, uint16_t count) {
@@ -118,9 +116,13 @@ Decoded DecodeInSteps(const Bytes& bytes, uint16_t count, size_t step) {
 }
 
 // The own file on the emulated machine, for the compressed copy: the bytes
-// as C:\OWN.BIN, read through a reader.
+// as C:\OWN.BIN, read through a reader. The machine is bound for the whole
+// test, so that its heap counts the decoder's blocks on memory too.
 class LzwDecoderTest : public ::testing::Test {
  protected:
+  host::Machine machine_;
+  host::Binding bound_{machine_};
+
   PayloadReader OpenOwn(const Bytes& bytes) {
     dir_ = testing_support::ScratchDir();
     testing_support::WriteFile(dir_ + "/OWN.BIN", bytes);
@@ -128,7 +130,8 @@ class LzwDecoderTest : public ::testing::Test {
     cfg.drives['C'] = dir_;
     cfg.start = "C:\\";
     std::string error;
-    EXPECT_TRUE(host::Start(cfg, &error)) << error;
+    EXPECT_TRUE(machine_.Start(cfg, &error)) << error;
+    machine_.faults = host::Faults();  // each file opened afresh has none
     PayloadReader reader;
     EXPECT_TRUE(OpenReader(&reader, "C:\\OWN.BIN"));
     return reader;
@@ -144,7 +147,7 @@ class LzwDecoderTest : public ::testing::Test {
     Close(out);
     d.position = ReaderPosition(&own);
     d.out = testing_support::ReadFile(dir_ + "/OUT.BIN");
-    EXPECT_EQ(host::OutstandingBlocks(), 0);
+    EXPECT_EQ(machine_.heap.Outstanding(), 0);
     CloseReader(&own);
     return d;
   }
@@ -342,7 +345,7 @@ TEST_F(LzwDecoderTest, MalformedBlocksAreRefused) {
 // No memory is told apart from damage, and uses no input.
 TEST_F(LzwDecoderTest, NoMemoryForTheDictionary) {
   Bytes block = {0x41, 0x84, 0x00, 0x14, 0x08};
-  host::CurrentFaults().allocationsLeft = 0;
+  machine_.faults.allocationsLeft = 0;
   LzwStream s;
   uint8_t out[8] = {0};
   LzwStart(&s, out, 7);
@@ -352,11 +355,11 @@ TEST_F(LzwDecoderTest, NoMemoryForTheDictionary) {
   EXPECT_EQ(s.nextIn, block.data());
   EXPECT_EQ(out[0], 0);
   // The block decodes once memory is back.
-  host::CurrentFaults().allocationsLeft = -1;
+  machine_.faults.allocationsLeft = -1;
   EXPECT_EQ(DecodeBlock(&s), kLzwDone);
   EXPECT_EQ(s.nextIn, block.data() + block.size());
   EXPECT_EQ(std::string(out, out + 7), "ABABABA");
-  EXPECT_EQ(host::OutstandingBlocks(), 0);
+  EXPECT_EQ(machine_.heap.Outstanding(), 0);
 }
 
 TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
@@ -377,7 +380,7 @@ TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
     SCOPED_TRACE("a full disk");
     PayloadReader own = OpenOwn(encoded);
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
-    host::CurrentFaults().diskBytesLeft = 20000;
+    machine_.faults.diskBytesLeft = 20000;
     EXPECT_EQ(CopyCompressed(&own, out, 40000), kCopyIncomplete);
     EXPECT_EQ(ReaderPosition(&own), static_cast<int32_t>(encoded.size()));
     Close(out);
@@ -391,7 +394,7 @@ TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
   {
     SCOPED_TRACE("no memory");
     PayloadReader own = OpenOwn(encoded);
-    host::CurrentFaults().allocationsLeft = 1;
+    machine_.faults.allocationsLeft = 1;
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
     EXPECT_EQ(CopyCompressed(&own, out, 40000), kCopyLost);
     Close(out);
@@ -426,12 +429,12 @@ LzwInstall RunInstall(const Bytes& installer) {
   r.dest = r.machine.c + "/VEXA";
   r.machine.config.screensDir = r.machine.dir + "/screens";
   std::filesystem::create_directories(r.dest);
-  host::CurrentHooks().onPause = [&r](uint16_t ms) {
+  r.machine.host->hooks.onPause = [&r](uint16_t ms) {
     if (ms != 250) return;
-    for (int row = 1; row <= 15; ++row) r.listAtDone.push_back(testing_support::WindowRow(row));
+    for (int row = 1; row <= 15; ++row) r.listAtDone.push_back(testing_support::WindowRow(r.machine, row));
   };
   r.exitCode = testing_support::Run(&r.machine);
-  host::CurrentHooks().onPause = nullptr;
+  r.machine.host->hooks.onPause = nullptr;
   return r;
 }
 
@@ -451,7 +454,7 @@ TEST(LzwInstallTest, CompressedFilesAreExtractedByteForByte) {
   EXPECT_EQ(r.exitCode, 0);
   for (const pack::PayloadFile& f : payload.files)
     EXPECT_EQ(testing_support::ReadFile(r.dest + "/" + f.name), f.data) << f.name;
-  EXPECT_EQ(host::OutstandingBlocks(), 0);
+  EXPECT_EQ(r.machine.host->heap.Outstanding(), 0);
 }
 
 TEST(LzwInstallTest, AMalformedBlockFailsTheFileAndEndsTheCopy) {
@@ -474,7 +477,7 @@ TEST(LzwInstallTest, AMalformedBlockFailsTheFileAndEndsTheCopy) {
   EXPECT_TRUE(Listed(r, "  GOOD.TXT [ok]")) << ::testing::PrintToString(r.listAtDone);
   EXPECT_TRUE(Listed(r, "  BAD.TXT [failed]")) << ::testing::PrintToString(r.listAtDone);
   EXPECT_TRUE(Shown(r, "WARNING !"));
-  EXPECT_EQ(host::OutstandingBlocks(), 0);
+  EXPECT_EQ(r.machine.host->heap.Outstanding(), 0);
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ using namespace testing_support;
 namespace fs = std::filesystem;
 
 // The bytes as C:\OWN.BIN on a fresh machine, opened by a reader.
-PayloadReader OpenOwn(const Bytes& bytes, std::string* dir) {
+PayloadReader OpenOwn(host::Machine& machine, const Bytes& bytes, std::string* dir) {
   *dir = ScratchDir();
   WriteFile(*dir + "/OWN.BIN", bytes);
   host::Config cfg;
   cfg.drives['C'] = *dir;
   cfg.start = "C:\\";
-  EXPECT_TRUE(host::Start(cfg, nullptr));
+  EXPECT_TRUE(machine.Start(cfg, nullptr));
   PayloadReader r;
   EXPECT_TRUE(OpenReader(&r, "C:\\OWN.BIN"));
   return r;
@@ -40,7 +40,8 @@ PayloadReader OpenOwn(const Bytes& bytes, std::string* dir) {
 TEST(PayloadReader, HandsOutTheFileInOrderAndReadsEachByteOnce) {
   Bytes file = Pattern(50000, 5);
   std::string dir;
-  PayloadReader r = OpenOwn(file, &dir);
+  BoundMachine bound;
+  PayloadReader r = OpenOwn(bound.machine, file, &dir);
   struct Step {
     char op;  // 'f' fill, 't' take, 's' skip to
     int32_t n;
@@ -68,8 +69,8 @@ TEST(PayloadReader, HandsOutTheFileInOrderAndReadsEachByteOnce) {
                            file.begin() + ReaderPosition(&r)));
   }
   EXPECT_FALSE(r.failed);
-  EXPECT_LE(host::ReadOnlyReads().bytes, static_cast<int64_t>(file.size()));
-  for (const host::SeekRecord& s : host::ReadOnlySeeks()) EXPECT_GE(s.target, s.from);
+  EXPECT_LE(bound.machine.files.readOnlyReads.bytes, static_cast<int64_t>(file.size()));
+  for (const host::SeekRecord& s : bound.machine.files.readOnlySeeks) EXPECT_GE(s.target, s.from);
   CloseReader(&r);
 }
 
@@ -93,9 +94,10 @@ TEST(PayloadReader, StoredCopyKeepsAFailedReadApartFromAShortWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string dir;
-    PayloadReader r = OpenOwn(file, &dir);
-    host::CurrentFaults().readBytesLeft = c.readBytesLeft;
-    host::CurrentFaults().diskBytesLeft = c.diskBytesLeft;
+    BoundMachine bound;
+    PayloadReader r = OpenOwn(bound.machine, file, &dir);
+    bound.machine.faults.readBytesLeft = c.readBytesLeft;
+    bound.machine.faults.diskBytesLeft = c.diskBytesLeft;
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
     int32_t size = c.position == 40000 ? 45000 : 30000;
     EXPECT_EQ(CopyStored(&r, out, size), c.result);
@@ -155,8 +157,8 @@ TEST(PayloadReader, EveryInstallerIsReadOnceForward) {
     fs::create_directories(m.c + "/VEXA");
     EXPECT_EQ(testing_support::Run(&m), 0);
     for (const pack::PayloadFile& f : c.files) EXPECT_EQ(ReadFile(m.c + "/VEXA/" + f.name), f.data) << f.name;
-    EXPECT_GE(host::ReadOnlyReads().bytes, static_cast<int64_t>(pack::EncodePayload(payload).size()));
-    EXPECT_LE(host::ReadOnlyReads().bytes, static_cast<int64_t>(installer.size()));
+    EXPECT_GE(m.host->files.readOnlyReads.bytes, static_cast<int64_t>(pack::EncodePayload(payload).size()));
+    EXPECT_LE(m.host->files.readOnlyReads.bytes, static_cast<int64_t>(installer.size()));
   }
 }
 

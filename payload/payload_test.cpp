@@ -12,22 +12,23 @@ namespace {
 
 using namespace testing_support;
 
-// Opens the installer file built from payload on a fresh machine.
-PayloadReader Open(const Bytes& installer, InstallHeader* header, int16_t* result) {
+// Opens the installer file built from payload on machine, started afresh.
+PayloadReader Open(host::Machine& machine, const Bytes& installer, InstallHeader* header, int16_t* result) {
   Machine m = MakeMachine(installer, "");
-  EXPECT_TRUE(host::Start(m.config, nullptr));
+  EXPECT_TRUE(machine.Start(m.config, nullptr));
   PayloadReader own;
   *result = OpenPayload("A:\\INSTALL.EXE", &own, header);
   return own;
 }
 
 TEST(Payload, LookupLeavesThePositionBehindTheHeader) {
+  BoundMachine bound;
   pack::Payload p;
   p.requiredKb = -5;
   p.defaultDir = "D:\\PROGS\\VEXA";
   InstallHeader header;
   int16_t ok;
-  PayloadReader own = Open(Installer(p, StubExe(3, 40)), &header, &ok);
+  PayloadReader own = Open(bound.machine, Installer(p, StubExe(3, 40)), &header, &ok);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(ReaderPosition(&own), 40 + 12 + 88);
   EXPECT_EQ(header.requiredKb, -5);
@@ -35,17 +36,19 @@ TEST(Payload, LookupLeavesThePositionBehindTheHeader) {
 }
 
 TEST(Payload, DefaultDirWithoutNulIsCutAt79) {
+  BoundMachine bound;
   pack::Payload p;
   Bytes installer = Installer(p);
   std::fill_n(installer.begin() + 66 + kHeaderDefaultDir, kDefaultDirSize, 'X');
   InstallHeader header;
   int16_t ok;
-  Open(installer, &header, &ok);
+  Open(bound.machine, installer, &header, &ok);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(std::string(header.defaultDir), std::string(79, 'X'));
 }
 
 TEST(Payload, RecordsAndTheTerminator) {
+  BoundMachine bound;
   pack::Payload p;
   pack::PayloadFile big;
   big.name = "BIG.BIN";  // no data: the records only are read here
@@ -63,7 +66,7 @@ TEST(Payload, RecordsAndTheTerminator) {
   installer[66 + layout.recordOffsets[1] + kRecordKind] = 0x80;
   InstallHeader header;
   int16_t ok;
-  PayloadReader own = Open(installer, &header, &ok);
+  PayloadReader own = Open(bound.machine, installer, &header, &ok);
   FileRecord r;
   ASSERT_EQ(ReadFileRecord(&own, &r), kRecordFile);
   EXPECT_EQ(r.size, 65536);

@@ -2,19 +2,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/host/host_control.h"
-#include "platform/host/screen_model.h"
+#include "platform/host/host_machine.h"
 
 namespace {
 
 class TextConsole : public ::testing::Test {
  protected:
+  host::Machine machine;
+  host::Binding bound{machine};
   void SetUp() override {
     host::Config cfg;
     cfg.startAttribute = 0x9E;  // blink set: the console clears it
     cfg.startColumn = 10;
     cfg.startRow = 4;
-    ASSERT_TRUE(host::Start(cfg, nullptr));
+    ASSERT_TRUE(machine.Start(cfg, nullptr));
   }
 };
 
@@ -22,7 +23,7 @@ TEST_F(TextConsole, StartsAtTheSystemCursorWithItsAttributeBlinkCleared) {
   EXPECT_EQ(CursorX(), 10);
   EXPECT_EQ(CursorY(), 4);
   WriteChar('A');
-  EXPECT_EQ(host::Cell(10, 4), 0x1E41);
+  EXPECT_EQ(machine.screen.Cell(10, 4), 0x1E41);
 }
 
 TEST_F(TextConsole, WrapAdvanceZeroStaysOnTheBottomRow) {
@@ -31,8 +32,8 @@ TEST_F(TextConsole, WrapAdvanceZeroStaysOnTheBottomRow) {
   for (int i = 0; i < 80; ++i) WriteChar('x');
   EXPECT_EQ(CursorX(), 1);
   EXPECT_EQ(CursorY(), 25);
-  EXPECT_EQ(host::RowText(25), std::string(80, 'x'));
-  EXPECT_EQ(host::RowText(24), std::string(80, ' '));
+  EXPECT_EQ(machine.screen.RowText(25), std::string(80, 'x'));
+  EXPECT_EQ(machine.screen.RowText(24), std::string(80, ' '));
 }
 
 TEST_F(TextConsole, LineFeedOnTheBottomRowScrollsAtOnce) {
@@ -41,17 +42,17 @@ TEST_F(TextConsole, LineFeedOnTheBottomRowScrollsAtOnce) {
   WriteText("top\r\n");
   MoveCursor(4, 3);
   WriteText("\n");
-  EXPECT_EQ(host::RowText(3, 11, 20), "          ");
-  EXPECT_EQ(host::Cell(11, 5), 0x1E20);  // the new row in the current attribute
+  EXPECT_EQ(machine.screen.RowText(3, 11, 20), "          ");
+  EXPECT_EQ(machine.screen.Cell(11, 5), 0x1E20);  // the new row in the current attribute
   EXPECT_EQ(CursorX(), 4);
   EXPECT_EQ(CursorY(), 3);
-  EXPECT_EQ(host::CharAt(10, 3), ' ');  // outside the window untouched
+  EXPECT_EQ(machine.screen.CharAt(10, 3), ' ');  // outside the window untouched
 }
 
 TEST_F(TextConsole, WrapAdvanceOneScrollsAtTheBottomRightCorner) {
   MoveCursor(80, 25);
   WriteChar('z');
-  EXPECT_EQ(host::CharAt(80, 24), 'z');
+  EXPECT_EQ(machine.screen.CharAt(80, 24), 'z');
   EXPECT_EQ(CursorX(), 1);
   EXPECT_EQ(CursorY(), 25);
 }
@@ -59,14 +60,14 @@ TEST_F(TextConsole, WrapAdvanceOneScrollsAtTheBottomRightCorner) {
 TEST_F(TextConsole, ControlBytes) {
   SetWindow(5, 5, 30, 10);
   WriteText("ab\b\bc");  // backspace stops at the left edge, erases nothing
-  EXPECT_EQ(host::RowText(5, 5, 6), "cb");
+  EXPECT_EQ(machine.screen.RowText(5, 5, 6), "cb");
   WriteText("\b\b\b\n");
   EXPECT_EQ(CursorX(), 1);
   EXPECT_EQ(CursorY(), 2);
   WriteText("\t\x0b\x0c");  // drawn as glyphs
-  EXPECT_EQ(host::RowText(6, 5, 7), "\t\x0b\x0c");
+  EXPECT_EQ(machine.screen.RowText(6, 5, 7), "\t\x0b\x0c");
   WriteChar(7);
-  EXPECT_EQ(host::Events().back().kind, host::Event::kBell);
+  EXPECT_EQ(machine.events.back().kind, host::Event::kBell);
 }
 
 TEST_F(TextConsole, WindowAndCursorTargetsOutsideAreIgnored) {
@@ -89,7 +90,7 @@ TEST_F(TextConsole, WindowAndCursorTargetsOutsideAreIgnored) {
 TEST_F(TextConsole, FormatsStringsAndSignedNumbers) {
   MoveCursor(1, 1);
   WriteFormatted("%s=%ld,%ld,%ld;%x%", "kb", int32_t{640}, int32_t{0}, int32_t{-2147483647 - 1});
-  EXPECT_EQ(host::RowText(1, 1, 25), "kb=640,0,-2147483648;%x% ");
+  EXPECT_EQ(machine.screen.RowText(1, 1, 25), "kb=640,0,-2147483648;%x% ");
 }
 
 TEST_F(TextConsole, MoveRectCopiesOverlappingRectangles) {
@@ -98,16 +99,16 @@ TEST_F(TextConsole, MoveRectCopiesOverlappingRectangles) {
     WriteText(row == 1 ? "abcd" : row == 2 ? "efgh" : row == 3 ? "ijkl" : "mnop");
   }
   MoveRect(1, 2, 4, 4, 1, 1);  // up one row
-  EXPECT_EQ(host::RowText(1, 1, 4), "efgh");
-  EXPECT_EQ(host::RowText(3, 1, 4), "mnop");
-  EXPECT_EQ(host::RowText(4, 1, 4), "mnop");  // source outside the target keeps it
+  EXPECT_EQ(machine.screen.RowText(1, 1, 4), "efgh");
+  EXPECT_EQ(machine.screen.RowText(3, 1, 4), "mnop");
+  EXPECT_EQ(machine.screen.RowText(4, 1, 4), "mnop");  // source outside the target keeps it
   MoveRect(1, 1, 3, 1, 2, 1);  // right one column
-  EXPECT_EQ(host::RowText(1, 1, 4), "eefg");
+  EXPECT_EQ(machine.screen.RowText(1, 1, 4), "eefg");
   MoveRect(1, 1, 4, 2, 2, 2);  // down and right
-  EXPECT_EQ(host::RowText(2, 2, 5), "eefg");
-  EXPECT_EQ(host::RowText(3, 2, 5), "ijkl");
+  EXPECT_EQ(machine.screen.RowText(2, 2, 5), "eefg");
+  EXPECT_EQ(machine.screen.RowText(3, 2, 5), "ijkl");
   MoveRect(1, 1, 4, 1, 78, 1);  // destination leaves the screen: nothing
-  EXPECT_EQ(host::RowText(1, 77, 80), "    ");
+  EXPECT_EQ(machine.screen.RowText(1, 77, 80), "    ");
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "platform/host/key_script.h"
-#include "platform/host/screen_model.h"
 
 namespace {
 
@@ -31,30 +30,33 @@ struct Editing {
   bool beepsWellFormed = true;  // every refusal is Tone 300, Pause 20, ToneOff
   std::vector<Wait> waits;
   int shapeAfter = -1;
+  host::Screen screen;  // as the editing left it
 };
 
 Editing Edit(const std::string& initial, int16_t width, const std::string& script) {
   host::Config cfg;
   std::string error;
   EXPECT_TRUE(host::ParseKeyScript(script, &cfg.keys, &error)) << error;
-  EXPECT_TRUE(host::Start(cfg, &error)) << error;
+  host::Machine machine;
+  host::Binding bound(machine);
+  EXPECT_TRUE(machine.Start(cfg, &error)) << error;
   SetWrapAdvance(0);
   SetWindow(16, 6, 65, 20);
   SetAttribute(0x0F);
   Editing e;
-  host::CurrentHooks().screenChanged = [&] {
-    e.waits.push_back({host::CursorShapeNow(), host::CursorColumn(), host::CursorRow(),
-                       host::RowText(kFieldScreenRow, kFieldScreenColumn,
+  machine.hooks.screenChanged = [&] {
+    e.waits.push_back({machine.screen.CursorShape(), machine.screen.CursorColumn(), machine.screen.CursorRow(),
+                       machine.screen.RowText(kFieldScreenRow, kFieldScreenColumn,
                                      kFieldScreenColumn + width - 1)});
   };
   std::vector<char> buffer(initial.size() + width + 1, '#');
   std::copy(initial.begin(), initial.end(), buffer.begin());
   buffer[initial.size()] = '\0';
   e.result = EditField(3, 8, buffer.data(), width);
-  host::CurrentHooks().screenChanged = nullptr;
-  e.shapeAfter = host::CursorShapeNow();
+  e.shapeAfter = machine.screen.CursorShape();
+  e.screen = machine.screen;
   e.text = buffer.data();
-  const auto& ev = host::Events();
+  const auto& ev = machine.events;
   for (size_t i = 0; i < ev.size(); ++i) {
     if (ev[i].kind != host::Event::kTone) continue;
     ++e.beeps;
@@ -162,9 +164,9 @@ TEST(EditField, RedrawsAfterEveryKeyAndShowsTheCursorOnlyWhileWaiting) {
     EXPECT_EQ(e.waits[i].field, expected[i].field);
   }
   // Drawn in the attribute that was current, and nothing beside the field.
-  for (int col = 18; col < 24; ++col) EXPECT_EQ(host::AttrAt(col, 13), 0x0F);
-  EXPECT_EQ(host::AttrAt(17, 13), 0x07);
-  EXPECT_EQ(host::AttrAt(24, 13), 0x07);
+  for (int col = 18; col < 24; ++col) EXPECT_EQ(e.screen.AttrAt(col, 13), 0x0F);
+  EXPECT_EQ(e.screen.AttrAt(17, 13), 0x07);
+  EXPECT_EQ(e.screen.AttrAt(24, 13), 0x07);
   EXPECT_EQ(e.text, "abC");
 }
 

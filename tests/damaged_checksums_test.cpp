@@ -149,8 +149,8 @@ TEST_P(DamagedChecksums, TheInstallerEndsOnTheDamageWarning) {
   if (row.ends == Ends::kRefused) {
     EXPECT_FALSE(Exists(m.c + "/VEXA"));
   }
-  EXPECT_EQ(host::OpenHandles(), 0);
-  EXPECT_EQ(host::OutstandingBlocks(), 0);
+  EXPECT_EQ(m.host->files.OpenHandles(), 0);
+  EXPECT_EQ(m.host->heap.Outstanding(), 0);
 }
 
 TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {

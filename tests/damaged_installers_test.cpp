@@ -128,8 +128,8 @@ TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
   Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\n");
   int code = testing_support::Run(&m);
   EXPECT_TRUE(row.codes.count(code)) << row.what << ": exit code " << code;
-  EXPECT_EQ(host::OpenHandles(), 0) << row.what;
-  EXPECT_EQ(host::OutstandingBlocks(), 0) << row.what;
+  EXPECT_EQ(m.host->files.OpenHandles(), 0) << row.what;
+  EXPECT_EQ(m.host->heap.Outstanding(), 0) << row.what;
   EXPECT_EQ(ReadFile(m.installerPath), installer) << row.what;
   EXPECT_EQ(std::distance(fs::directory_iterator(m.a), fs::directory_iterator()), 1) << row.what;
   for (auto& entry : fs::recursive_directory_iterator(m.c)) {

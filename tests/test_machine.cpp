@@ -9,7 +9,6 @@
 #include "pack/mz_header.h"
 #include "platform/host/key_script.h"
 #include "platform/host/product_block.h"
-#include "platform/host/screen_model.h"
 
 namespace testing_support {
 namespace {
@@ -136,36 +135,36 @@ Machine MakeMachine(const Bytes& installer, const std::string& keys, const std::
 
 int Run(Machine* m, const std::vector<std::string>& args) {
   std::string error;
-  EXPECT_TRUE(host::Start(m->config, &error)) << error;
-  int code = host::RunInstaller(args);
+  EXPECT_TRUE(m->host->Start(m->config, &error)) << error;
+  int code = m->host->RunInstaller(args);
   // Every run reads its own file once, strictly forward.
   std::error_code ec;
   auto size = std::filesystem::file_size(m->installerPath, ec);
   if (!ec) {
-    EXPECT_LE(host::ReadOnlyReads().bytes, static_cast<int64_t>(size)) << "own file bytes read twice";
+    EXPECT_LE(m->host->files.readOnlyReads.bytes, static_cast<int64_t>(size)) << "own file bytes read twice";
   }
-  for (const host::SeekRecord& s : host::ReadOnlySeeks())
+  for (const host::SeekRecord& s : m->host->files.readOnlySeeks)
     EXPECT_GE(s.target, s.from) << "own file read backwards";
   return code;
 }
 
-std::string WindowRow(int row) {
-  std::string s = host::RowText(5 + row, 16, 65);
+std::string WindowRow(const Machine& m, int row) {
+  std::string s = m.host->screen.RowText(5 + row, 16, 65);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
 std::vector<std::string> WindowAtDone(Machine* m, const std::string& keys, int* code) {
   std::vector<std::string> rows;
-  host::CurrentHooks().onPause = [&](uint16_t ms) {
+  m->host->hooks.onPause = [&](uint16_t ms) {
     if (ms != 250) return;
-    for (int r = 1; r <= 15; ++r) rows.push_back(WindowRow(r));
+    for (int r = 1; r <= 15; ++r) rows.push_back(WindowRow(*m, r));
   };
   m->config.keys.clear();
   std::string error;
   host::ParseKeyScript(keys, &m->config.keys, &error);
   int exit = Run(m);
-  host::CurrentHooks().onPause = nullptr;
+  m->host->hooks.onPause = nullptr;
   if (code) *code = exit;
   return rows;
 }

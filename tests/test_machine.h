@@ -4,11 +4,12 @@
 #define VEXA_TESTS_TEST_MACHINE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pack/payload_writer.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tests/file_bytes.h"
 
 namespace testing_support {
@@ -41,19 +42,31 @@ Bytes Installer(const pack::Payload& payload, const Bytes& stub = StubExe());
 Bytes Installer(const pack::Payload& payload, pack::Layout* layout, const Bytes& stub = StubExe());
 
 // A machine with the installer in <dir>/a/INSTALL.EXE as drive A:, drive C:
-// on <dir>/c, current directory C:\ unless start says otherwise.
+// on <dir>/c, current directory C:\ unless start says otherwise. host is the
+// emulated machine the runs use: its faults and hooks are set before a run,
+// its state inspected after one.
 struct Machine {
   std::string dir, a, c;
   host::Config config;
   std::string installerPath;
+  std::unique_ptr<host::Machine> host = std::make_unique<host::Machine>();
 };
+// A host machine bound for the DOS services while it lives, for tests that
+// call the installer's functions directly. Declared before what it serves,
+// so that it ends after it.
+struct BoundMachine {
+  host::Machine machine;
+  host::Binding binding{machine};
+};
+
 Machine MakeMachine(const Bytes& installer, const std::string& keys,
                     const std::string& start = "C:\\");
 // Starts the machine and runs the installer with args; returns the exit code.
 int Run(Machine* m, const std::vector<std::string>& args = {});
 
-// The text of window row (1-based within the dialogue window 16..65 x 6..20).
-std::string WindowRow(int row);
+// The text of window row (1-based within the dialogue window 16..65 x 6..20)
+// on the screen of m.
+std::string WindowRow(const Machine& m, int row);
 
 // Runs the installer on m with the key script keys and returns the window's
 // rows 1..15 as they stand when the run pauses after "Done." (none when it

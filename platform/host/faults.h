@@ -1,4 +1,5 @@
-// Fault injection for tests on the host emulation. Reset by host::Start.
+// Faults a test injects into the host machine: the machine's own, set by
+// its owner before or during a run.
 #ifndef VEXA_PLATFORM_HOST_FAULTS_H
 #define VEXA_PLATFORM_HOST_FAULTS_H
 
@@ -23,8 +24,6 @@ struct Faults {
   // Paths, exactly as the caller passes them, whose ChangeDir fails.
   std::set<std::string> failChangeDir;
 };
-
-Faults& CurrentFaults();
 
 }  // namespace host
 

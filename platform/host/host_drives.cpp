@@ -1,29 +1,17 @@
-// DOS drives on host folders: drive letters, a current directory per
-// drive, DOS names (upper case, 8.3, looked up without regard to case), and
-// the directory and disk services on top of them.
+// DOS drives on host folders, and the directory and disk services on top of
+// them.
+#include "platform/host/host_drives.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-
-#include <map>
 
 #include "format/dos_name.h"
 #include "platform/dos_services.h"
-#include "platform/host/faults.h"
-#include "platform/host/host_state.h"
+#include "platform/host/disk_space.h"
+#include "platform/host/host_machine.h"
 
 namespace host {
 namespace {
-
-struct Drives {
-  // The folder of the disk in each drive; empty for an empty drive.
-  std::map<char, std::string> roots;
-  std::map<char, std::vector<std::string>> sets;
-  std::map<char, int> disk;  // the disk in the drive, from 1; 0 for none
-  std::map<char, std::vector<std::string>> cwd;
-  char current = 'A';
-};
-Drives drives;
 
 bool IsDir(const std::string& path) {
   struct stat st;
@@ -36,41 +24,6 @@ bool DosName(const std::string& raw, std::string* out) {
   char name[kDosNameMax + 1];
   if (raw.size() > 0xFFFF || CutDosName(raw.data(), static_cast<uint16_t>(raw.size()), name) < 0) return false;
   *out = name;
-  return true;
-}
-
-// Splits a DOS path into its drive and its absolute components.
-bool ParseDos(const std::string& path, char* drive, std::vector<std::string>* parts) {
-  std::string p = path;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  *drive = drives.current;
-  size_t i = 0;
-  if (p.size() >= 2 && p[1] == ':') {
-    *drive = UpperCase(p[0]);
-    if (!drives.roots.count(*drive)) return false;
-    i = 2;
-  }
-  if (i < p.size() && p[i] == '\\') {
-    parts->clear();
-  } else {
-    *parts = drives.cwd[*drive];
-  }
-  while (i <= p.size()) {
-    size_t end = p.find('\\', i);
-    if (end == std::string::npos) end = p.size();
-    std::string part = p.substr(i, end - i);
-    i = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (parts->empty()) return false;
-      parts->pop_back();
-      continue;
-    }
-    std::string name;
-    if (!DosName(part, &name)) return false;
-    parts->push_back(name);
-  }
   return true;
 }
 
@@ -93,9 +46,48 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
   return found;
 }
 
-bool Resolve(char drive, const std::vector<std::string>& parts, bool forCreate,
-             std::string* hostPath) {
-  std::string path = drives.roots[drive];
+}  // namespace
+
+// Splits a DOS path into its drive and its absolute components.
+bool Drives::ParseDos(const std::string& path, char* drive, Parts* parts) const {
+  std::string p = path;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  *drive = current_;
+  size_t i = 0;
+  if (p.size() >= 2 && p[1] == ':') {
+    *drive = UpperCase(p[0]);
+    if (!Mapped(*drive)) return false;
+    i = 2;
+  }
+  if (i < p.size() && p[i] == '\\') {
+    parts->clear();
+  } else {
+    auto dir = cwd_.find(*drive);
+    *parts = dir == cwd_.end() ? Parts() : dir->second;
+  }
+  while (i <= p.size()) {
+    size_t end = p.find('\\', i);
+    if (end == std::string::npos) end = p.size();
+    std::string part = p.substr(i, end - i);
+    i = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts->empty()) return false;
+      parts->pop_back();
+      continue;
+    }
+    std::string name;
+    if (!DosName(part, &name)) return false;
+    parts->push_back(name);
+  }
+  return true;
+}
+
+bool Drives::Resolve(char drive, const Parts& parts, bool forCreate, std::string* hostPath) const {
+  auto root = roots_.find(drive);
+  if (root == roots_.end()) return false;
+  std::string path = root->second;
   for (size_t k = 0; k < parts.size(); ++k) {
     bool last = k + 1 == parts.size();
     if (!IsDir(path)) return false;
@@ -110,16 +102,8 @@ bool Resolve(char drive, const std::vector<std::string>& parts, bool forCreate,
   return true;
 }
 
-void CountClusters(unsigned long long bytes, uint16_t spc, uint16_t* clusters) {
-  unsigned long long n = bytes / (512ull * spc);
-  *clusters = static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n);
-}
-
-}  // namespace
-
-void ResetDrives(const Config& cfg, std::string* error, bool* ok) {
-  drives = Drives();
-  *ok = true;
+bool Drives::Start(const Config& cfg, std::string* error) {
+  *this = Drives();
   std::map<char, std::string> roots = cfg.drives;
   if (!roots.count('A') && !cfg.installerPath.empty()) {
     size_t slash = cfg.installerPath.rfind('/');
@@ -131,125 +115,119 @@ void ResetDrives(const Config& cfg, std::string* error, bool* ok) {
     if (cfg.disks.count(letter) && !cfg.disks.at(letter).empty()) set = cfg.disks.at(letter);
     for (const std::string& disk : set)
       if (!IsDir(disk)) {
-        *error = std::string("drive ") + letter + ": folder " + disk + " does not exist";
-        *ok = false;
-        return;
+        if (error) *error = std::string("drive ") + letter + ": folder " + disk + " does not exist";
+        return false;
       }
-    drives.roots[letter] = set[0];
-    drives.sets[letter] = set;
-    drives.disk[letter] = 1;
-    drives.cwd[letter] = {};
+    roots_[letter] = set[0];
+    sets_[letter] = set;
+    disk_[letter] = 1;
+    cwd_[letter] = {};
   }
-  if (drives.roots.empty()) return;
+  if (roots_.empty()) return true;
   char drive;
-  std::vector<std::string> parts;
+  Parts parts;
   std::string hostPath;
   if (!ParseDos(cfg.start, &drive, &parts) || !Resolve(drive, parts, false, &hostPath) ||
       !IsDir(hostPath)) {
-    *error = "start directory " + cfg.start + " does not exist";
-    *ok = false;
-    return;
+    if (error) *error = "start directory " + cfg.start + " does not exist";
+    return false;
   }
-  drives.current = drive;
-  drives.cwd[drive] = parts;
+  current_ = drive;
+  cwd_[drive] = parts;
+  return true;
 }
 
-bool ResolvePath(const std::string& dosPath, bool forCreate, std::string* hostPath,
-                 std::string* leafName) {
+bool Drives::ResolvePath(const std::string& dosPath, bool forCreate, std::string* hostPath,
+                         std::string* leafName) const {
   char drive;
-  std::vector<std::string> parts;
+  Parts parts;
   if (!ParseDos(dosPath, &drive, &parts) || parts.empty()) return false;
   if (leafName) *leafName = parts.back();
   return Resolve(drive, parts, forCreate, hostPath);
 }
 
-bool ChangeDisk(char letter, int disk) {
-  auto set = drives.sets.find(letter);
-  if (set == drives.sets.end() || disk < 0 || disk > static_cast<int>(set->second.size())) return false;
-  if (!drives.roots[letter].empty()) CloseFilesUnder(drives.roots[letter]);
-  drives.roots[letter] = disk == 0 ? std::string() : set->second[disk - 1];
-  drives.disk[letter] = disk;
-  drives.cwd[letter] = {};
+bool Drives::ChangeDisk(char letter, int disk, std::string* taken) {
+  auto set = sets_.find(letter);
+  if (set == sets_.end() || disk < 0 || disk > static_cast<int>(set->second.size())) return false;
+  *taken = roots_[letter];
+  roots_[letter] = disk == 0 ? std::string() : set->second[disk - 1];
+  disk_[letter] = disk;
+  cwd_[letter] = {};
   return true;
 }
 
-int DiskInDrive(char letter) { return drives.disk.count(letter) ? drives.disk[letter] : 0; }
-
-int DisksOfDrive(char letter) {
-  return drives.sets.count(letter) ? static_cast<int>(drives.sets[letter].size()) : 0;
+int Drives::DiskInDrive(char letter) const {
+  auto disk = disk_.find(letter);
+  return disk == disk_.end() ? 0 : disk->second;
 }
 
-char CurrentDriveLetter() { return drives.current; }
+int Drives::DisksOfDrive(char letter) const {
+  auto set = sets_.find(letter);
+  return set == sets_.end() ? 0 : static_cast<int>(set->second.size());
+}
 
-std::string CurrentDirectory(char drive) {
+std::string Drives::CurrentDirectory(char drive) const {
   std::string s;
-  for (auto& part : drives.cwd[drive]) s += "\\" + part;
+  auto dir = cwd_.find(drive);
+  if (dir != cwd_.end())
+    for (auto& part : dir->second) s += "\\" + part;
   return s.empty() ? "\\" : s;
 }
 
-std::string HostPath(const std::string& dosPath) {
+std::string Drives::HostPath(const std::string& dosPath) const {
   char drive;
-  std::vector<std::string> parts;
+  Parts parts;
   std::string path;
   if (!ParseDos(dosPath, &drive, &parts) || !Resolve(drive, parts, false, &path)) return "";
   return path;
 }
 
+void Drives::Select(char letter) {
+  if (Mapped(letter)) current_ = letter;
+}
+
+bool Drives::ChangeDir(const std::string& path) {
+  char drive;
+  Parts parts;
+  std::string hostPath;
+  if (path.empty() || !ParseDos(path, &drive, &parts) || !Resolve(drive, parts, false, &hostPath) ||
+      !IsDir(hostPath))
+    return false;
+  cwd_[drive] = parts;
+  return true;
+}
+
+bool Drives::MakeDir(const std::string& path) const {
+  char drive;
+  Parts parts;
+  std::string hostPath;
+  if (!ParseDos(path, &drive, &parts) || parts.empty() || !Resolve(drive, parts, true, &hostPath))
+    return false;
+  struct stat st;
+  if (stat(hostPath.c_str(), &st) == 0) return false;
+  return mkdir(hostPath.c_str(), 0777) == 0;
+}
+
 }  // namespace host
 
-using host::drives;
-
-int16_t CurrentDrive() { return static_cast<int16_t>(drives.current - 'A'); }
+int16_t CurrentDrive() { return static_cast<int16_t>(host::Bound().drives.CurrentLetter() - 'A'); }
 
 void SelectDrive(int16_t drive) {
-  if (drive < 0 || drive > 25) return;
-  char letter = static_cast<char>('A' + drive);
-  if (drives.roots.count(letter)) drives.current = letter;
+  if (drive >= 0 && drive <= 25) host::Bound().drives.Select(static_cast<char>('A' + drive));
 }
 
 int16_t ChangeDir(const char* path) {
-  char drive;
-  std::vector<std::string> parts;
-  std::string hostPath;
-  if (!*path || host::CurrentFaults().failChangeDir.count(path) ||
-      !host::ParseDos(path, &drive, &parts) ||
-      !host::Resolve(drive, parts, false, &hostPath) || !host::IsDir(hostPath))
-    return -1;
-  drives.cwd[drive] = parts;
-  return 0;
+  host::Machine& m = host::Bound();
+  if (m.faults.failChangeDir.count(path)) return -1;
+  return m.drives.ChangeDir(path) ? 0 : -1;
 }
 
-int16_t MakeDir(const char* path) {
-  char drive;
-  std::vector<std::string> parts;
-  std::string hostPath;
-  if (!host::ParseDos(path, &drive, &parts) || parts.empty() ||
-      !host::Resolve(drive, parts, true, &hostPath))
-    return -1;
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) == 0) return -1;
-  return mkdir(hostPath.c_str(), 0777) == 0 ? 0 : -1;
-}
+int16_t MakeDir(const char* path) { return host::Bound().drives.MakeDir(path) ? 0 : -1; }
 
 void DiskFree(uint8_t drive, DiskSpace* space) {
-  char letter = drive == 0 ? drives.current : static_cast<char>('A' + drive - 1);
+  const host::Machine& m = host::Bound();
+  char letter = drive == 0 ? m.drives.CurrentLetter() : static_cast<char>('A' + drive - 1);
   *space = DiskSpace{0xFFFF, 0, 0, 0};
-  if (drive > 26 || !drives.roots.count(letter)) return;
-  auto fixed = host::M().config.diskFree.find(letter);
-  if (fixed != host::M().config.diskFree.end()) {
-    *space = fixed->second;
-    return;
-  }
-  struct statvfs vfs;
-  if (statvfs(drives.roots[letter].c_str(), &vfs) != 0) return;
-  unsigned long long avail = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
-  unsigned long long total = static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize;
-  // The smallest cluster of 512-byte sectors that counts the disk in 16 bits,
-  // at most 64 sectors (32 KB), as DOS's own FAT16 drives have.
-  uint16_t spc = 1;
-  while (spc < 64 && total / (512ull * spc) > 0xFFFF) spc = static_cast<uint16_t>(spc * 2);
-  space->sectorsPerCluster = spc;
-  space->bytesPerSector = 512;
-  host::CountClusters(avail, spc, &space->availableClusters);
-  host::CountClusters(total, spc, &space->totalClusters);
+  if (drive > 26 || !m.drives.Mapped(letter)) return;
+  *space = host::DriveDiskSpace(m.config.diskFree, letter, m.drives.Root(letter));
 }

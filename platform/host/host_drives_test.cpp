@@ -6,8 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_services.h"
-#include "platform/host/faults.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -19,6 +18,8 @@ using testing_support::WriteFile;
 
 class HostDrives : public ::testing::Test {
  protected:
+  host::Machine machine;
+  host::Binding bound{machine};
   std::string c, d;
   void SetUp() override {
     std::string dir = ScratchDir();
@@ -29,13 +30,13 @@ class HostDrives : public ::testing::Test {
     host::Config cfg;
     cfg.drives = {{'C', c}, {'D', d}};
     cfg.start = "C:\\";
-    ASSERT_TRUE(host::Start(cfg, nullptr));
+    ASSERT_TRUE(machine.Start(cfg, nullptr));
   }
 };
 
 TEST_F(HostDrives, NamesAreFoundWithoutRegardToCaseAndCreatedInUpperCase) {
   EXPECT_EQ(ChangeDir("games\\OLD"), 0);
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\GAMES\\OLD");
+  EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\GAMES\\OLD");
   EXPECT_EQ(MakeDir("new"), 0);
   EXPECT_TRUE(Exists(c + "/Games/old/NEW"));
   EXPECT_EQ(MakeDir("NEW"), -1);  // exists already
@@ -49,7 +50,7 @@ TEST_F(HostDrives, NamesAreFoundWithoutRegardToCaseAndCreatedInUpperCase) {
   EXPECT_TRUE(Exists(c + "/Games/old/LONGDIRE.EXT"));
   EXPECT_EQ(MakeDir("A.B.C"), -1);
   EXPECT_EQ(ChangeDir("..\\.."), 0);
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\");
+  EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\");
 }
 
 TEST_F(HostDrives, EachDriveKeepsItsOwnDirectory) {
@@ -60,8 +61,8 @@ TEST_F(HostDrives, EachDriveKeepsItsOwnDirectory) {
   EXPECT_EQ(ChangeDir("X"), 0);
   EXPECT_EQ(ChangeDir("C:OLD"), 0);  // C's directory changes, D stays current
   EXPECT_EQ(CurrentDrive(), 3);
-  EXPECT_EQ(host::CurrentDirectory('C'), "\\GAMES\\OLD");
-  EXPECT_EQ(host::CurrentDirectory('D'), "\\X");
+  EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\GAMES\\OLD");
+  EXPECT_EQ(machine.drives.CurrentDirectory('D'), "\\X");
   SelectDrive(7);  // no drive H: nothing changes
   SelectDrive(-1);
   EXPECT_EQ(CurrentDrive(), 3);
@@ -76,7 +77,7 @@ TEST_F(HostDrives, CreateFailsOverReadOnlyFilesAndDirectories) {
   EXPECT_EQ(CreateFile("GAMES", kAttributeArchive), -1);
   EXPECT_EQ(CreateFile("NOWHERE\\F.TXT", kAttributeArchive), -1);
   EXPECT_EQ(OpenRead("GAMES"), -1);
-  EXPECT_EQ(host::OpenHandles(), 0);
+  EXPECT_EQ(machine.files.OpenHandles(), 0);
 }
 
 TEST_F(HostDrives, SeekTellAndShortReads) {
@@ -118,52 +119,55 @@ TEST_F(HostDrives, RunProgramRefusesWhatTheHostCannotRun) {
     cfg.drives = {{'C', c}};
     cfg.start = "C:\\GAMES";
     cfg.runHostPrograms = hostPrograms;
-    ASSERT_TRUE(host::Start(cfg, nullptr));
+    ASSERT_TRUE(machine.Start(cfg, nullptr));
     EXPECT_EQ(RunProgram("MISSING.EXE"), -1);
     EXPECT_EQ(RunProgram("OLD"), -1);
-    EXPECT_EQ(host::RefusedProgram(), "");
+    EXPECT_EQ(machine.refusedProgram, "");
     if (!hostPrograms) {
       EXPECT_EQ(RunProgram("setup.exe"), -1);
-      EXPECT_EQ(host::RefusedProgram(), "C:\\GAMES\\SETUP.EXE");
+      EXPECT_EQ(machine.refusedProgram, "C:\\GAMES\\SETUP.EXE");
     }
     EXPECT_EQ(ChangeDir("\\"), 0);
     EXPECT_EQ(RunProgram("CONFIG.EXE"), -1);
     if (!hostPrograms) {
-      EXPECT_EQ(host::RefusedProgram(), "C:\\CONFIG.EXE");
+      EXPECT_EQ(machine.refusedProgram, "C:\\CONFIG.EXE");
     }
   }
 }
 
 TEST(HostFaults, AllocationAndWriteFaults) {
+  host::Machine machine;
+  host::Binding bound(machine);
   host::Config cfg;
   cfg.drives = {{'C', ScratchDir()}};
   cfg.start = "C:\\";
-  ASSERT_TRUE(host::Start(cfg, nullptr));
-  host::CurrentFaults().allocationsLeft = 1;
+  ASSERT_TRUE(machine.Start(cfg, nullptr));
+  machine.faults.allocationsLeft = 1;
   void* first = Allocate(24576);
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(Allocate(24576), nullptr);
-  EXPECT_EQ(host::OutstandingBlocks(), 1);
+  EXPECT_EQ(machine.heap.Outstanding(), 1);
   Free(first);
-  EXPECT_EQ(host::OutstandingBlocks(), 0);
-  host::CurrentFaults().diskBytesLeft = 5;
+  EXPECT_EQ(machine.heap.Outstanding(), 0);
+  machine.faults.diskBytesLeft = 5;
   int16_t h = CreateFile("F", kAttributeArchive);
   EXPECT_EQ(Write(h, "abcdefgh", 8), 5);
   EXPECT_EQ(Write(h, "ab", 2), 0);
   Close(h);
-  host::CurrentFaults().failCreate = {"G.TXT"};
+  machine.faults.failCreate = {"G.TXT"};
   EXPECT_EQ(CreateFile("g.txt", kAttributeArchive), -1);
 }
 
 TEST(HostStart, RefusesMissingFoldersAndStartDirectories) {
+  host::Machine machine;
   host::Config cfg;
   cfg.drives = {{'C', "/nonexistent/vexa"}};
   std::string error;
-  EXPECT_FALSE(host::Start(cfg, &error));
+  EXPECT_FALSE(machine.Start(cfg, &error));
   EXPECT_NE(error.find("/nonexistent/vexa"), std::string::npos);
   cfg.drives = {{'C', ScratchDir()}};
   cfg.start = "C:\\NOPE";
-  EXPECT_FALSE(host::Start(cfg, &error));
+  EXPECT_FALSE(machine.Start(cfg, &error));
 }
 
 }  // namespace
@@ -184,35 +188,37 @@ TEST(HostDisks, DiskLinesChangeTheDiskWhenTheNextLineIsTyped) {
   std::string error;
   ASSERT_TRUE(host::ParseKeyScript("disk A: 2\n\"x\"\ndisk A: empty\npoll 2: \"y\"\ndisk A: 1\n\"z\"\n",
                                    &cfg.keys, &error));
-  ASSERT_TRUE(host::Start(cfg, &error)) << error;
-  EXPECT_EQ(host::DisksOfDrive('A'), 2);
-  EXPECT_EQ(host::DisksOfDrive('C'), 0);
-  EXPECT_EQ(host::HostPath("A:\\ONE.TXT"), dir + "/d1/ONE.TXT");
+  host::Machine machine;
+  host::Binding bound(machine);
+  ASSERT_TRUE(machine.Start(cfg, &error)) << error;
+  EXPECT_EQ(machine.drives.DisksOfDrive('A'), 2);
+  EXPECT_EQ(machine.drives.DisksOfDrive('C'), 0);
+  EXPECT_EQ(machine.drives.HostPath("A:\\ONE.TXT"), dir + "/d1/ONE.TXT");
   EXPECT_EQ(KeyWaiting(), 0);  // the first line is typed at a prompt only
-  EXPECT_EQ(host::DiskInDrive('A'), 1);
+  EXPECT_EQ(machine.drives.DiskInDrive('A'), 1);
   int16_t one = OpenRead("A:\\ONE.TXT");
   ASSERT_GE(one, 0);
   EXPECT_EQ(ReadKey(), 'x');
   // A file left open on the disk taken out reads nothing more.
   char byte;
   EXPECT_EQ(Read(one, &byte, 1), -1);
-  EXPECT_EQ(host::OpenHandles(), 0);
-  EXPECT_EQ(host::DiskInDrive('A'), 2);
-  EXPECT_EQ(host::HostPath("A:\\ONE.TXT"), "");
-  EXPECT_EQ(host::HostPath("A:\\TWO.TXT"), dir + "/d2/TWO.TXT");
+  EXPECT_EQ(machine.files.OpenHandles(), 0);
+  EXPECT_EQ(machine.drives.DiskInDrive('A'), 2);
+  EXPECT_EQ(machine.drives.HostPath("A:\\ONE.TXT"), "");
+  EXPECT_EQ(machine.drives.HostPath("A:\\TWO.TXT"), dir + "/d2/TWO.TXT");
   EXPECT_EQ(KeyWaiting(), 1);
-  EXPECT_EQ(host::DiskInDrive('A'), 0);
-  EXPECT_EQ(host::HostPath("A:\\TWO.TXT"), "");
+  EXPECT_EQ(machine.drives.DiskInDrive('A'), 0);
+  EXPECT_EQ(machine.drives.HostPath("A:\\TWO.TXT"), "");
   EXPECT_EQ(ChangeDir("A:\\"), -1);
   DiskSpace space;
   DiskFree(1, &space);
   EXPECT_EQ(space.sectorsPerCluster, 0xFFFF);
   EXPECT_EQ(ReadKey(), 'y');
   EXPECT_EQ(ReadKey(), 'z');
-  EXPECT_EQ(host::DiskInDrive('A'), 1);
-  EXPECT_FALSE(host::ChangeDisk('A', 3));
-  EXPECT_TRUE(host::ChangeDisk('A', 2));
-  EXPECT_EQ(host::HostPath("A:\\TWO.TXT"), dir + "/d2/TWO.TXT");
+  EXPECT_EQ(machine.drives.DiskInDrive('A'), 1);
+  EXPECT_FALSE(machine.ChangeDisk('A', 3));
+  EXPECT_TRUE(machine.ChangeDisk('A', 2));
+  EXPECT_EQ(machine.drives.HostPath("A:\\TWO.TXT"), dir + "/d2/TWO.TXT");
 }
 
 }  // namespace

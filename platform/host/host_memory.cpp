@@ -1,35 +1,44 @@
 // The heap of the host emulation, with a count of the blocks not given back
 // and injected allocation failures.
+#include "platform/host/host_memory.h"
+
 #include <cstdlib>
-#include <set>
 
 #include "platform/dos_services.h"
-#include "platform/host/faults.h"
-#include "platform/host/host_state.h"
+#include "platform/host/host_machine.h"
 
 namespace host {
-namespace {
-std::set<void*> blocks;
-}  // namespace
 
-void ResetMemory() {
-  for (void* b : blocks) std::free(b);
-  blocks.clear();
-}
-
-int OutstandingBlocks() { return static_cast<int>(blocks.size()); }
-
-}  // namespace host
-
-void* Allocate(uint16_t size) {
-  int& left = host::CurrentFaults().allocationsLeft;
-  if (left == 0) return nullptr;
-  if (left > 0) --left;
+void* Heap::Take(uint16_t size) {
   void* block = std::malloc(size ? size : 1);
-  if (block) host::blocks.insert(block);
+  if (block) blocks_.insert(block);
   return block;
 }
 
+void Heap::Give(void* block) {
+  if (blocks_.erase(block)) std::free(block);
+}
+
+void Heap::FreeAll() {
+  for (void* b : blocks_) std::free(b);
+  blocks_.clear();
+}
+
+}  // namespace host
+
+// With no machine bound (the tools decode over memory) the plain heap.
+void* Allocate(uint16_t size) {
+  host::Machine* m = host::BoundOrNull();
+  if (!m) return std::malloc(size ? size : 1);
+  int& left = m->faults.allocationsLeft;
+  if (left == 0) return nullptr;
+  if (left > 0) --left;
+  return m->heap.Take(size);
+}
+
 void Free(void* block) {
-  if (host::blocks.erase(block)) std::free(block);
+  if (host::Machine* m = host::BoundOrNull())
+    m->heap.Give(block);
+  else
+    std::free(block);
 }

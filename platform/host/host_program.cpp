@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/dos_services.h"
-#include "platform/host/host_state.h"
+#include "platform/host/host_machine.h"
 #include "platform/video.h"
 
 extern char** environ;
@@ -50,27 +50,28 @@ int ExecutableCopy(const std::string& path) {
 }  // namespace
 }  // namespace host
 
-const char* ProgramPath() { return host::M().programPath.c_str(); }
+const char* ProgramPath() { return host::Bound().programPath.c_str(); }
 
 int16_t RunProgram(const char* name) {
+  host::Machine& m = host::Bound();
   std::string path, leaf;
   struct stat st;
-  if (!host::ResolvePath(name, false, &path, &leaf) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (!m.drives.ResolvePath(name, false, &path, &leaf) || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     return -1;
-  if (!host::M().config.runHostPrograms) {
-    char drive = host::CurrentDriveLetter();
-    std::string dir = host::CurrentDirectory(drive);
-    host::M().refusedProgram = std::string(1, drive) + ":" + dir + (dir == "\\" ? "" : "\\") + leaf;
+  if (!m.config.runHostPrograms) {
+    char drive = m.drives.CurrentLetter();
+    std::string dir = m.drives.CurrentDirectory(drive);
+    m.refusedProgram = std::string(1, drive) + ":" + dir + (dir == "\\" ? "" : "\\") + leaf;
     return -1;
   }
   if (!host::HostRunnable(path)) return -1;
   int image = host::ExecutableCopy(path);
   if (image < 0) return -1;
   // Past this point the program has taken the installer's place.
-  host::TakeCapture();
-  if (host::M().hooks.beforeProgram) host::M().hooks.beforeProgram();
-  host::M().end = host::EndKind::kProgramStarted;
-  host::M().startedProgram = path;
+  m.TakeCapture();
+  if (m.hooks.beforeProgram) m.hooks.beforeProgram();
+  m.end = host::EndKind::kProgramStarted;
+  m.startedProgram = path;
   std::string folder = path.substr(0, path.rfind('/'));
   pid_t pid = fork();
   if (pid == 0) {
@@ -87,6 +88,6 @@ int16_t RunProgram(const char* name) {
 }
 
 void Terminate(int16_t code) {
-  host::TakeCapture();
+  host::Bound().TakeCapture();
   throw host::ProgramEnded{code & 0xFF};
 }

@@ -1,20 +1,17 @@
-// Setting up the host emulation and running the installer on it.
+// Setting up the host machine and running the installer on it.
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "format/upper_case.h"
 #include "installer/install_run.h"
 #include "installer/product_texts.h"
 #include "platform/command_tail.h"
-#include "platform/host/faults.h"
-#include "platform/host/host_state.h"
+#include "platform/host/host_machine.h"
 #include "platform/host/product_block.h"
-#include "platform/host/screen_model.h"
-#include "format/upper_case.h"
 #include "platform/video.h"
 
 namespace host {
@@ -34,41 +31,46 @@ void LoadProductTexts(const std::string& path) {
   if (block >= 0) std::memcpy(&gProductTexts, &exe[static_cast<size_t>(block)], kProductTextsSize);
 }
 
-bool Start(const Config& cfg, std::string* error) {
-  Hooks hooks = M().hooks;
-  M() = Machine();
-  M().hooks = hooks;
-  M().config = cfg;
-  CurrentFaults() = Faults();
-  CloseAllFiles();
-  ResetMemory();
-  ResetScreen(cfg.startAttribute, cfg.startColumn, cfg.startRow);
-  bool ok = true;
+bool Machine::Start(const Config& cfg, std::string* error) {
+  config = cfg;
+  events.clear();
+  polls = 0;
+  end = EndKind::kExit;
+  startedProgram.clear();
+  refusedProgram.clear();
+  nextLine = 0;
+  typed.clear();
+  typedRead = 0;
+  captures_ = 0;
+  files.CloseAll();
+  heap.FreeAll();
+  screen.Reset(cfg.startAttribute, cfg.startColumn, cfg.startRow);
   std::string why;
-  ResetDrives(cfg, &why, &ok);
-  if (!ok) {
+  if (!drives.Start(cfg, &why)) {
     if (error) *error = why;
     return false;
   }
   std::string base = cfg.installerPath.substr(cfg.installerPath.rfind('/') + 1);
   for (char& c : base) c = UpperCase(c);
-  M().programPath = cfg.installerPath.empty() ? "" : "A:\\" + base;
+  programPath = cfg.installerPath.empty() ? "" : "A:\\" + base;
   LoadProductTexts(cfg.installerPath);
   if (!cfg.screensDir.empty()) mkdir(cfg.screensDir.c_str(), 0777);
+  Binding self(*this);
   StartConsole();
   return true;
 }
 
-int RunInstaller(const std::vector<std::string>& args) {
+int Machine::RunInstaller(const std::vector<std::string>& args) {
+  Binding self(*this);
   // The command tail of a DOS program holds at most 126 characters.
   char tail[128] = {0};
   std::string joined;
   for (const auto& a : args) joined += (joined.empty() ? "" : " ") + a;
   std::strncpy(tail, joined.c_str(), 126);
   const char* argv[64];
-  argv[0] = M().programPath.c_str();
+  argv[0] = programPath.c_str();
   int16_t argc = SplitCommandTail(tail, argv, 64);
-  M().end = EndKind::kExit;
+  end = EndKind::kExit;
   try {
     Terminate(InstallRun(argc, argv));
   } catch (const ProgramEnded& ended) {

@@ -75,8 +75,8 @@ bool HaveDosbox() {
 Outcome RunHost(const Scene& scene) {
   Prepared p = Prepare(scene);
   std::string error;
-  EXPECT_TRUE(host::Start(p.machine.config, &error)) << error;
-  return Collect(p, host::RunInstaller(scene.args));
+  EXPECT_TRUE(p.machine.host->Start(p.machine.config, &error)) << error;
+  return Collect(p, p.machine.host->RunInstaller(scene.args));
 }
 
 Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "payload/lzw_decoder.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tests/fuzz/fuzz_machine.h"
 
 namespace {
@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::vector<uint8_t> whole(16384 + kGuard), pieces(16384 + kGuard);
   std::memset(whole.data(), 0xA5, whole.size());
   std::memset(pieces.data(), 0xA5, pieces.size());
+  // A machine of its own, so that its heap counts the dictionaries.
+  host::Machine machine;
+  host::Binding bound(machine);
   uint32_t usedWhole = 0;
   int16_t result = DecodeBlockAt(block, static_cast<uint32_t>(length), whole.data(), count, &usedWhole);
   fuzz::Check(result == kLzwDone || result == kLzwMalformed, "done or malformed");
@@ -64,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(usedPieces == usedWhole, "the same length in pieces");
     fuzz::Check(std::memcmp(whole.data(), pieces.data(), count) == 0, "the same bytes in pieces");
   }
-  fuzz::Check(host::OutstandingBlocks() == 0, "dictionary freed");
+  fuzz::Check(machine.heap.Outstanding() == 0, "dictionary freed");
   return 0;
 }

@@ -11,8 +11,7 @@
 #include <cstring>
 
 #include "platform/console.h"
-#include "platform/host/host_control.h"
-#include "platform/host/screen_model.h"
+#include "platform/host/host_machine.h"
 #include "screen/line_editor.h"
 #include "format/path_chars.h"
 #include "tests/fuzz/fuzz_machine.h"
@@ -55,9 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   keys.codes.push_back(13);
   keys.codes.push_back(13);
   cfg.keys.push_back(keys);
-  if (!host::Start(cfg, nullptr)) return 0;
+  host::Machine machine;
+  host::Binding bound(machine);
+  if (!machine.Start(cfg, nullptr)) return 0;
   SetWindow(16, 6, 65, 20);
-  std::string before = host::CaptureBytes();
+  std::string before = machine.screen.CaptureBytes();
   int16_t result = EditField(3, 8, buffer, kWidth);
   fuzz::Check(result == 13 || result == 27, "Enter or Esc ends the editing");
   for (size_t i = kBuffer; i < sizeof buffer; ++i) fuzz::Check(buffer[i] == 0x5A, "stays in its buffer");
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(endLength < kBuffer, "NUL-terminated");
   fuzz::Check(endLength <= (startLength > kWidth ? startLength : size_t{kWidth}), "bounded by the width");
   if (startClean) fuzz::Check(Clean(buffer), "only path characters are typed");
-  std::string after = host::CaptureBytes();
+  std::string after = machine.screen.CaptureBytes();
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) {
       bool field = row == kFieldRow && col >= kFieldLeft && col < kFieldLeft + kWidth;

@@ -14,7 +14,7 @@
 #include "pack/payload_writer.h"
 #include "format/payload_format.h"
 #include "format/dos_name.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tests/fuzz/fuzz_machine.h"
 
 namespace {
@@ -48,19 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::set<std::string> foldersBefore = fuzz::FoldersBelow(f.root);
   // Enough Enters for a warning, a second directory attempt and the end.
   for (int i = 0; i < 12; ++i) cfg.keys.push_back(host::KeyLine{0, {13}, i + 1});
-  if (!host::Start(cfg, nullptr)) return 0;
-  int code = host::RunInstaller({});
+  host::Machine machine;
+  if (!machine.Start(cfg, nullptr)) return 0;
+  int code = machine.RunInstaller({});
   fuzz::Check(code == 0 || code == 4 || code == 65, "exit code is one of the installer's");
-  fuzz::Check(host::LastEnd() != host::EndKind::kProgramStarted, "nothing but CONFIG.EXE starts");
+  fuzz::Check(machine.end != host::EndKind::kProgramStarted, "nothing but CONFIG.EXE starts");
   // 65: the script ran out at a prompt and the run was cut off there, as if
   // the machine had been switched off; the installer itself ended otherwise.
   if (code != 65) {
-    fuzz::Check(host::OpenHandles() == 0, "every file closed");
-    fuzz::Check(host::OutstandingBlocks() == 0, "every block freed");
+    fuzz::Check(machine.files.OpenHandles() == 0, "every file closed");
+    fuzz::Check(machine.heap.Outstanding() == 0, "every block freed");
   }
   // The destination is where the run left the current directory.
-  char drive = host::CurrentDriveLetter();
-  std::string destination = host::HostPath(std::string(1, drive) + ":" + host::CurrentDirectory(drive));
+  char drive = machine.drives.CurrentLetter();
+  std::string destination = machine.drives.HostPath(std::string(1, drive) + ":" + machine.drives.CurrentDirectory(drive));
   if (destination.empty() || destination.back() != '/') destination += "/";
   for (const auto& [path, state] : fuzz::Files(f.root)) {
     auto old = before.find(path);
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool announced;
   bool matches = ChecksumsMatch(data, size, &announced);
   if (code == 0 && announced) fuzz::Check(matches, "a damaged payload with checksums never ends with 0");
-  for (const host::SeekRecord& s : host::ReadOnlySeeks())
+  for (const host::SeekRecord& s : machine.files.readOnlySeeks)
     fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "own file read strictly forward");
   return 0;
 }

@@ -10,7 +10,7 @@
 
 #include "installer/destination.h"
 #include "platform/dos_services.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tests/fuzz/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,22 +20,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::Folders& f = fuzz::FreshFolders();
   std::ofstream(f.c + "/FILE.TXT") << "x";
   std::ofstream(f.a + "/INSTALL.EXE") << "MZ";
-  if (!host::Start(cfg, nullptr)) return 0;
+  host::Machine machine;
+  host::Binding bound(machine);
+  if (!machine.Start(cfg, nullptr)) return 0;
   MakeDir("C:\\DIR");
   std::string before = fuzz::Tree(f.root);
-  char drive = host::CurrentDriveLetter();
-  std::string dirC = host::CurrentDirectory('C'), dirD = host::CurrentDirectory('D');
+  char drive = machine.drives.CurrentLetter();
+  std::string dirC = machine.drives.CurrentDirectory('C'), dirD = machine.drives.CurrentDirectory('D');
   int16_t result = PrepareDestination(path.c_str());
   fuzz::Check(result >= -5 && result <= 0, "result 0 or -1..-5");
   if (result == kDestinationMalformed) {
     fuzz::Check(fuzz::Tree(f.root) == before, "a malformed path makes nothing");
-    fuzz::Check(host::CurrentDriveLetter() == drive && host::CurrentDirectory('C') == dirC &&
-                    host::CurrentDirectory('D') == dirD,
+    fuzz::Check(machine.drives.CurrentLetter() == drive && machine.drives.CurrentDirectory('C') == dirC &&
+                    machine.drives.CurrentDirectory('D') == dirD,
                 "a malformed path changes no drive or directory");
   }
-  if (result == kDestinationNoDrive) fuzz::Check(host::CurrentDriveLetter() == drive, "drive kept");
+  if (result == kDestinationNoDrive) fuzz::Check(machine.drives.CurrentLetter() == drive, "drive kept");
   for (char d : {'A', 'C', 'D'})
-    fuzz::Check(!host::HostPath(std::string(1, d) + ":" + host::CurrentDirectory(d)).empty(),
+    fuzz::Check(!machine.drives.HostPath(std::string(1, d) + ":" + machine.drives.CurrentDirectory(d)).empty(),
                 "current directories exist");
   return 0;
 }

@@ -14,6 +14,8 @@
 
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
+#include "pack/byte_sink.h"
+#include "pack/payload_stream.h"
 #include "pack/payload_writer.h"
 #include "pack/volume_split.h"
 #include "format/volume_format.h"
@@ -111,23 +113,33 @@ bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string*
   return true;
 }
 
-// Reads the files and settles each one's packing, one file at a time: a
-// file keeps its bytes as written, its size and its CRC-32. The file that
-// takes the data as written past the MZ header's limit is named as soon as
-// its bytes read make that certain.
+std::string SinkFault(const std::string& what) {
+  return "vexapack: the payload's temporary file cannot be " + what + ": " + std::strerror(errno);
+}
+
+// Reads the files and settles each one's packing, one file at a time,
+// writing each into the stream as it is read: the payload keeps a file's
+// name, date, size, CRC-32 and packing, not its bytes. The file that takes
+// the data as written past the MZ header's limit is named as soon as its
+// bytes read make that certain.
 bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, const PackSettings& settings,
-               pack::Payload* payload, int64_t* writtenSoFar, std::string* error) {
+               pack::PayloadStream* stream, pack::Payload* payload, int64_t* writtenSoFar, std::string* error) {
   int64_t& written = *writtenSoFar;
   for (const TreeFile& in : inputs) {
     PackedInput packed;
     int64_t least = 0;
     int64_t room = Cuts(options) ? INT64_MAX : static_cast<int64_t>(kMaxHeaderEnd) - written;
-    PackResult result = PackInputFile(in.hostPath, settings, room, &packed, &least, error);
+    if (!stream->BeginFile(in.dosName)) {
+      *error = SinkFault("written");
+      return false;
+    }
+    PackResult result = PackInputFile(in.hostPath, settings, room, stream->sink(), &packed, &least, error);
     if (result == PackResult::kUnreadable) return false;
     if (result == PackResult::kTooLarge) {
       *error = PastTheHeader(in.hostPath, written + least, options.packing == Packing::kStore);
       return false;
     }
+    written += packed.written;
     if (packed.size == 0) {
       *error = Fault(in.hostPath, "is empty; an installer cannot carry an empty file");
       return false;
@@ -141,17 +153,20 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
     file.compress = packed.compress;
     file.size = packed.size;
     file.crc = packed.crc;
-    written += static_cast<int64_t>(packed.written.size());
-    // The writer takes the blocks made here; a stored file's bytes are its data.
-    (file.compress ? file.packed : file.data) = std::move(packed.written);
+    if (!stream->EndFile(file.size, file.compress, file.crc, file.time, file.date)) {
+      *error = SinkFault("written");
+      return false;
+    }
     payload->files.push_back(std::move(file));
   }
   return true;
 }
 
-// The top folder's files, then each folder's record and files. The record
-// counts towards the MZ header's limit like the data.
-bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::Payload* payload, std::string* error) {
+// The top folder's files, then each folder's record and files, written
+// into the stream. A folder record counts towards the MZ header's limit
+// like the data.
+bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::PayloadStream* stream,
+              pack::Payload* payload, std::string* error) {
   if (!CheckSizes(tree, options, error)) return false;
   int64_t files = 0, bytes = 0;
   for (const TreeFolder& folder : tree.folders)
@@ -163,17 +178,25 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::Payload*
   pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs());
   progress::ProgressLine line(stderr, options.progress, "building", files, bytes);
   PackSettings settings{options.packing, options.effort, &pool, &line};
-  int64_t written = 0;
+  if (!stream->Begin()) {
+    *error = SinkFault("written");
+    return false;
+  }
+  int64_t written = 0;  // the data and folder records so far, as the limit counts them
   for (const TreeFolder& folder : tree.folders) {
     if (!folder.dosPath.empty()) {
       pack::PayloadFile record;
       record.folder = true;
       std::string path = DosPathText(folder.dosPath);
       record.data.assign(path.begin(), path.end());
+      if (!stream->AddFolder(record.data.data(), record.data.size())) {
+        *error = SinkFault("written");
+        return false;
+      }
       written += static_cast<int64_t>(kFileRecordSize + path.size());
       payload->files.push_back(std::move(record));
     }
-    if (!LoadFiles(folder.files, options, settings, payload, &written, error)) return false;
+    if (!LoadFiles(folder.files, options, settings, stream, payload, &written, error)) return false;
   }
   return true;
 }
@@ -429,8 +452,22 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   pack::Payload payload;
   payload.defaultDir = defaultDir;
   payload.checksums = options.checksums;
-  if (!LoadTree(tree, options, &payload, error)) return false;
+  // A payload of one MZ header stays in memory; a set's goes to disk.
+  pack::MemorySink memory;
+  pack::SpoolSink spool;
+  if (Cuts(options) && !spool.Open()) {
+    *error = SinkFault("made");
+    return false;
+  }
+  pack::ByteSink* sink = Cuts(options) ? static_cast<pack::ByteSink*>(&spool) : &memory;
+  pack::PayloadStream stream(sink, payload);
+  if (!LoadTree(tree, options, &stream, &payload, error)) return false;
   payload.requiredKb = options.requiredKb >= 0 ? static_cast<int32_t>(options.requiredKb) : ClusterKb(payload);
+  pack::Layout layout;
+  if (!stream.Finish(payload.requiredKb, &layout)) {
+    *error = SinkFault("written");
+    return false;
+  }
   std::string stubPath = options.stub.empty() ? DefaultStubPath() : options.stub;
   if (stubPath.empty()) {
     *error = Fault(kStubName, "the DOS stub is in neither " + data_files::Places() +
@@ -439,8 +476,11 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   }
   pack::Bytes stub;
   if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error)) return false;
-  pack::Layout layout;
-  pack::Bytes encoded = pack::EncodePayload(payload, &layout);
+  pack::Bytes encoded(sink->Size());
+  if (!sink->Read(0, encoded.data(), encoded.size())) {
+    *error = SinkFault("read");
+    return false;
+  }
   // A dry run may have no output to name in its faults.
   const std::string named = options.output.empty() ? "vexapack" : options.output;
   if (Cuts(options)) return BuildVolumeSet(options, tree, payload, stub, encoded, layout, named, error, report);

@@ -39,11 +39,31 @@ ssize_t ReadPiece(int fd, uint8_t* data, size_t size) {
   return static_cast<ssize_t>(got);
 }
 
-// The choices still open for the file, and what each holds so far.
-struct Ways {
-  bool store, compress;
-  pack::Bytes stored, blocks;
-};
+// Copies the file's first size bytes again into sink, which must give
+// crc, the CRC-32 of the first read.
+PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc, pack::ByteSink* sink,
+                     std::string* error) {
+  std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
+  uint32_t again = 0;
+  for (int64_t at = 0; at < size;) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(piece.size())));
+    ssize_t n = pread(fd, piece.data(), want, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = path + ": cannot be read: " + (n < 0 ? std::strerror(errno) : "it was cut short while being read");
+      return PackResult::kUnreadable;
+    }
+    again = pack::Crc32Of(again, piece.data(), static_cast<size_t>(n));
+    if (!sink->Write(piece.data(), static_cast<size_t>(n))) {
+      *error = "the payload's temporary file cannot be written: " + std::string(std::strerror(errno));
+      return PackResult::kUnreadable;
+    }
+    at += n;
+  }
+  if (again == crc) return PackResult::kPacked;
+  *error = path + ": changed while it was being read; build again once it stays as it is";
+  return PackResult::kUnreadable;
+}
 
 }  // namespace
 
@@ -52,8 +72,8 @@ int64_t LeastWrittenBytes(int64_t size, Packing packing) {
   return packing == Packing::kStore ? size : packing == Packing::kCompress ? lzw : std::min(size, lzw);
 }
 
-PackResult PackInputFile(const std::string& path, const PackSettings& settings, int64_t room, PackedInput* out,
-                         int64_t* least, std::string* error) {
+PackResult PackInputFile(const std::string& path, const PackSettings& settings, int64_t room, pack::ByteSink* sink,
+                         PackedInput* out, int64_t* least, std::string* error) {
   // O_NONBLOCK: a named pipe must not hold the build up; it is refused below.
   Fd file{open(path.c_str(), O_RDONLY | O_NONBLOCK)};
   struct stat st;
@@ -67,10 +87,16 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
   }
   *out = PackedInput{};
   out->mtime = st.st_mtime;
-  Ways ways{settings.packing != Packing::kCompress, settings.packing != Packing::kStore, {}, {}};
+  const uint64_t start = sink->Size();
+  bool store = settings.packing != Packing::kCompress, compress = settings.packing != Packing::kStore;
   std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
+  pack::Bytes blocks;
   int64_t expected = st.st_size;  // the size when the read began; a file may still grow
-  int64_t storeLeast = 0, lzwLeast = 0;
+  int64_t storeLeast = 0, lzwLeast = 0, blockBytes = 0;
+  auto sinkFault = [&] {
+    *error = "the payload's temporary file cannot be written: " + std::string(std::strerror(errno));
+    return PackResult::kUnreadable;
+  };
   for (;;) {
     ssize_t n = ReadPiece(file.fd, piece.data(), piece.size());
     if (n < 0) {
@@ -80,33 +106,41 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
     if (n == 0) break;
     out->crc = pack::Crc32Of(out->crc, piece.data(), static_cast<size_t>(n));
     out->size += n;
-    if (ways.store) ways.stored.insert(ways.stored.end(), piece.begin(), piece.begin() + n);
-    if (ways.compress) settings.pool->EncodeRun(piece.data(), static_cast<size_t>(n), settings.effort, &ways.blocks);
+    // The sink holds the blocks while compressing is open, else the bytes.
+    if (compress) {
+      blocks.clear();
+      settings.pool->EncodeRun(piece.data(), static_cast<size_t>(n), settings.effort, &blocks);
+      blockBytes += static_cast<int64_t>(blocks.size());
+      if (!sink->Write(blocks.data(), blocks.size())) return sinkFault();
+    } else if (!sink->Write(piece.data(), static_cast<size_t>(n))) {
+      return sinkFault();
+    }
     if (settings.progress) settings.progress->Advance(0, n);
     // What each way open must take at least, the rest unread as the size
     // said; a way dropped keeps its last figure.
     uint64_t rest = static_cast<uint64_t>(std::max<int64_t>(expected - out->size, 0));
-    if (ways.store) storeLeast = out->size + static_cast<int64_t>(rest);
-    if (ways.compress)
-      lzwLeast = static_cast<int64_t>(ways.blocks.size() + pack::LzwLeastFileBytes(rest));
+    if (store) storeLeast = out->size + static_cast<int64_t>(rest);
+    if (compress) lzwLeast = blockBytes + static_cast<int64_t>(pack::LzwLeastFileBytes(rest));
     // A way that cannot fit, or (where the smaller is taken) that cannot
-    // be the smaller, is dropped with what it holds.
-    if (ways.store && storeLeast > room) ways.store = false;
-    if (ways.compress && lzwLeast > room) ways.compress = false;
-    if (settings.packing == Packing::kSmaller && ways.store && ways.compress && lzwLeast >= storeLeast)
-      ways.compress = false;
-    if (!ways.store) pack::Bytes().swap(ways.stored);
-    if (!ways.compress) pack::Bytes().swap(ways.blocks);
-    if (!ways.store && !ways.compress) {
+    // be the smaller, is dropped.
+    if (store && storeLeast > room) store = false;
+    bool wasCompressing = compress;
+    if (compress && (lzwLeast > room || (store && lzwLeast >= storeLeast))) compress = false;
+    if (!store && !compress) {
       *least = settings.packing == Packing::kStore      ? storeLeast
                : settings.packing == Packing::kCompress ? lzwLeast
                                                         : std::min(storeLeast, lzwLeast);
       return PackResult::kTooLarge;
     }
+    // Stored from here: the blocks give way to the bytes read so far.
+    if (wasCompressing && !compress) {
+      if (!sink->Truncate(start)) return sinkFault();
+      PackResult again = CopyAgain(file.fd, path, out->size, out->crc, sink, error);
+      if (again != PackResult::kPacked) return again;
+    }
   }
-  // Equal sizes go to stored; a way dropped above could not be smaller.
-  out->compress = ways.compress && (!ways.store || ways.blocks.size() < ways.stored.size());
-  out->written = out->compress ? std::move(ways.blocks) : std::move(ways.stored);
+  out->compress = compress;
+  out->written = static_cast<int64_t>(sink->Size() - start);
   if (settings.progress) settings.progress->Advance(1, 0);
   return PackResult::kPacked;
 }

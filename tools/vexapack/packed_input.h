@@ -1,8 +1,7 @@
 // One input file read in pieces and packed as vexapack build writes it:
 // stored, or as LZW blocks encoded on a pool of threads, whichever is
 // smaller unless the packing says. The file is never held whole: a piece
-// of 1 MB, and the bytes as written (no more than the room
-// the payload has left, or the read stops).
+// of 1 MB is read, encoded and written to the payload's sink at a time.
 #ifndef VEXA_TOOLS_VEXAPACK_PACKED_INPUT_H
 #define VEXA_TOOLS_VEXAPACK_PACKED_INPUT_H
 
@@ -10,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "pack/byte_sink.h"
 #include "pack/lzw_block_pool.h"
 #include "pack/payload_writer.h"
 #include "tools/common/progress_line.h"
@@ -28,12 +28,12 @@ struct PackedInput {
   uint32_t crc = 0;  // their CRC-32
   std::time_t mtime = 0;
   bool compress = false;
-  pack::Bytes written;  // what follows the file's record: the bytes as they are, or the LZW blocks
+  int64_t written = 0;  // bytes written to the sink: the file as it is, or its LZW blocks
 };
 
 enum class PackResult : int16_t {
   kPacked,
-  kUnreadable,  // error says why
+  kUnreadable,  // error says why (the file, or the sink when the write failed)
   kTooLarge,    // *least holds the fewest bytes the file could take as written, more than room
 };
 
@@ -44,12 +44,16 @@ struct PackSettings {
   progress::ProgressLine* progress = nullptr;  // advanced by the bytes read and the file done
 };
 
-// Reads and packs the regular file at path. Ties of stored and compressed
-// go to stored (nothing to decode). The read stops with kTooLarge as soon
-// as what has been read makes it certain that the file takes more than
-// room bytes as written; an empty file is kPacked with size 0.
-PackResult PackInputFile(const std::string& path, const PackSettings& settings, int64_t room, PackedInput* out,
-                         int64_t* least, std::string* error);
+// Reads and packs the regular file at path, appending what follows its
+// record to sink. Ties of stored and compressed go to stored (nothing to
+// decode). Where either may be chosen the blocks are written as they come;
+// once they cannot be the smaller, the sink is cut back and the file is
+// read again from its start and stored (a file that changed meanwhile is
+// refused). The read stops with kTooLarge as soon as what has been read
+// makes it certain that the file takes more than room bytes as written;
+// an empty file is kPacked with size 0.
+PackResult PackInputFile(const std::string& path, const PackSettings& settings, int64_t room, pack::ByteSink* sink,
+                         PackedInput* out, int64_t* least, std::string* error);
 
 }  // namespace vexapack
 

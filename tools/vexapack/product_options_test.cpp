@@ -17,6 +17,7 @@ using Rows = std::vector<std::string>;
 
 struct Screens {
   std::vector<std::string> captures;
+  host::EndKind end = host::EndKind::kExit;  // how the run ended
   // Window row r (1-15) of capture n (1-based), trailing blanks cut.
   std::string Row(size_t n, int r) const {
     std::string s;
@@ -76,6 +77,7 @@ Screens RunHost(const Built& b, const std::string& keys, int* code) {
     Bytes bytes = testing_support::ReadFile(m.config.screensDir + name);
     s.captures.emplace_back(bytes.begin(), bytes.end());
   }
+  s.end = m.host->end;
   return s;
 }
 
@@ -208,7 +210,7 @@ TEST(ProductTexts, EachShowsOnTheHostEngineAsBuilt) {
     if (!c.final.empty()) {
       EXPECT_EQ(s.Text(4), c.final);
     }
-    EXPECT_EQ(host::LastEnd(), c.code == 0 ? host::EndKind::kExit : host::EndKind::kProgramStarted);
+    EXPECT_EQ(s.end, c.code == 0 ? host::EndKind::kExit : host::EndKind::kProgramStarted);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/host/host_drives.h"
 #include "tools/common/data_files.h"
 #include "tools/common/whole_file.h"
 #include "tools/vexarun/display.h"
@@ -76,10 +77,9 @@ std::string LastLine(std::string log) {
 }  // namespace
 
 int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras) {
-  // The same checks as the host engine, whose drive state also answers
-  // the free-space questions of the plan.
+  // The same checks of the drives and the start directory as the host engine.
   std::string error;
-  if (!host::Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
+  if (!host::Drives().Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
   int timeout = -1;  // a person at an interactive run takes the time they need
   if (cfg.scripted && !TimeLimit(&timeout, &error)) return Fail(kExitUsage, error);
   DosboxPlan plan;

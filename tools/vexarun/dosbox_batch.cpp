@@ -70,15 +70,10 @@ bool DiskMounts(const host::Config& cfg, const DosboxPlan& plan, const std::stri
     std::vector<std::string>& commands = (*mounts)[letter];
     for (size_t n = 0; n < disks.size(); ++n) {
       std::error_code ec;
-      DosboxMount disk;
-      disk.image = std::filesystem::is_regular_file(disks[n], ec);
-      disk.path = folder + "/" + letter + std::to_string(n + 1) + (disk.image ? ".IMG" : "");
-      // The drive's free space goes with every folder put into it.
-      if (!disk.image && drive && drive->haveSpace) {
-        disk.haveSpace = true;
-        disk.space = drive->space;
-      }
-      std::filesystem::create_symlink(std::filesystem::absolute(disks[n]), disk.path, ec);
+      bool image = std::filesystem::is_regular_file(disks[n], ec);
+      std::string link = folder + "/" + letter + std::to_string(n + 1) + (image ? ".IMG" : "");
+      DosboxMount disk = image ? DosboxMount{link, true} : FolderMount(cfg, letter, link);
+      std::filesystem::create_symlink(std::filesystem::absolute(disks[n]), link, ec);
       if (ec) {
         *why = disks[n] + ": " + ec.message();
         return false;

@@ -6,6 +6,7 @@
 #include "format/payload_format.h"
 #include "format/dos_name.h"
 #include "format/upper_case.h"
+#include "platform/host/disk_space.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/common/shown_text.h"
 #include "tools/vexarun/disk_image_drive.h"
@@ -92,6 +93,16 @@ bool PlanArguments(const Options& options, DosboxPlan* plan, DosboxRefusal* refu
 
 }  // namespace
 
+DosboxMount FolderMount(const host::Config& cfg, char letter, const std::string& folder) {
+  DosboxMount mount;
+  mount.path = fs::absolute(folder).string();
+  DiskSpace space = host::DriveDiskSpace(cfg.diskFree, letter, mount.path);
+  mount.haveSpace = space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
+                    space.sectorsPerCluster <= 255 && space.bytesPerSector > 0;
+  if (mount.haveSpace) mount.space = space;
+  return mount;
+}
+
 bool PlanDosboxRun(const Options& options, const host::Config& cfg, DosboxPlan* plan, DosboxRefusal* refusal) {
   std::map<char, std::string> images = ImageDrives(cfg);
   if (!PlanInstaller(options, images, plan, refusal) || !PlanArguments(options, plan, refusal)) return false;
@@ -125,14 +136,10 @@ bool PlanDosboxRun(const Options& options, const host::Config& cfg, DosboxPlan* 
       return Refuse(refusal, kExitUsage,
                     shown_text::Shown(mount.path) +
                         ": DOSBox cannot mount a path that holds a quote or a control character");
-    mount.image = images.count(letter) > 0;
-    // The free space the host engine would report for that drive, so that
-    // both engines see the same numbers.
-    DiskSpace space;
-    DiskFree(static_cast<uint8_t>(letter - 'A' + 1), &space);
-    mount.haveSpace = !mount.image && space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
-                      space.sectorsPerCluster <= 255 && space.bytesPerSector > 0;
-    if (mount.haveSpace) mount.space = space;
+    if (images.count(letter))
+      mount.image = true;
+    else
+      mount = FolderMount(cfg, letter, mount.path);
     plan->mounts[letter] = mount;
   }
   return true;

@@ -14,13 +14,18 @@
 namespace vexarun {
 
 // What a drive letter mounts: a host folder (with the free space the host
-// engine reports for it, when it reports one) or a floppy image.
+// engine reports for it, when it can say, so that both engines see the
+// same numbers) or a floppy image.
 struct DosboxMount {
   std::string path;  // absolute
   bool image = false;
   bool haveSpace = false;
   DiskSpace space = {};
 };
+
+// The mount of folder as drive letter, with the free space the host engine
+// reports for it.
+DosboxMount FolderMount(const host::Config& cfg, char letter, const std::string& folder);
 
 struct DosboxPlan {
   std::map<char, DosboxMount> mounts;  // every drive DOSBox mounts but the helper's
@@ -38,8 +43,8 @@ struct DosboxRefusal {
   std::string message;
 };
 
-// Plans the run of options as cfg says, on the host engine started with
-// cfg (it answers the free-space questions). Drive letters: the mapped
+// Plans the run of options as cfg says, whose drives and start directory
+// the host engine has checked. Drive letters: the mapped
 // ones, the installer's folder as A: unless A is mapped elsewhere (then
 // the mapped drive that holds it, or the first free letter from B:), an
 // installer on an image from the image's drive, and the helper's folder

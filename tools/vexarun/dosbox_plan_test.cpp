@@ -24,12 +24,9 @@ struct Folders {
   }
 };
 
-// Plans on the host engine started as vexarun starts it.
 bool Plan(const vexarun::Options& options, host::Config cfg, vexarun::DosboxPlan* plan,
           vexarun::DosboxRefusal* refusal) {
   cfg.installerPath = options.installer;
-  std::string error;
-  EXPECT_TRUE(host::Start(cfg, &error)) << error;
   return vexarun::PlanDosboxRun(options, cfg, plan, refusal);
 }
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "format/payload_format.h"
-#include "platform/host/host_control.h"
+#include "platform/host/host_machine.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/dosbox_run.h"
@@ -38,14 +38,15 @@ void WarnWithoutPayload(const std::string& path) {
 
 int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
   std::string error;
-  if (!host::Start(cfg, &error)) {
+  host::Machine machine;
+  if (!machine.Start(cfg, &error)) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
-  int code = cfg.scripted ? host::RunInstaller(o.args) : vexarun::RunInTerminal(o.args);
-  if (!host::RefusedProgram().empty())
+  int code = cfg.scripted ? machine.RunInstaller(o.args) : vexarun::RunInTerminal(machine, o.args);
+  if (!machine.refusedProgram.empty())
     std::fprintf(stderr, "vexarun: did not start %s: programs from an installer run on this machine only with "
-                 "--run-host-programs\n", host::RefusedProgram().c_str());
+                 "--run-host-programs\n", machine.refusedProgram.c_str());
   return code;
 }
 

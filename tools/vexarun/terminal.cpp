@@ -14,8 +14,7 @@
 #include <map>
 
 #include "host_common/cp437.h"
-#include "platform/host/host_control.h"
-#include "platform/host/screen_model.h"
+#include "platform/host/host_machine.h"
 #include "platform/video.h"
 #include "tools/vexarun/terminal.h"
 
@@ -30,6 +29,8 @@ enum { kCtrlC = 3, kEnter = 13, kBackspace = 8, kInterruptWaitMs = 100 };
 // Interrupted, which unwinds the run to RunInTerminal.
 volatile sig_atomic_t pendingSignal = 0;
 bool screenActive = false;
+// The machine running in the terminal.
+host::Machine* running = nullptr;
 
 struct Interrupted {
   int signal;
@@ -154,8 +155,8 @@ void DrawCell(int row, int column) {
   if (at < 0) return;
   attr_t attrs;
   short pair;
-  Look(host::AttrAt(column, row), &attrs, &pair);
-  uint8_t c = host::CharAt(column, row);
+  Look(running->screen.AttrAt(column, row), &attrs, &pair);
+  uint8_t c = running->screen.CharAt(column, row);
   if (!unicode) {
     chtype glyph = LineDrawing(c);
     if (!glyph) glyph = static_cast<unsigned char>(host::Cp437Ascii(c));
@@ -169,12 +170,12 @@ void DrawCell(int row, int column) {
 }
 
 void Draw() {
-  if (!screenActive) return;
+  if (!screenActive || !running) return;
   for (int row = 1; row <= kScreenRows; ++row)
     for (int column = 1; column <= kScreenColumns; ++column) DrawCell(row, column);
-  int cursorRow = TerminalRow(host::CursorRow());
-  curs_set(host::CursorShapeNow() != 0 && cursorRow >= 0 ? 1 : 0);
-  if (cursorRow >= 0) move(cursorRow, host::CursorColumn() - 1);
+  int cursorRow = TerminalRow(running->screen.CursorRow());
+  curs_set(running->screen.CursorShape() != 0 && cursorRow >= 0 ? 1 : 0);
+  if (cursorRow >= 0) move(cursorRow, running->screen.CursorColumn() - 1);
   refresh();
 }
 
@@ -210,8 +211,8 @@ void ShowDisk();
 // The next disk of the set into the swap drive: after the last the drive
 // is empty, then disk 1 again.
 void NextDisk() {
-  int disk = host::DiskInDrive(swapDrive) + 1;
-  host::ChangeDisk(swapDrive, disk > host::DisksOfDrive(swapDrive) ? 0 : disk);
+  int disk = running->drives.DiskInDrive(swapDrive) + 1;
+  running->ChangeDisk(swapDrive, disk > running->drives.DisksOfDrive(swapDrive) ? 0 : disk);
   ShowDisk();
 }
 
@@ -292,10 +293,10 @@ bool statusShown = false;
 // terminal's row below the installer's screen when it has one.
 void ShowDisk() {
   if (!swapDrive || !screenActive) return;
-  int disk = host::DiskInDrive(swapDrive);
-  std::string folder = host::HostPath(std::string(1, swapDrive) + ":\\");
+  int disk = running->drives.DiskInDrive(swapDrive);
+  std::string folder = running->drives.HostPath(std::string(1, swapDrive) + ":\\");
   std::string text = std::string("vexarun: ") + swapDrive + ": " +
-                     (disk ? "disk " + std::to_string(disk) + " of " + std::to_string(host::DisksOfDrive(swapDrive)) +
+                     (disk ? "disk " + std::to_string(disk) + " of " + std::to_string(running->drives.DisksOfDrive(swapDrive)) +
                                  " (" + folder.substr(folder.find_last_of('/') + 1) + ")"
                            : std::string("empty")) +
                      "; F12 changes the disk";
@@ -345,7 +346,7 @@ bool BeginScreen() {
   shortScreen = LINES < kScreenRows;
   if (shortScreen) statusShown = StatusLine(kShortScreenNote);
   for (char letter = 'A'; letter <= 'Z' && !swapDrive; ++letter)
-    if (host::DisksOfDrive(letter) > 1) swapDrive = letter;
+    if (running->drives.DisksOfDrive(letter) > 1) swapDrive = letter;
   raw();
   noecho();
   nonl();
@@ -359,10 +360,11 @@ bool BeginScreen() {
 
 }  // namespace
 
-int RunInTerminal(const std::vector<std::string>& args) {
+int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args) {
   InstallSignalHandlers();
+  running = &machine;
   if (!BeginScreen()) return kExitUsage;
-  host::Hooks& hooks = host::CurrentHooks();
+  host::Hooks& hooks = machine.hooks;
   hooks.readKey = NextKey;
   hooks.keyWaiting = KeyReady;
   hooks.screenChanged = Draw;
@@ -370,7 +372,7 @@ int RunInTerminal(const std::vector<std::string>& args) {
   hooks.onSound = [] { beep(); };
   int code;
   try {
-    code = host::RunInstaller(args);
+    code = machine.RunInstaller(args);
   } catch (const Interrupted& stop) {
     EndScreen();
     std::fprintf(stderr, "vexarun: interrupted\n");

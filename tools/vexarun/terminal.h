@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/host_machine.h"
 #include "tools/vexarun/options.h"
 
 namespace vexarun {
@@ -12,7 +13,7 @@ namespace vexarun {
 // Runs the started machine with the terminal as screen and keyboard.
 // Returns the installer's exit code, or kExitUsage when the terminal cannot
 // show 80 x 25.
-int RunInTerminal(const std::vector<std::string>& args);
+int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args);
 
 }  // namespace vexarun
 

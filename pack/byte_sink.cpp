@@ -1,0 +1,114 @@
+#include "pack/byte_sink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pack/payload_writer.h"
+
+namespace pack {
+
+bool MemorySink::Write(const uint8_t* data, size_t size) {
+  bytes.insert(bytes.end(), data, data + size);
+  return true;
+}
+
+bool MemorySink::Patch(uint64_t offset, const uint8_t* data, size_t size) {
+  if (offset + size > bytes.size()) return false;
+  std::memcpy(bytes.data() + offset, data, size);
+  return true;
+}
+
+bool MemorySink::Read(uint64_t offset, uint8_t* data, size_t size) {
+  if (offset + size > bytes.size()) return false;
+  std::memcpy(data, bytes.data() + offset, size);
+  return true;
+}
+
+bool MemorySink::Truncate(uint64_t size) {
+  if (size < bytes.size()) bytes.resize(size);
+  return true;
+}
+
+SpoolSink::~SpoolSink() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool SpoolSink::Open() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = dir && *dir ? dir : "/tmp";
+  fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    // A file system without O_TMPFILE: a named file, unlinked at once.
+    std::string path = folder + "/vexapack-XXXXXX";
+    fd_ = mkstemp(&path[0]);
+    if (fd_ >= 0) unlink(path.c_str());
+  }
+  size_ = 0;
+  return fd_ >= 0;
+}
+
+namespace {
+
+bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SpoolSink::Write(const uint8_t* data, size_t size) {
+  if (!WriteAt(fd_, size_, data, size)) return false;
+  size_ += size;
+  return true;
+}
+
+bool SpoolSink::Patch(uint64_t offset, const uint8_t* data, size_t size) {
+  return offset + size <= size_ && WriteAt(fd_, offset, data, size);
+}
+
+bool SpoolSink::Read(uint64_t offset, uint8_t* data, size_t size) {
+  if (offset + size > size_) return false;
+  while (size > 0) {
+    ssize_t n = pread(fd_, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool SpoolSink::Truncate(uint64_t size) {
+  if (size >= size_) return true;
+  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  size_ = size;
+  return true;
+}
+
+bool SinkCrc(ByteSink* sink, uint64_t offset, uint64_t size, uint32_t* crc) {
+  std::vector<uint8_t> piece(std::min<uint64_t>(size, 1 << 20));
+  *crc = 0;
+  for (uint64_t at = 0; at < size;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(size - at, piece.size()));
+    if (!sink->Read(offset + at, piece.data(), n)) return false;
+    *crc = Crc32Of(*crc, piece.data(), n);
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace pack

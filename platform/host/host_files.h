@@ -1,0 +1,58 @@
+// The host machine's table of DOS file handles on host files. Handles start
+// at 5, after the five that DOS opens for every program, and are at most 20,
+// DOS's default.
+#ifndef VEXA_PLATFORM_HOST_HOST_FILES_H
+#define VEXA_PLATFORM_HOST_HOST_FILES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_control.h"
+
+namespace host {
+
+class FileTable {
+ public:
+  enum { kFirstHandle = 5, kHandles = 20 };
+  struct OpenFile {
+    int fd = -1;
+    bool readOnly = false;
+    int32_t lastTell = -1;
+    std::string path;
+    bool dated = false;
+    uint16_t time = 0, date = 0;
+  };
+
+  FileTable() = default;
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+  ~FileTable() { CloseAll(); }
+
+  // Closes every handle and forgets what was read.
+  void CloseAll();
+  // Closes the handles of the files under a host folder: the disk they are
+  // on has left its drive.
+  void CloseUnder(const std::string& folder);
+  // Handles still open.
+  int OpenHandles() const;
+  // The open file of handle, or null.
+  OpenFile* Lookup(int16_t handle);
+  // A handle for host file descriptor fd of path; -1 (fd closed) when every
+  // handle is taken.
+  int16_t Adopt(int fd, const std::string& path);
+
+  // Every explicit move of a file opened for reading: the position the last
+  // Tell gave (-1 before any) and where the move went. A reader that goes
+  // strictly forward never moves behind its last Tell.
+  std::vector<SeekRecord> readOnlySeeks;
+  // What Read delivered from files opened for reading: bytes and calls.
+  ReadCount readOnlyReads;
+
+ private:
+  OpenFile files_[kHandles];
+};
+
+}  // namespace host
+
+#endif

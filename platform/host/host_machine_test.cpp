@@ -1,0 +1,75 @@
+// Machines as instances: each keeps its own state, the binding decides which
+// one the DOS services act on, and nothing of a machine outlives it.
+#include "platform/host/host_machine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_services.h"
+#include "platform/video.h"
+#include "tests/test_machine.h"
+
+namespace {
+
+TEST(HostMachine, TheServicesActOnTheBoundMachineAndBindingsNest) {
+  std::string dir = testing_support::ScratchDir();
+  host::Config cfg;
+  cfg.drives = {{'C', dir}};
+  cfg.start = "C:\\";
+  host::Machine first, second;
+  ASSERT_TRUE(first.Start(cfg, nullptr));
+  ASSERT_TRUE(second.Start(cfg, nullptr));
+  {
+    host::Binding outer(first);
+    WriteCell(1, 1, 0x0731);
+    void* block = Allocate(100);
+    {
+      host::Binding inner(second);
+      WriteCell(1, 1, 0x0732);
+      second.faults.failCreate = {"F.TXT"};
+      EXPECT_EQ(CreateFile("F.TXT", kAttributeArchive), -1);
+    }
+    // The outer binding is back.
+    int16_t h = CreateFile("F.TXT", kAttributeArchive);
+    EXPECT_GE(h, 0);
+    EXPECT_EQ(first.files.OpenHandles(), 1);
+    EXPECT_EQ(second.files.OpenHandles(), 0);
+    EXPECT_EQ(first.heap.Outstanding(), 1);
+    Free(block);
+    EXPECT_EQ(first.heap.Outstanding(), 0);
+  }
+  EXPECT_EQ(first.screen.CharAt(1, 1), '1');
+  EXPECT_EQ(second.screen.CharAt(1, 1), '2');
+  EXPECT_EQ(host::BoundOrNull(), nullptr);
+}
+
+TEST(HostMachine, WithNoMachineBoundTheHeapIsThePlainOne) {
+  ASSERT_EQ(host::BoundOrNull(), nullptr);
+  host::Machine machine;
+  machine.faults.allocationsLeft = 0;  // not bound: its faults do not apply
+  void* block = Allocate(16);
+  EXPECT_NE(block, nullptr);
+  Free(block);
+  EXPECT_EQ(machine.heap.Outstanding(), 0);
+}
+
+TEST(HostMachine, AStartLeavesNothingOfTheRunBefore) {
+  testing_support::Machine m = testing_support::MakeMachine(testing_support::Installer(pack::Payload()), "ESC\n");
+  m.config.startAttribute = 0x1E;
+  EXPECT_EQ(testing_support::Run(&m), 0);
+  host::Machine& machine = *m.host;
+  {
+    host::Binding bound(machine);
+    EXPECT_GE(CreateFile("C:\\OPEN.TXT", kAttributeArchive), 0);
+    EXPECT_NE(Allocate(10), nullptr);
+  }
+  ASSERT_FALSE(machine.events.empty());
+  ASSERT_TRUE(machine.Start(m.config, nullptr));
+  EXPECT_EQ(machine.files.OpenHandles(), 0);
+  EXPECT_EQ(machine.heap.Outstanding(), 0);
+  EXPECT_TRUE(machine.events.empty());
+  EXPECT_EQ(machine.polls, 0);
+  EXPECT_EQ(machine.screen.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(machine.screen.AttrAt(1, 1), 0x1E);
+}
+
+}  // namespace
