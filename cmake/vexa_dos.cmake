@@ -5,7 +5,7 @@
 # the Make and Ninja generators alike rebuild it when one of them changes.
 set(VEXA_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
-    -fno-threadsafe-statics CACHE INTERNAL "Flags of the DOS build")
+    -fno-threadsafe-statics -ffunction-sections -fdata-sections CACHE INTERNAL "Flags of the DOS build")
 
 # The object of src under the current binary folder, named after its path
 # inside the source tree.

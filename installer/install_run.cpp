@@ -71,11 +71,12 @@ void WriteListName(const FileRecord* record) {
 // Takes the keys typed meanwhile, at most kDrainMax of them, so that input
 // that always answers "a key is waiting" (a redirected file at its end)
 // cannot hold up the copy; a keyboard's buffer holds 15. True when one of
-// them is Esc.
+// them is Esc, or a Ctrl-C or Ctrl-Break came (during the file just
+// written, which was finished all the same, or now).
 bool DrainKeys() {
   for (int16_t taken = 0; taken < kDrainMax && KeyWaiting(); ++taken)
     if (ReadKey() == kKeyEsc) return true;
-  return false;
+  return TakeBreak();
 }
 
 void ScrollList() {
@@ -126,7 +127,7 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
 }
 
 // Extracts one file after another, listing each. kCopyStopped when Esc was
-// typed between two files; a damaged payload ends the phase early with
+// typed or a break came between two files; a damaged payload ends the phase early with
 // run->anyFailed set, or with checksums run->damaged.
 int16_t CopyPhase(RunState* run) {
   ClearWindow();
@@ -189,6 +190,9 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
     WriteFormatted("This install program does not need any parameters.c\n");
     Terminate(kExitArguments);
   }
+  // A break or a disk fault from here on is the run's to answer: the
+  // copy stops between two files, a call that meets a fault fails.
+  TakeOverBreaksAndFaults();
   SetDirectOutput(1);
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);

@@ -82,6 +82,10 @@ int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {
   if (out < 0) return copied == kCopyLost ? kExtractLost : kExtractFailed;
   int16_t dated = SetFileTime(out, record->time, record->date);
   int16_t closed = Close(out);
-  if (copied == kCopyLost) return kExtractLost;
-  return copied == kCopyComplete && dated == 0 && closed == 0 ? kExtractOk : kExtractFailed;
+  int16_t outcome = copied == kCopyLost                                ? kExtractLost
+                    : copied == kCopyComplete && dated == 0 && closed == 0 ? kExtractOk
+                                                                           : kExtractFailed;
+  // A file that is not whole was never installed: none is left cut.
+  if (outcome != kExtractOk) DeleteFile(record->name);
+  return outcome;
 }

@@ -54,7 +54,8 @@ enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };
 // a short write, data cut short by the end of the own file, a name that is
 // not plain: no file is created then) with the data consumed all the same;
 // kExtractLost when the reader no longer stands on a record (a compressed
-// block could not be decoded, or the own file could not be read).
+// block could not be decoded, or the own file could not be read). A file
+// that is not complete is removed again: only whole files stay.
 int16_t ExtractFile(PayloadReader* reader, const FileRecord* record);
 
 // Consumes a file's data without creating anything: kExtractFailed, or

@@ -193,3 +193,15 @@ int16_t Close(int16_t handle) {
   *f = host::FileTable::OpenFile();
   return 0;
 }
+
+int16_t DeleteFile(const char* name) {
+  std::string hostPath;
+  struct stat st;
+  // As DOS: a directory or a read-only file is not deleted.
+  if (!host::Bound().drives.ResolvePath(name, false, &hostPath) || stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      (st.st_mode & 0222) == 0)
+    return -1;
+  return unlink(hostPath.c_str()) == 0 ? 0 : -1;
+}
+
+DiskFault LastDiskFault() { return host::Bound().lastFault; }

@@ -56,6 +56,13 @@ class Machine {
   // The installer's own path as DOS sees it, "A:\NAME.EXE".
   std::string programPath;
 
+  // The installer's own break and fault handling is in force
+  // (TakeOverBreaksAndFaults until RunProgram or Terminate); a break came
+  // meanwhile; the disk's part in the last failed call (LastDiskFault).
+  bool ownHandlers = false;
+  bool breakSeen = false;
+  DiskFault lastFault = DiskFault::kNone;
+
   // Key script progress and keys typed but not yet read.
   size_t nextLine = 0;
   std::vector<uint8_t> typed;

@@ -85,7 +85,14 @@ Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras) {
   options.installer = p.machine.installerPath;
   options.screensDir = p.screens;
   options.args = scene.args;
-  return Collect(p, vexarun::RunInDosbox(options, p.machine.config, extras));
+  // Every run: the installer gave the system's break and critical-error
+  // handlers back before it ended or started a program.
+  vexarun::DosboxExtras checked = extras;
+  checked.inspect = [&extras](const std::string& folder) {
+    EXPECT_FALSE(fs::exists(folder + "/HOOKED.FLG")) << "INT 23h or 24h left pointing into the installer";
+    if (extras.inspect) extras.inspect(folder);
+  };
+  return Collect(p, vexarun::RunInDosbox(options, p.machine.config, checked));
 }
 
 std::string CaptureRow(const std::string& screen, int row) {

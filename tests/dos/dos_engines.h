@@ -45,7 +45,8 @@ struct Outcome {
   std::string c;                     // drive C:'s host folder
 };
 
-// Runs the scene on the host emulation, or in DOSBox (with extras there).
+// Runs the scene on the host emulation, or in DOSBox (with extras there;
+// every DOSBox run also checks that the installer gave INT 23h and 24h back).
 Outcome RunHost(const Scene& scene);
 Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras = {});
 

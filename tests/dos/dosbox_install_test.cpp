@@ -134,11 +134,26 @@ TEST_F(DosboxRun, EscTypedDuringTheCopyStopsBetweenFiles) {
   EXPECT_FALSE(tree.count("VEXA/LAST.TXT"));
 }
 
-TEST_F(DosboxRun, CtrlCFoundByTheKeyCheckEndsAtOnce) {
+// A break is answered as Esc between two files: the file before it whole,
+// nothing of the later ones, the teardown (a blank screen, the cursor
+// shown), the exit code of an abandoned installation, the system's
+// handlers given back (RunDosbox checks that for every run).
+TEST_F(DosboxRun, CtrlCFoundByTheKeyCheckStopsBetweenFilesWithTheTeardown) {
   Outcome host;
   Outcome dos = Both(SceneOf(InstallerOf(Product()), "ENTER\nENTER\nENTER\npoll 2: code:3\n"), &host);
   EXPECT_EQ(dos.code, 0);
-  EXPECT_FALSE(Tree(dos.c).count("VEXA/LAST.TXT"));
+  auto tree = Tree(dos.c);
+  auto text = [](size_t size, uint32_t seed) {
+    Bytes b = Text(size, seed);
+    return std::string(b.begin(), b.end());
+  };
+  EXPECT_EQ(tree["VEXA/README.TXT"], text(3000, 1));
+  EXPECT_EQ(tree["VEXA/MANUAL.TXT"], text(50000, 2));
+  EXPECT_FALSE(tree.count("VEXA/SOUND.DRV"));
+  ASSERT_FALSE(dos.screens.empty());
+  const std::string& last = dos.screens.back();
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(CaptureRow(last, r), "") << "row " << r;
+  EXPECT_EQ(last[4002], 2) << "the cursor is shown again";
 }
 
 TEST_F(DosboxRun, PathThatFailsPreparationWarns) {

@@ -30,6 +30,10 @@
 // READS.BIN, beside the captures, written when the run ends: what the
 // installer's reads (INT 21h AH=3Fh) delivered in all (4 bytes), how many
 // reads it made (2 bytes) and how many moves (AH=42h, 2 bytes).
+//
+// HOOKED.FLG, beside the captures, exists when the installer ended (AH=4Ch)
+// or started a program (AX=4B00h) with INT 23h or INT 24h other than its
+// PSP kept them from its start: it did not give its handlers back.
 #ifndef VEXA_TOOLS_VEXARUN_DOSBOX_PROTOCOL_H
 #define VEXA_TOOLS_VEXARUN_DOSBOX_PROTOCOL_H
 
