@@ -193,14 +193,14 @@ TEST_F(ImageTest, ASetGivesOneImagePerDiskWithItsVolumes) {
   Result r = Vexapack({"image", "-o", image, "--format", "2880", "--label", "Vexa Demo", set + "/INSTALL.EXE",
                        dir + "/NOTES.TXT"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(tool_process::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
-  std::vector<std::string> set2 = tool_process::Names(set);
+  EXPECT_EQ(testing_support::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
+  std::vector<std::string> set2 = testing_support::Names(set);
   ASSERT_EQ(set2.size(), 3u) << "INSTALL.EXE, INSTALL.002, INSTALL.003";
   std::string listing[2], labels[2];
   for (int d = 0; d < 2; ++d) {
     std::string disk = dir + "/out/DISK" + std::to_string(d + 1) + ".IMG";
-    listing[d] = vexapack::RunChild({"mdir", "-b", "-i", disk, "::"}).out;
-    labels[d] = vexapack::RunChild({"mlabel", "-s", "-i", disk, "::"}).out;
+    listing[d] = child_process::Run({"mdir", "-b", "-i", disk, "::"}).out;
+    labels[d] = child_process::Run({"mlabel", "-s", "-i", disk, "::"}).out;
   }
   // The split fills disk 1 beside the installer with volume 2.
   EXPECT_EQ(listing[0], "::/INSTALL.EXE\n::/INSTALL.002\n::/NOTES.TXT\n");
@@ -215,7 +215,7 @@ TEST_F(ImageTest, ASetGivesOneImagePerDiskWithItsVolumes) {
   r = Vexapack({"image", "-o", image, "--format", "2880", set + "/INSTALL.EXE", dir + "/BIG.DAT"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err.rfind(dir + "/out/DISK1.IMG: the files do not fit a 2880 KB floppy by ", 0), 0u) << r.err;
-  EXPECT_EQ(tool_process::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
+  EXPECT_EQ(testing_support::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
   EXPECT_TRUE(testing_support::ReadFile(dir + "/out/DISK2.IMG") == before);
 
   std::filesystem::remove(set + "/INSTALL.003");
