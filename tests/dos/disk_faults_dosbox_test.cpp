@@ -1,6 +1,7 @@
 // Destinations that fail under the installer in DOSBox, against the host
 // engine's faults of the same kind: a disk that fills up (a 360 KB floppy
-// image as C:).
+// image as C:), a write-protected one (DOSBox 0.74 has none: vexarun
+// mounts the folder as a CD-ROM drive, which refuses writes likewise).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,6 +34,21 @@ struct DiskFaultRun : ::testing::Test {
     if (Program("mformat").empty()) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
   }
 };
+
+// Empty when the two capture lists are alike, else what differs first.
+std::string Difference(const std::vector<std::string>& dos, const std::vector<std::string>& host) {
+  if (dos.size() != host.size())
+    return std::to_string(dos.size()) + " captures in DOSBox, " + std::to_string(host.size()) + " on the host";
+  for (size_t i = 0; i < host.size(); ++i) {
+    if (dos[i] == host[i]) continue;
+    for (int r = 1; r <= 25; ++r)
+      if (CaptureRow(dos[i], r) != CaptureRow(host[i], r))
+        return "capture " + std::to_string(i + 1) + " row " + std::to_string(r) + ": DOSBox '" + CaptureRow(dos[i], r) +
+               "', host '" + CaptureRow(host[i], r) + "'";
+    return "capture " + std::to_string(i + 1) + " differs in attributes or cursor";
+  }
+  return "";
+}
 
 // The captures NNNN.scr of folder, in order.
 std::vector<std::string> Captures(const std::string& folder) {
@@ -87,12 +103,47 @@ TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
   EXPECT_EQ(tree["VEXA/R2.BIN"], std::string(r2.begin(), r2.end()));
 
   std::vector<std::string> hostShots = Captures(m.config.screensDir), dosShots = Captures(dosScreens);
-  ASSERT_EQ(dosShots.size(), hostShots.size());
-  for (size_t i = 0; i < hostShots.size(); ++i) EXPECT_EQ(dosShots[i], hostShots[i]) << "capture " << i + 1;
+  EXPECT_EQ(Difference(dosShots, hostShots), "");
   bool warned = false;
   for (const std::string& shot : dosShots)
     for (int r = 1; r <= 25; ++r) warned = warned || CaptureRow(shot, r).find("WARNING !") != std::string::npos;
   EXPECT_TRUE(warned);
+}
+
+// Nothing is written, no "Abort, Retry, Fail?" comes over the screen: the
+// folder cannot be made (the warning, then Esc), and in a folder that is
+// there already every file fails (the warning, exit 4).
+TEST_F(DiskFaultRun, AWriteProtectedDestinationFailsItsFilesWithoutAsking) {
+  pack::Payload p;
+  p.requiredKb = 0;  // a CD-ROM drive has no free space to tell
+  p.files = {testing_support::DatedFile("A.TXT", testing_support::Text(500, 1)),
+             testing_support::DatedFile("B.TXT", testing_support::Text(700, 2))};
+  Bytes installer = testing_support::Installer(p, Stub());
+  struct Case {
+    bool folderThere;
+    std::string keys;
+    int code;
+  } cases[] = {
+      {false, "ENTER\nENTER\nESC\n", 0},
+      {true, "ENTER\nENTER\nENTER\nENTER\n", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Scene scene;
+    scene.installer = installer;
+    scene.keys = c.keys;
+    scene.writeProtected = {'C'};
+    if (c.folderThere) scene.driveC["VEXA/KEEP.TXT"] = testing_support::Text(10, 3);
+    Outcome host = RunHost(scene);
+    Outcome dos = RunDosbox(scene);
+    EXPECT_EQ(host.code, c.code);
+    EXPECT_EQ(dos.code, c.code);
+    EXPECT_EQ(Difference(dos.screens, host.screens), "");
+    std::map<std::string, std::string> want;
+    if (c.folderThere) want = {{"VEXA/", ""}, {"VEXA/KEEP.TXT", Tree(host.c)["VEXA/KEEP.TXT"]}};
+    EXPECT_EQ(Tree(dos.c), want);
+    EXPECT_EQ(Tree(host.c), want);
+  }
 }
 
 }  // namespace

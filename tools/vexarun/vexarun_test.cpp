@@ -88,6 +88,21 @@ TEST(Vexarun, DiskFreeSetsWhatTheInstallerMeasures) {
   EXPECT_NE(text.find("there is only 140K free."), std::string::npos) << text;
 }
 
+// --drive X=DIR:ro write-protects the drive: the folder cannot be made,
+// and nothing is written; an image cannot be write-protected.
+TEST(Vexarun, AWriteProtectedDriveIsWrittenNothing) {
+  RunFolder s = Prepare("ENTER\nENTER\nESC\n");
+  tool_process::Result r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive", "C=" + s.c + ":ro",
+                                    s.installer});
+  EXPECT_EQ(r.code, 0) << r.err;
+  Bytes warning = ReadFile(s.dir + "/shots/0003.txt");
+  EXPECT_NE(std::string(warning.begin(), warning.end()).find("WARNING !"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(s.c));
+  r = Vexarun({"--dosbox", "--keys", s.keys, "--drive", "A=" + s.installer + ":ro", "A:\\INSTALL.EXE"});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("cannot write-protect a disk image"), std::string::npos) << r.err;
+}
+
 TEST(Vexarun, ExitCodes) {
   RunFolder s = Prepare("ENTER\n");
   struct Case {
