@@ -173,3 +173,57 @@ TEST_F(ImageTest, AnOutputThatIsOneOfTheInputsIsRefusedAndTheInputKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Volume 1 of a set for 2.88 MB floppies: one image per disk, numbered from
+// the -o name, each labelled with its number, every volume on the disk its
+// header names and the extra files on disk 1; a set that no longer fits is
+// refused with the bytes over and writes no image, a missing volume is
+// named.
+TEST_F(ImageTest, ASetGivesOneImagePerDiskWithItsVolumes) {
+  std::string product = dir + "/product", set = dir + "/set";
+  std::filesystem::create_directories(product);
+  std::filesystem::create_directories(set);
+  testing_support::WriteFile(product + "/NOISE.BIN", testing_support::Pattern(3200000, 7));
+  testing_support::WriteFile(product + "/README.TXT", testing_support::Text(20000, 3));
+  Result built = Vexapack({"build", "--disk", "2880", "--reserve", "1024", "--store", "-o", set + "/INSTALL.EXE", product});
+  ASSERT_EQ(built.code, 0) << built.err;
+  testing_support::WriteFile(dir + "/NOTES.TXT", Bytes(100, 'n'));
+  Result r = Vexapack({"image", "-o", image, "--format", "2880", "--label", "Vexa Demo", set + "/INSTALL.EXE",
+                       dir + "/NOTES.TXT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(tool_process::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
+  std::vector<std::string> set2 = tool_process::Names(set);
+  ASSERT_EQ(set2.size(), 3u) << "INSTALL.EXE, INSTALL.002, INSTALL.003";
+  std::string listing[2], labels[2];
+  for (int d = 0; d < 2; ++d) {
+    std::string disk = dir + "/out/DISK" + std::to_string(d + 1) + ".IMG";
+    listing[d] = vexapack::RunChild({"mdir", "-b", "-i", disk, "::"}).out;
+    labels[d] = vexapack::RunChild({"mlabel", "-s", "-i", disk, "::"}).out;
+  }
+  // The split fills disk 1 beside the installer with volume 2.
+  EXPECT_EQ(listing[0], "::/INSTALL.EXE\n::/INSTALL.002\n::/NOTES.TXT\n");
+  EXPECT_EQ(listing[1], "::/INSTALL.003\n");
+  EXPECT_NE(labels[0].find("VEXA DEMO 1"), std::string::npos) << labels[0];
+  EXPECT_NE(labels[1].find("VEXA DEMO 2"), std::string::npos) << labels[1];
+
+  // Disk 1 has no room left for a large file: refused by the bytes over,
+  // and the older images stay as they were.
+  Bytes before = testing_support::ReadFile(dir + "/out/DISK2.IMG");
+  testing_support::WriteFile(dir + "/BIG.DAT", Bytes(20000, 'b'));
+  r = Vexapack({"image", "-o", image, "--format", "2880", set + "/INSTALL.EXE", dir + "/BIG.DAT"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.rfind(dir + "/out/DISK1.IMG: the files do not fit a 2880 KB floppy by ", 0), 0u) << r.err;
+  EXPECT_EQ(tool_process::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
+  EXPECT_TRUE(testing_support::ReadFile(dir + "/out/DISK2.IMG") == before);
+
+  std::filesystem::remove(set + "/INSTALL.003");
+  r = Vexapack({"image", "-o", dir + "/out/NEW.IMG", set + "/INSTALL.EXE"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("INSTALL.003"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(testing_support::Exists(dir + "/out/NEW1.IMG"));
+}
+
+}  // namespace
