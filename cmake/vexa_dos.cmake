@@ -56,6 +56,7 @@ function(vexa_dos_assemble out src)
   set(${out} ${o} PARENT_SCOPE)
 endfunction()
 
+<<<<<<< HEAD
 # vexa_dos_image(<output> <linker script> <sources...>): links .S and .cpp
 # sources with the DOS toolchain by the linker script into a flat image at
 # <output>.bin. Relative paths are relative to the calling folder.
@@ -83,4 +84,23 @@ function(vexa_dos_image output script)
     COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${output}.bin
     DEPENDS ${objects} ${script}
     COMMENT "DOS link ${name}")
+=======
+# vexa_dos_program(<out.exe> <object>...): links the objects (start.S's
+# first) with the DOS layer's linker script into an MZ program: GNU ld, the
+# load image cut out by objcopy, the MZ header written by mkexe, which
+# prints the program's size and the memory it needs to start. The link map
+# is <name>.map in the current binary folder.
+function(vexa_dos_program exe)
+  get_filename_component(name ${exe} NAME_WE)
+  set(script ${CMAKE_SOURCE_DIR}/platform/dos/vexa_dos.ld)
+  set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
+  set(image ${CMAKE_CURRENT_BINARY_DIR}/${name}.bin)
+  add_custom_command(OUTPUT ${exe}
+    COMMAND ${VEXA_LD} -m elf_i386 -nostdlib --no-check-sections --gc-sections -T ${script}
+            -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${ARGN}
+    COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${image}
+    COMMAND $<TARGET_FILE:mkexe> ${image} ${exe}
+    DEPENDS ${ARGN} ${script} mkexe
+    COMMENT "DOS link ${name}.EXE")
+>>>>>>> main
 endfunction()
