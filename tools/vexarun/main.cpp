@@ -10,6 +10,7 @@
 #include "platform/host/host_machine.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
+#include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/png_capture.h"
 #include "tools/vexarun/screens_folder.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   app.add_flag("--png", o.png, "Also NNNN.png, each capture as the VGA text mode shows it")->needs(screens);
   // One value per occurrence, so that a --drive just before the installer
   // does not take the installer as a second folder.
-  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (with --dosbox also a floppy image, X=FILE)")
+  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (X=DIR:ro write-protected; with --dosbox also a floppy image, X=FILE)")
       ->allow_extra_args(false);
   app.add_option("--start", o.start, "Current drive and directory at start (default A:\\)");
   app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")
