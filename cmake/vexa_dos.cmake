@@ -3,9 +3,13 @@
 # The platform's inline definitions come from platform/dos/inline/.
 # Each object carries the headers it included as a depfile (-MD), so that
 # the Make and Ninja generators alike rebuild it when one of them changes.
+# The stack is kept 4-byte aligned, not 16 (nothing in a real-mode program
+# needs more), and BP is a register like any other (every DOS and BIOS call
+# saves all 32-bit registers): each call and each function is shorter.
 set(VEXA_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
-    -fno-threadsafe-statics -ffunction-sections -fdata-sections CACHE INTERNAL "Flags of the DOS build")
+    -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
+    -fomit-frame-pointer CACHE INTERNAL "Flags of the DOS build")
 
 # The object of src under the current binary folder, named after its path
 # inside the source tree.
@@ -26,11 +30,6 @@ function(vexa_dos_compile out)
     if(src MATCHES "freestanding\\.cpp$")
       # The memory functions must not turn into calls to themselves.
       set(extra -fno-tree-loop-distribute-patterns)
-    endif()
-    if(src MATCHES "lzw_decoder\\.cpp$")
-      # The decode loop needs every register it can get; without the frame
-      # pointer it keeps one more of its values out of memory.
-      set(extra -fomit-frame-pointer)
     endif()
     add_custom_command(OUTPUT ${o}
       COMMAND ${CMAKE_CXX_COMPILER} ${VEXA_DOS_FLAGS} ${extra} -I${CMAKE_SOURCE_DIR}
@@ -56,7 +55,6 @@ function(vexa_dos_assemble out src)
   set(${out} ${o} PARENT_SCOPE)
 endfunction()
 
-<<<<<<< HEAD
 # vexa_dos_image(<output> <linker script> <sources...>): links .S and .cpp
 # sources with the DOS toolchain by the linker script into a flat image at
 # <output>.bin. Relative paths are relative to the calling folder.
@@ -84,7 +82,8 @@ function(vexa_dos_image output script)
     COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${output}.bin
     DEPENDS ${objects} ${script}
     COMMENT "DOS link ${name}")
-=======
+endfunction()
+
 # vexa_dos_program(<out.exe> <object>...): links the objects (start.S's
 # first) with the DOS layer's linker script into an MZ program: GNU ld, the
 # load image cut out by objcopy, the MZ header written by mkexe, which
@@ -102,5 +101,4 @@ function(vexa_dos_program exe)
     COMMAND $<TARGET_FILE:mkexe> ${image} ${exe}
     DEPENDS ${ARGN} ${script} mkexe
     COMMENT "DOS link ${name}.EXE")
->>>>>>> main
 endfunction()

@@ -3,11 +3,8 @@
 
 #include <cstdlib>
 
-<<<<<<< HEAD
-#include "platform/host/capture_file.h"
-=======
 #include "format/upper_case.h"
->>>>>>> main
+#include "platform/host/capture_file.h"
 #include "platform/video.h"
 
 namespace host {
@@ -56,3 +53,5 @@ void Machine::TakeCapture() {
 }
 
 }  // namespace host
+
+ConsoleState& TheConsole() { return host::Bound().console; }

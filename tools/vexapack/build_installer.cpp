@@ -583,7 +583,9 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
     return false;
   }
   pack::Bytes stub;
-  if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error)) return false;
+  if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error) ||
+      !CheckConfigProgramFile(stub, tree, error))
+    return false;
   // A dry run may have no output to name in its faults.
   const std::string named = options.output.empty() ? "vexapack" : options.output;
   if (Cuts(options)) return BuildVolumeSet(options, tree, payload, stub, sink, layout, named, error, report);

@@ -49,6 +49,7 @@ bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error)
 std::vector<const WalkedFile*> Chosen(const std::string& path, const Walked& w, std::FILE* err) {
   std::vector<const WalkedFile*> chosen;
   for (const WalkedFile& f : w.files) {
+    if (f.refused) continue;  // named among the faults
     if (!w.announced || f.verified)
       chosen.push_back(&f);
     else

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "payload/payload.h"
 #include "format/payload_format.h"
 #include "format/payload_rules.h"
+#include "format/upper_case.h"
 #include "payload/lzw_decoder.h"
 #include "format/volume_format.h"
 
@@ -45,6 +47,8 @@ std::string Stored(uint32_t stored, uint32_t computed) {
   return "stored " + Hex(stored, 8) + ", computed " + Hex(computed, 8);
 }
 
+void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFaults.push_back({offset, what}); }
+
 // What a fault of the format's rules means, in the words of the walk's
 // damage lines; limit is where the payload area ends.
 std::string PayloadFaultText(PayloadFault fault, size_t limit, const Walked& w) {
@@ -66,7 +70,7 @@ std::string RecordFaultText(RecordFault fault, const std::string& name, int32_t 
   switch (fault) {
     case RecordFault::kNone: break;
     case RecordFault::kNameWithoutNul: return "the name has no NUL within its 13 bytes";
-    case RecordFault::kNameNotPlain: return "the name \"" + name + "\" is not a plain file name";
+    case RecordFault::kNameNotDos: return "the name \"" + name + "\" is not an upper-case DOS 8.3 name";
     case RecordFault::kNegativeSize: return "the size of " + name + " is negative";
     case RecordFault::kFolderSize: return "the folder record's size " + std::to_string(size) + " is not 1 to 64";
     case RecordFault::kFolderPath:
@@ -118,6 +122,9 @@ bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
     return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
   w->defaultDir.assign(dir, nul);
   w->announced = ReadAnnouncement(p + at, &w->announcedLength);
+  if (CheckPlainTail(p + at) != AnnouncementFault::kNone)
+    Fault(w, at + kHeaderAnnouncement,
+          "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL");
   VolumeSet set;
   if (w->announced && ReadSetAnnouncement(p + at, &set)) {
     if (!SetIsPlausible(set))
@@ -250,9 +257,13 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
   const uint8_t* nul = std::find(name, name + kNameSize, 0);
   f.name.assign(name, nul);
   RecordFault fault = CheckFileRecord(record);
-  if (fault != RecordFault::kNone)
-    return Damage(w, fault == RecordFault::kNegativeSize ? *at : *at + kRecordName,
-                  RecordFaultText(fault, f.name, f.size, "")), -1;
+  if (fault == RecordFault::kNegativeSize) return Damage(w, *at, RecordFaultText(fault, f.name, f.size, "")), -1;
+  // A name the installer refuses: it reads the data past, and so does the
+  // walk.
+  if (fault != RecordFault::kNone) {
+    f.refused = true;
+    Fault(w, *at + kRecordName, RecordFaultText(fault, f.name, f.size, "") + "; the installer fails it");
+  }
   size_t end = 0;
   // Stored data and compressed blocks must lie within the payload area:
   // data that would run into the load image counts as cut short.
@@ -274,7 +285,6 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
   return 1;
 }
 
-void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFaults.push_back({offset, what}); }
 
 // The terminator and the file table where the announced length places them.
 // Fills table with the entries; false when there is no table to check.
@@ -352,6 +362,20 @@ void CheckChecksums(const Bytes& exe, size_t limit, Walked* w) {
 
 }  // namespace
 
+// A second record of a path already installed: the installer fails it and
+// keeps the first. DOS paths do not tell case apart.
+void FindDuplicates(Walked* w) {
+  std::set<std::string> seen;
+  for (WalkedFile& f : w->files) {
+    if (f.refused) continue;
+    std::string path = DosPathOf(f);
+    for (char& c : path) c = UpperCase(c);
+    if (seen.insert(path).second) continue;
+    f.refused = true;
+    Fault(w, f.recordOffset, DosPathOf(f) + " has the path of an earlier record; the installer fails it");
+  }
+}
+
 Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) {
   Walked w;
   int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
@@ -372,7 +396,10 @@ Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) 
   int kind;
   while ((kind = ReadRecord(stream, limit, &at, &w)) == 1) {
   }
+  FindDuplicates(&w);
   CheckChecksums(stream, limit, &w);
+  std::stable_sort(w.checksumFaults.begin(), w.checksumFaults.end(),
+                   [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
   if (kind < 0) return w;
   if (exe.size() < w.headerBytes) {
     Damage(&w, exe.size(), "the file ends inside the MZ header, which runs to " + std::to_string(w.headerBytes));

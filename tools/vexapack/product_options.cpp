@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "format/payload_rules.h"
 #include "host_common/cp437.h"
 #include "tools/vexapack/dos_name.h"
 
@@ -128,6 +129,10 @@ bool ConfigProgramOption(const std::string& value, ProductTexts* texts, std::str
   } else if (!DosFileName(value, &name, &why)) {
     *error = "--config-program '" + value + "': " + why + "; or none";
     return false;
+  } else if (!IsProgramName(name.c_str())) {
+    // DOS would load any other file as a .COM program and run its bytes.
+    *error = "--config-program '" + value + "': not a program's name: it must end in .EXE or .COM; or none";
+    return false;
   }
   SetField(texts->configProgram, kConfigProgramSize, name);
   return true;
@@ -212,6 +217,27 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
   if (options.configProgram && !ConfigProgramOption(*options.configProgram, &texts, error)) return false;
   if (!CheckProductTexts(texts, error)) return false;
   std::memcpy(&(*stub)[static_cast<size_t>(block)], &texts, kProductTextsSize);
+  return true;
+}
+
+bool CheckConfigProgramFile(const std::vector<uint8_t>& stub, const InputTree& tree, std::string* error) {
+  int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
+  if (block < 0 || tree.folders.empty()) return true;
+  ProductTexts t;
+  std::memcpy(&t, &stub[static_cast<size_t>(block)], kProductTextsSize);
+  std::string name(t.configProgram, static_cast<size_t>(FieldLength(t.configProgram, kConfigProgramSize)));
+  if (!IsProgramName(name.c_str())) return true;
+  for (const TreeFile& f : tree.folders.front().files) {
+    if (f.dosName != name) continue;
+    std::ifstream in(f.hostPath, std::ios::binary);
+    uint8_t head[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(head), 2);
+    if (IsStartableProgram(name.c_str(), head, static_cast<int16_t>(in.gcount()))) return true;
+    *error = f.hostPath + ": is the configuration program " + name +
+             ", but no DOS program: an .EXE begins with MZ or ZM, and DOS would run any other file as a .COM "
+             "program";
+    return false;
+  }
   return true;
 }
 

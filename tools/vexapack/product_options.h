@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/vexapack/input_tree.h"
+
 #include "installer/product_texts.h"
 
 namespace vexapack {
@@ -34,6 +36,11 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
 // the welcome and directory screens. False with the fault in why, naming
 // the option that made it.
 bool CheckProductTexts(const ProductTexts& texts, std::string* why);
+
+// vexapack build: the configuration program that the stub's block names,
+// when the payload's top folder packs it, must be a program: an .EXE that
+// begins with MZ or ZM. False with one line naming the file otherwise.
+bool CheckConfigProgramFile(const std::vector<uint8_t>& stub, const InputTree& tree, std::string* error);
 
 // The product's name and version as its screens name it ("VEXA 1.0"), in
 // UTF-8; empty when the file carries no block.

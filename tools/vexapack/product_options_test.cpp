@@ -49,8 +49,9 @@ Built Build(const std::vector<std::string>& options, Result* r) {
   b.dir = testing_support::ScratchDir();
   testing_support::WriteFile(b.dir + "/STUB.EXE", testing_support::StubWithTexts());
   testing_support::WriteFile(b.dir + "/README.TXT", testing_support::Text(100, 1));
-  // Host scripts, so that the exit code tells which program was started.
-  std::string config = "#!/bin/sh\nexit 42\n", setup = "#!/bin/sh\nexit 43\n";
+  // Host stand-ins for DOS programs ("MZ" and a script), so that the exit
+  // code tells which program was started.
+  std::string config = "MZ#!/bin/sh\nexit 42\n", setup = "MZ#!/bin/sh\nexit 43\n";
   testing_support::WriteFile(b.dir + "/CONFIG.EXE", Bytes(config.begin(), config.end()));
   testing_support::WriteFile(b.dir + "/SETUP.EXE", Bytes(setup.begin(), setup.end()));
   b.installer = b.dir + "/INSTALL.EXE";
@@ -256,6 +257,8 @@ TEST(ProductTexts, ATextThatCannotFitIsRefusedNamingTheOptionAndTheLimit) {
       {"configuration program", {"--config-program", "setup.exe.bak"},
        "--config-program 'setup.exe.bak': not a DOS 8.3 name (1 to 8 characters, optionally a dot and 1 to 3 "
        "more); or none"},
+      {"configuration program that is no program", {"--config-program", "SETUP.BAT"},
+       "--config-program 'SETUP.BAT': not a program's name: it must end in .EXE or .COM; or none"},
   };
   for (const TextRefusal& refusal : refusals) {
     SCOPED_TRACE(refusal.what);
@@ -265,6 +268,26 @@ TEST(ProductTexts, ATextThatCannotFitIsRefusedNamingTheOptionAndTheLimit) {
     EXPECT_EQ(r.err, refusal.message + "\n");
     EXPECT_FALSE(testing_support::Exists(b.installer));
   }
+}
+
+// A configuration program packed as an .EXE must be one: DOS would load
+// any other file as a .COM program and run its bytes.
+TEST(ProductTexts, APackedConfigurationExeThatIsNoProgramIsRefused) {
+  std::string dir = testing_support::ScratchDir();
+  testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubWithTexts());
+  std::string text = "@echo off\r\n";
+  testing_support::WriteFile(dir + "/CONFIG.EXE", Bytes(text.begin(), text.end()));
+  testing_support::WriteFile(dir + "/SETUP.COM", Bytes(text.begin(), text.end()));
+  Result r = Vexapack({"build", "-o", dir + "/I.EXE", "--stub", dir + "/STUB.EXE", dir + "/CONFIG.EXE"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, dir + "/CONFIG.EXE: is the configuration program CONFIG.EXE, but no DOS program: an .EXE begins "
+                         "with MZ or ZM, and DOS would run any other file as a .COM program\n");
+  EXPECT_FALSE(testing_support::Exists(dir + "/I.EXE"));
+  // Any .COM is a program; a non-program .EXE that is not the configuration
+  // program is only a file.
+  r = Vexapack({"build", "-o", dir + "/I.EXE", "--stub", dir + "/STUB.EXE", "--config-program", "SETUP.COM",
+                dir + "/CONFIG.EXE", dir + "/SETUP.COM"});
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST(ProductTexts, AStubWithoutTheBlockTakesNoTexts) {

@@ -74,6 +74,35 @@ const Damage kDamages[] = {
        std::fill_n(exe->begin() + At(kHeaderDefaultDir), kDefaultDirSize, 'A');
        return size_t{66 + 8}; },
      "no NUL within its 80 bytes"},
+    {"lower-case name", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[1].name = "b.txt";
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[1]) + 4; },
+     "the name \"b.txt\" is not an upper-case DOS 8.3 name; the installer fails it"},
+    {"wildcard in a name", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[1].name = "A*.TXT";
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[1]) + 4; },
+     "is not an upper-case DOS 8.3 name"},
+    {"second record of a path", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[2].name = p.files[0].name;
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[2]); },
+     "has the path of an earlier record; the installer fails it"},
+    {"damaged checksum tag", [](Bytes* exe) {
+       Payload p = Sound();
+       p.checksums = true;
+       Layout l;
+       *exe = Build(p, &l);
+       (*exe)[At(kHeaderAnnouncement)] ^= 0x01;
+       return At(kHeaderAnnouncement); },
+     "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL"},
     {"name without NUL", [](Bytes* exe) {
        Payload p = Sound();
        p.files[1].name = std::string(kNameSize, 'A');
@@ -87,7 +116,7 @@ const Damage kDamages[] = {
        Layout l;
        *exe = Build(p, &l);
        return At(l.recordOffsets[2]) + 4; },
-     "not a plain file name"},
+     "is not an upper-case DOS 8.3 name; the installer fails it"},
     {"negative size", [](Bytes* exe) {
        Layout l;
        *exe = Build(Sound(), &l);
