@@ -55,3 +55,22 @@ function(vexa_dos_assemble out src)
     COMMENT "DOS assemble ${rel}")
   set(${out} ${o} PARENT_SCOPE)
 endfunction()
+
+# vexa_dos_program(<out.exe> <object>...): links the objects (start.S's
+# first) with the DOS layer's linker script into an MZ program: GNU ld, the
+# load image cut out by objcopy, the MZ header written by mkexe, which
+# prints the program's size and the memory it needs to start. The link map
+# is <name>.map in the current binary folder.
+function(vexa_dos_program exe)
+  get_filename_component(name ${exe} NAME_WE)
+  set(script ${CMAKE_SOURCE_DIR}/platform/dos/vexa_dos.ld)
+  set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
+  set(image ${CMAKE_CURRENT_BINARY_DIR}/${name}.bin)
+  add_custom_command(OUTPUT ${exe}
+    COMMAND ${VEXA_LD} -m elf_i386 -nostdlib --no-check-sections --gc-sections -T ${script}
+            -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${ARGN}
+    COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${image}
+    COMMAND $<TARGET_FILE:mkexe> ${image} ${exe}
+    DEPENDS ${ARGN} ${script} mkexe
+    COMMENT "DOS link ${name}.EXE")
+endfunction()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "format/upper_case.h"
 #include "platform/video.h"
 
 namespace host {
@@ -32,6 +33,17 @@ bool Machine::ChangeDisk(char letter, int disk) {
   if (!drives.ChangeDisk(letter, disk, &taken)) return false;
   if (!taken.empty()) files.CloseUnder(taken);
   return true;
+}
+
+bool Machine::DiskFaultAt(const char* dosPath, bool writes) {
+  char letter = dosPath[0] != '\0' && dosPath[1] == ':' ? UpperCase(dosPath[0]) : drives.CurrentLetter();
+  lastFault = DiskFault::kNone;
+  if (!drives.Mapped(letter)) return false;
+  if (drives.DiskInDrive(letter) == 0)
+    lastFault = DiskFault::kNotReady;
+  else if (writes && config.writeProtected.count(letter))
+    lastFault = DiskFault::kWriteProtected;
+  return lastFault != DiskFault::kNone;
 }
 
 void Machine::TakeCapture() {

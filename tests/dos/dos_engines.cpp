@@ -42,6 +42,7 @@ Prepared Prepare(const Scene& scene) {
     p.machine.config.installerPath = image ? "" : p.machine.installerPath;
   }
   p.machine.config.drivers = scene.drivers;
+  p.machine.config.writeProtected = scene.writeProtected;
   p.screens = p.machine.dir + "/screens";
   p.machine.config.screensDir = p.screens;
   return p;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
@@ -550,6 +551,43 @@ TEST_F(BuildTest, ChecksumsByDefaultAndThePlainFormatOnRequest) {
   EXPECT_NE(Le32(&w[terminator + 22]), 0u);  // the file's CRC-32
   EXPECT_NE(Vexapack({"verify", out + "/PLAIN.EXE"}).out.find("only the structure could be checked"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A set is cut as its payload is written, from a file on disk: every
+// volume reads back as one payload, and the files come out as they went
+// in, whatever the number of threads.
+TEST_F(BuildTest, ASetIsCutFromThePayloadOnDisk) {
+  std::string product = Folder("product");
+  Bytes text = testing_support::Text(700000, 4), noise = testing_support::Pattern(500000, 4);
+  testing_support::WriteFile(product + "/TEXT.TXT", text);
+  testing_support::WriteFile(product + "/NOISE.BIN", noise);
+  Bytes first;
+  for (const char* jobs : {"1", "4"}) {
+    Result r = Vexapack({"build", "-o", out + "/INSTALL.EXE", "--stub", stub, "--jobs", jobs, "--volume-size",
+                         "200K", product});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("INSTALL.004: volume 4 of "), std::string::npos) << r.out;
+    Bytes all;
+    for (const char* name : {"INSTALL.EXE", "INSTALL.002", "INSTALL.003", "INSTALL.004"}) {
+      Bytes v = testing_support::ReadFile(out + "/" + name);
+      all.insert(all.end(), v.begin(), v.end());
+    }
+    if (first.empty()) first = all;
+    EXPECT_EQ(all, first) << jobs << " jobs";
+  }
+  Result v = Vexapack({"verify", out + "/INSTALL.EXE"});
+  EXPECT_EQ(v.code, 0) << v.out << v.err;
+  ASSERT_EQ(Vexapack({"extract", out + "/INSTALL.EXE", "-C", dir + "/x"}).code, 0);
+  EXPECT_EQ(testing_support::ReadFile(dir + "/x/TEXT.TXT"), text);
+  EXPECT_EQ(testing_support::ReadFile(dir + "/x/NOISE.BIN"), noise);
+  // Nothing but the volumes: no temporary file stays behind.
+  for (const auto& e : std::filesystem::directory_iterator(out))
+    EXPECT_TRUE(std::regex_match(e.path().filename().string(), std::regex("INSTALL\\.(EXE|[0-9]{3})")))
+        << e.path();
 }
 
 }  // namespace

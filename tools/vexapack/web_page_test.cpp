@@ -60,7 +60,8 @@ TEST_F(WebTest, FolderHoldsThePageTheInstallerDosboxAndItsLicence) {
   Result r = Vexapack({"web", "-o", site, installer});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("\n    python3 -m http.server -d " + site + "\n"), std::string::npos) << r.out;
+  // A server for this machine only.
+  EXPECT_NE(r.out.find("\n    python3 -m http.server --bind 127.0.0.1 -d " + site + "\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("not from file://"), std::string::npos) << r.out;
   EXPECT_EQ(Files(site), (std::vector<std::string>{"INSTALL.EXE", "emulators/emulators.js", "emulators/wdosbox.js",
                                                    "emulators/wdosbox.wasm", "index.html", "licenses/README.txt",
@@ -97,6 +98,24 @@ TEST_F(WebTest, NamesAreEscapedForHtmlAndUrls) {
   EXPECT_NE(page.find("data-installer=\"A&amp;B#1.EXE\""), std::string::npos);
   EXPECT_NE(page.find("href=\"A%26B%231.EXE\" download>Download A&amp;B#1.EXE</a>"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir + "/site/A&B#1.EXE"));
+}
+
+TEST_F(WebTest, TitleNamesTheProductByItsTextsOrElseTheFile) {
+  // Without product texts (the fixture's installer) the file names it.
+  ASSERT_EQ(Vexapack({"web", "-o", dir + "/plain", installer}).code, 0);
+  EXPECT_NE(Text(dir + "/plain/index.html").find("<title>Try INSTALL.EXE in your browser</title>"), std::string::npos);
+
+  std::string stub = dir + "/STUB.EXE";
+  testing_support::WriteFile(stub, testing_support::StubWithTexts());
+  testing_support::WriteFile(dir + "/README.TXT", testing_support::Text(100, 1));
+  std::string named = dir + "/SETUP.EXE";
+  Result r = Vexapack({"build", "-o", named, "--stub", stub, "--product", "R&D Tools", "--product-version", "2.1",
+                       dir + "/README.TXT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(Vexapack({"web", "-o", dir + "/site", named}).code, 0);
+  std::string page = Text(dir + "/site/index.html");
+  EXPECT_NE(page.find("<title>Try R&amp;D Tools 2.1 in your browser</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<h1>Try R&amp;D Tools 2.1 in your browser</h1>"), std::string::npos) << page;
 }
 
 TEST_F(WebTest, EarlierPageIsReplacedAndAnyOtherFolderRefused) {

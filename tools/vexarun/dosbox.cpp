@@ -118,8 +118,12 @@ std::string ShownText(const std::string& path) {
 
 // "mount X "folder" -size ..." with the free space the host engine would
 // report for that drive, so that both engines see the same numbers.
-std::string MountLine(char letter, const std::string& folder, const std::map<char, DiskSpace>& fixed) {
+std::string MountLine(char letter, const std::string& folder, const host::Config& cfg) {
+  const std::map<char, DiskSpace>& fixed = cfg.diskFree;
   std::string line = std::string("mount ") + letter + " \"" + BatchText(folder) + "\"";
+  // DOSBox 0.74 has no write-protected disk: a CD-ROM drive refuses every
+  // write instead (access denied), which the installer answers the same way.
+  if (cfg.writeProtected.count(letter)) line += " -t cdrom";
   DiskSpace space = host::DriveDiskSpace(fixed, letter, folder);
   if (space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
       space.sectorsPerCluster <= 255 && space.bytesPerSector > 0)
@@ -151,7 +155,7 @@ bool DiskMounts(const host::Config& cfg, const std::map<char, std::string>& driv
         *why = disks[n] + ": " + ec.message();
         return false;
       }
-      commands.push_back(image ? ImageMountLine(letter, link) : MountLine(letter, link, cfg.diskFree));
+      commands.push_back(image ? ImageMountLine(letter, link) : MountLine(letter, link, cfg));
       if (commands.back().size() > dosbox_protocol::kMaxDiskCommand) {
         *why = "the private folder's path is too long for a DOSBox command";
         return false;
@@ -396,8 +400,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::vector<std::string> autoexec = {"@echo off"};
   for (auto& [letter, folder] : drives)
     autoexec.push_back(images.count(letter) ? ImageMountLine(letter, folder)
-                                            : MountLine(letter, fs::absolute(folder).string(), cfg.diskFree));
-  if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir, cfg.diskFree));
+                                            : MountLine(letter, fs::absolute(folder).string(), cfg));
+  if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir, cfg));
   for (const std::string& line : extras.before) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back(h + kHelper + " " + h + "KEYS.BIN " + h + "CAPTURE.BIN " + h + "RANOUT.FLG");
   std::string start = cfg.start;

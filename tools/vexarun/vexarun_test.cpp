@@ -88,6 +88,21 @@ TEST(Vexarun, DiskFreeSetsWhatTheInstallerMeasures) {
   EXPECT_NE(text.find("there is only 140K free."), std::string::npos) << text;
 }
 
+// --drive X=DIR:ro write-protects the drive: the folder cannot be made,
+// and nothing is written; an image cannot be write-protected.
+TEST(Vexarun, AWriteProtectedDriveIsWrittenNothing) {
+  RunFolder s = Prepare("ENTER\nENTER\nESC\n");
+  tool_process::Result r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive", "C=" + s.c + ":ro",
+                                    s.installer});
+  EXPECT_EQ(r.code, 0) << r.err;
+  Bytes warning = ReadFile(s.dir + "/shots/0003.txt");
+  EXPECT_NE(std::string(warning.begin(), warning.end()).find("WARNING !"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(s.c));
+  r = Vexarun({"--dosbox", "--keys", s.keys, "--drive", "A=" + s.installer + ":ro", "A:\\INSTALL.EXE"});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("cannot write-protect a disk image"), std::string::npos) << r.err;
+}
+
 TEST(Vexarun, ExitCodes) {
   RunFolder s = Prepare("ENTER\n");
   struct Case {
@@ -148,20 +163,27 @@ TEST(Vexarun, ExitCodes) {
 }
 
 TEST(Vexarun, StartsNoProgramFromThePayloadUnlessAskedTo) {
-  // A configuration program that writes outside every mapped drive.
+  // A configuration program that writes outside every mapped drive, and
+  // one for DOS, which only DOSBox runs.
   std::string outside = ScratchDir() + "/RAN";
-  RunFolder s = Prepare("ENTER\nENTER\nENTER\nENTER\n", 2, "#!/bin/sh\necho ran > " + outside + "\nexit 7\n");
+  std::string script = "#!/bin/sh\necho ran > " + outside + "\nexit 7\n";
+  std::string dosProgram = std::string("MZ") + std::string(62, '\0');
   struct Case {
+    const std::string& config;
     bool allow;
     int code;
     const char* err;
   } cases[] = {
-      {false, 0, "vexarun: did not start C:\\VEXA\\CONFIG.EXE: programs from an installer run on this machine "
-                 "only with --run-host-programs\n"},
-      {true, 7, ""},
+      {script, false, 0, "vexarun: did not start C:\\VEXA\\CONFIG.EXE: programs from an installer run on this machine "
+                         "only with --run-host-programs\n"},
+      {script, true, 7, ""},
+      {dosProgram, false, 0, "vexarun: did not start C:\\VEXA\\CONFIG.EXE: it is a DOS program, which the host engine "
+                             "does not run; vexarun --dosbox runs the installer and it in DOSBox\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.allow);
+    SCOPED_TRACE(c.err);
+    std::filesystem::remove(outside);
+    RunFolder s = Prepare("ENTER\nENTER\nENTER\nENTER\n", 2, c.config);
     std::vector<std::string> args = {"--keys", s.keys, "--drive", "C=" + s.c, "--start", "C:\\", s.installer};
     if (c.allow) args.insert(args.begin(), "--run-host-programs");
     tool_process::Result r = Vexarun(args);
