@@ -1,11 +1,10 @@
 // The bound machine and what it records.
 #include "platform/host/host_machine.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "format/upper_case.h"
+#include "platform/host/capture_file.h"
 #include "platform/video.h"
 
 namespace host {
@@ -50,11 +49,7 @@ void Machine::TakeCapture() {
   Binding self(*this);
   SyncCursor();
   if (config.screensDir.empty()) return;
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", ++captures_);
-  std::string base = config.screensDir + "/" + name;
-  std::ofstream(base + ".scr", std::ios::binary) << screen.CaptureBytes();
-  std::ofstream(base + ".txt", std::ios::binary) << screen.CaptureText();
+  WriteCaptureFiles(config.screensDir, ++captures_, screen.CaptureBytes());
 }
 
 }  // namespace host

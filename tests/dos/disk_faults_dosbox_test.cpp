@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "tests/dos/dos_engines.h"
-#include "tools/vexapack/child_process.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tools/common/child_process.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
   EXPECT_EQ(hostCode, 4);
 
   std::string image = dir + "/C.IMG", dosScreens = dir + "/dos", installed = dir + "/installed";
-  tool_process::Result made = tool_process::Run({Program("mformat"), "-C", "-f", "360", "-i", image, "::"});
+  testing_support::ProcessResult made = testing_support::RunProcess({Program("mformat"), "-C", "-f", "360", "-i", image, "::"});
   ASSERT_EQ(made.code, 0) << made.err;
   host::Config cfg = m.config;
   cfg.drives['C'] = image;
@@ -95,8 +95,8 @@ TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
   EXPECT_EQ(vexarun::RunInDosbox(options, cfg, {}), hostCode);
 
   fs::create_directories(installed);
-  tool_process::Result copied =
-      tool_process::Run({Program("mcopy"), "-s", "-n", "-m", "-i", image, "::/VEXA", installed + "/"});
+  testing_support::ProcessResult copied =
+      testing_support::RunProcess({Program("mcopy"), "-s", "-n", "-m", "-i", image, "::/VEXA", installed + "/"});
   ASSERT_EQ(copied.code, 0) << copied.err;
   std::map<std::string, std::string> tree = Tree(installed), hostTree = Tree(m.c);
   EXPECT_EQ(tree.size(), 3u);  // VEXA/ with R1.BIN and R2.BIN
