@@ -450,7 +450,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   }
   std::string warning;
   if (!CheckDosPathLimit(tree, defaultDir, &why, &warning)) {
-    *error = "vexapack: " + why;
+    *error = why;
     return false;
   }
   if (!warning.empty()) std::fprintf(stderr, "vexapack: warning: %s\n", warning.c_str());

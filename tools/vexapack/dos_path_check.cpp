@@ -9,9 +9,13 @@ bool CheckDosPathLimit(const InputTree& tree, const std::string& destination, st
                        std::string* warning) {
   warning->clear();
   std::string deepest;
+  const TreeFolder* deepestFolder = nullptr;
   for (const TreeFolder& folder : tree.folders) {
     std::string path = DosPathText(folder.dosPath);
-    if (path.size() > deepest.size()) deepest = path;
+    if (path.size() > deepest.size()) {
+      deepest = path;
+      deepestFolder = &folder;
+    }
   }
   if (deepest.empty()) return true;
   int32_t n = static_cast<int32_t>(deepest.size());
@@ -21,9 +25,9 @@ bool CheckDosPathLimit(const InputTree& tree, const std::string& destination, st
   if (base.size() > 1 && base.back() == '\\') base.pop_back();
   if (!FolderFitsDosPath(static_cast<int32_t>(base.size()), deepest.data(), n)) {
     std::string path = destination.substr(0, 2) + (base.size() == 1 ? base : base + "\\") + deepest;
-    *why = "the deepest folder, " + path + ", is " + std::to_string(path.size() - 2) +
-           " characters long from the root, past the " + std::to_string(kDosDirPathMax) +
-           " that DOS allows; a shorter --default-dir or a flatter tree keeps within it";
+    *why = deepestFolder->hostPath + ": the deepest folder, " + path + " below the default directory, is " +
+           std::to_string(path.size() - 2) + " characters long from the root, past the " +
+           std::to_string(kDosDirPathMax) + " that DOS allows; a shorter --default-dir or a flatter tree keeps within it";
     return false;
   }
   // The longest destination a user can type: drive, colon, path from the root.

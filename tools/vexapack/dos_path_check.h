@@ -11,8 +11,8 @@
 namespace vexapack {
 
 // destination is an accepted default directory ("C:\GAMES"). False with the
-// refusal in why, naming the deepest folder's path, when that folder would
-// pass DOS's limit below destination. Otherwise true, with a warning in
+// refusal in why, "HOSTPATH: ..." naming the deepest folder and its DOS path,
+// when that folder would pass DOS's limit below destination. Otherwise true, with a warning in
 // warning (empty for none) when a destination of the editor's full width
 // would take that folder past it.
 bool CheckDosPathLimit(const InputTree& tree, const std::string& destination, std::string* why,
