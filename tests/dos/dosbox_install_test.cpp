@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -592,6 +593,74 @@ TEST_F(DosboxRun, MonochromeAdapterShowsTheSameScreens) {
     Outcome dos = Both(scene, &host, extras);
     EXPECT_EQ(dos.code, 4);
     EXPECT_TRUE(AnyCaptureShows(dos, "VEXA Installation"));
+  }
+}
+
+// DOS keeps a directory's path from the root to 64 characters; below
+// C:\GAMES\VEXADEMO (15) a folder path of 48 fits and one of 49 does not,
+// nor one of 64, which DOSBox would begin and fail part of the way down.
+// The installer fails both before anything of them is made, alike on both
+// engines.
+TEST_F(DosboxRun, FoldersPastDosPathLimitFailAlikeWithNothingMade) {
+  auto folder = [](const std::string& path) {
+    pack::PayloadFile f;
+    f.folder = true;
+    f.data.assign(path.begin(), path.end());
+    return f;
+  };
+  std::string fits = "FITS", past = "PAST", longest = "LONG";
+  for (int i = 0; i < 4; ++i) fits += "\\ABCDEFGH";
+  fits += "\\ABCDEFG";
+  for (int i = 0; i < 5; ++i) past += "\\ABCDEFGH";
+  for (int i = 0; i < 6; ++i) longest += "\\ABCDEFGH";
+  longest += "\\ABCDE";
+  pack::Payload product;
+  product.defaultDir = "C:\\GAMES\\VEXADEMO";
+  product.files = {folder(fits),    File("A.TXT", Text(100, 1), false), folder(past),
+                   File("B.TXT", Text(100, 2), true), folder(longest), File("C.TXT", Text(100, 3), false),
+                   folder("\\"),     File("D.TXT", Text(100, 4), false)};
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\n"), &host);
+  EXPECT_EQ(dos.code, 4);
+  auto tree = Tree(dos.c);
+  std::string made = "GAMES/VEXADEMO/" + fits;
+  std::replace(made.begin(), made.end(), '\\', '/');
+  EXPECT_EQ(tree.count(made + "/A.TXT"), 1u);
+  EXPECT_EQ(tree.count("GAMES/VEXADEMO/D.TXT"), 1u);
+  for (const auto& entry : tree) {
+    EXPECT_NE(entry.first.rfind("GAMES/VEXADEMO/PAST", 0), 0u) << entry.first;
+    EXPECT_NE(entry.first.rfind("GAMES/VEXADEMO/LONG", 0), 0u) << entry.first;
+  }
+}
+
+// DOSBox's own limit, which the host engine keeps: at most 80 characters
+// from the root for a directory or a file. Below a start directory of 69, a
+// typed destination of 10 characters is made (80) and its files are not
+// (82 and more); one of 11 is not made. Both engines say so alike.
+TEST_F(DosboxRun, DosboxsPathLimitHoldsAlikeOnBothEngines) {
+  std::string start = "C:\\GAMES", driveC = "GAMES";
+  for (int i = 0; i < 7; ++i) {
+    start += "\\ABCDEFGH";
+    driveC += "/ABCDEFGH";
+  }
+  ASSERT_EQ(start.size(), 2u + 69);
+  const std::string erase = "BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE ";
+  struct Case {
+    const char* typed;
+    bool made;
+  } cases[] = {{"ABCDEFGH.I", true}, {"ABCDEFGH.IJ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Scene scene = SceneOf(InstallerOf(Product()),
+                          "ENTER\n" + erase + "\"" + c.typed + "\" ENTER\nENTER\nENTER\nESC\n");
+    scene.start = start;
+    scene.driveC[driveC + "/KEEP.TXT"] = Text(10, 1);
+    Outcome host;
+    Outcome dos = Both(scene, &host);
+    auto tree = Tree(dos.c);
+    EXPECT_EQ(tree.count(driveC + "/" + c.typed + "/"), c.made ? 1u : 0u);
+    EXPECT_EQ(AnyCaptureShows(dos, "WARNING !"), true);
+    for (const auto& entry : tree) EXPECT_EQ(entry.first.find("README.TXT"), std::string::npos) << entry.first;
   }
 }
 
