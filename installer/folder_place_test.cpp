@@ -105,12 +105,8 @@ TEST(FolderRecords, AFolderThatCannotBeMadeFailsItsFilesAndTheNextFolderWorks) {
 // failed before anything of it is made, and so is one of 64 (the longest a
 // folder record holds), which DOS would refuse part of the way down.
 TEST(FolderRecords, AFolderPastDosPathLimitIsFailedWithNothingOfItMade) {
-  std::string fits = "FITS", past = "PAST", longest = "LONG";
-  for (int i = 0; i < 4; ++i) fits += "\\ABCDEFGH";
-  fits += "\\ABCDEFG";
-  for (int i = 0; i < 5; ++i) past += "\\ABCDEFGH";
-  for (int i = 0; i < 6; ++i) longest += "\\ABCDEFGH";
-  longest += "\\ABCDE";
+  std::string fits = NestedFolderPath("FITS", 4, "ABCDEFG"), past = NestedFolderPath("PAST", 5),
+              longest = NestedFolderPath("LONG", 6, "ABCDE");
   ASSERT_EQ(fits.size(), 48u);
   ASSERT_EQ(past.size(), 49u);
   ASSERT_EQ(longest.size(), 64u);

@@ -40,6 +40,13 @@ pack::Payload Product() {
   return p;
 }
 
+pack::PayloadFile FolderRecord(const std::string& path) {
+  pack::PayloadFile f;
+  f.folder = true;
+  f.data.assign(path.begin(), path.end());
+  return f;
+}
+
 Scene SceneOf(Bytes installer, std::string keys) {
   Scene scene;
   scene.installer = std::move(installer);
@@ -244,17 +251,11 @@ TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
 // A tree of two levels of folders: both engines make the same folders,
 // put the same files in them and show the same list.
 TEST_F(DosboxRun, FoldersOfTwoLevelsInstallAlike) {
-  auto folder = [](const std::string& path) {
-    pack::PayloadFile f;
-    f.folder = true;
-    f.data.assign(path.begin(), path.end());
-    return f;
-  };
   pack::Payload product;
-  product.files = {File("README.TXT", Text(3000, 1), false), folder("DATA"),
-                   File("LEVELS.DAT", Pattern(20000, 2), true), folder("DATA\\MAPS"),
-                   File("E1M1.MAP", Text(17000, 3), true), folder("SOUND"), File("SB.DRV", Pattern(900, 4), false),
-                   folder("\\"), File("LAST.TXT", Text(10, 5), false)};
+  product.files = {File("README.TXT", Text(3000, 1), false), FolderRecord("DATA"),
+                   File("LEVELS.DAT", Pattern(20000, 2), true), FolderRecord("DATA\\MAPS"),
+                   File("E1M1.MAP", Text(17000, 3), true), FolderRecord("SOUND"), File("SB.DRV", Pattern(900, 4), false),
+                   FolderRecord("\\"), File("LAST.TXT", Text(10, 5), false)};
   Outcome host;
   Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nESC\n"), &host);
   EXPECT_EQ(dos.code, 0);
@@ -602,23 +603,14 @@ TEST_F(DosboxRun, MonochromeAdapterShowsTheSameScreens) {
 // The installer fails both before anything of them is made, alike on both
 // engines.
 TEST_F(DosboxRun, FoldersPastDosPathLimitFailAlikeWithNothingMade) {
-  auto folder = [](const std::string& path) {
-    pack::PayloadFile f;
-    f.folder = true;
-    f.data.assign(path.begin(), path.end());
-    return f;
-  };
-  std::string fits = "FITS", past = "PAST", longest = "LONG";
-  for (int i = 0; i < 4; ++i) fits += "\\ABCDEFGH";
-  fits += "\\ABCDEFG";
-  for (int i = 0; i < 5; ++i) past += "\\ABCDEFGH";
-  for (int i = 0; i < 6; ++i) longest += "\\ABCDEFGH";
-  longest += "\\ABCDE";
+  std::string fits = testing_support::NestedFolderPath("FITS", 4, "ABCDEFG"),
+              past = testing_support::NestedFolderPath("PAST", 5),
+              longest = testing_support::NestedFolderPath("LONG", 6, "ABCDE");
   pack::Payload product;
   product.defaultDir = "C:\\GAMES\\VEXADEMO";
-  product.files = {folder(fits),    File("A.TXT", Text(100, 1), false), folder(past),
-                   File("B.TXT", Text(100, 2), true), folder(longest), File("C.TXT", Text(100, 3), false),
-                   folder("\\"),     File("D.TXT", Text(100, 4), false)};
+  product.files = {FolderRecord(fits),    File("A.TXT", Text(100, 1), false), FolderRecord(past),
+                   File("B.TXT", Text(100, 2), true), FolderRecord(longest), File("C.TXT", Text(100, 3), false),
+                   FolderRecord("\\"),     File("D.TXT", Text(100, 4), false)};
   Outcome host;
   Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\n"), &host);
   EXPECT_EQ(dos.code, 4);
