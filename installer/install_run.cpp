@@ -3,6 +3,7 @@
 #include "installer/install_run.h"
 
 #include "format/dos_path_limit.h"
+#include "format/payload_rules.h"
 #include "installer/dialogue.h"
 #include "installer/folder_place.h"
 #include "installer/product_texts.h"
@@ -73,11 +74,12 @@ void WriteListName(const FileRecord* record) {
 // Takes the keys typed meanwhile, at most kDrainMax of them, so that input
 // that always answers "a key is waiting" (a redirected file at its end)
 // cannot hold up the copy; a keyboard's buffer holds 15. True when one of
-// them is Esc.
+// them is Esc, or a Ctrl-C or Ctrl-Break came (during the file just
+// written, which was finished all the same, or now).
 bool DrainKeys() {
   for (int16_t taken = 0; taken < kDrainMax && KeyWaiting(); ++taken)
     if (ReadKey() == kKeyEsc) return true;
-  return false;
+  return TakeBreak();
 }
 
 void ScrollList() {
@@ -126,20 +128,50 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
     WriteListName(&run->record);
     outcome = run->folderFailed ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
   }
+  // Abandoned at a disk prompt: the teardown follows at once.
+  if (outcome == kExtractStopped) return outcome;
   WriteFormatted(outcome == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
   if (outcome != kExtractOk) run->anyFailed = true;
   return outcome;
 }
 
+// The disk prompt of a volume set, in rows 12 to 15 of the window below
+// the list, which it leaves blank again, the cursor where it stood. A
+// DiskPrompt: true on Enter, false on Esc.
+bool AskForDisk(DiskProblem problem, uint16_t disk, uint16_t found) {
+  static char sentence[kSentenceSize];
+  const char* path = ProgramPath();
+  char drive = path[0] != '\0' && path[1] == ':' ? path[0] : static_cast<char>('A' + CurrentDrive());
+  ComposeDiskSentence(&gProductTexts, static_cast<int16_t>(problem), disk, found, drive, sentence);
+  int16_t x = CursorX(), y = CursorY();
+  SetWindow(kWindowLeft, kWindowTop + 11, kWindowRight, kWindowBottom);
+  const char* p = sentence;
+  for (int16_t row = 1; *p != '\0' && row <= 4; ++row) {
+    int16_t next;
+    int16_t length = WrapLine(p, kTextColumns, &next);
+    MoveCursor(3, row);
+    for (int16_t i = 0; i < length; ++i) WriteChar(static_cast<uint8_t>(p[i]));
+    p += next;
+  }
+  bool again = WaitEnterOrEsc() == kKeyEnter;
+  ClearWindow();
+  SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+  MoveCursor(x, y);
+  return again;
+}
+
 // Extracts one file after another, listing each. kCopyStopped when Esc was
-// typed between two files; a damaged payload ends the phase early with
+// typed or a break came between two files, or Esc at a volume set's disk prompt; a damaged
+// payload ends the phase early with
 // run->anyFailed set, or with checksums run->damaged.
 int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   run->destinationLength = CurrentDirLength();
+  run->reader.prompt = AskForDisk;
   for (;;) {
     int16_t kind = ReadFileRecord(&run->reader, &run->record);
+    if (run->reader.stopped) return kCopyStopped;
     if (kind == kRecordEnd) return kCopyReachedEnd;
     if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run->reader))) {
       run->damaged = true;
@@ -149,7 +181,9 @@ int16_t CopyPhase(RunState* run) {
       run->anyFailed = true;
       return kCopyReachedEnd;
     }
-    if (CopyRecord(run, kind) == kExtractLost) {
+    int16_t outcome = CopyRecord(run, kind);
+    if (outcome == kExtractStopped) return kCopyStopped;
+    if (outcome == kExtractLost) {
       // The own file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.
       run->damaged = PayloadAnnounced(&run->reader);
@@ -196,6 +230,9 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
     WriteFormatted("This install program does not need any parameters.c\n");
     Terminate(kExitArguments);
   }
+  // A break or a disk fault from here on is the run's to answer: the
+  // copy stops between two files, a call that meets a fault fails.
+  TakeOverBreaksAndFaults();
   SetDirectOutput(1);
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);

@@ -174,6 +174,10 @@ TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
   } cases[] = {
       // Typed while the second file is extracted: noticed after it.
       {"poll 2: ESC\n", 2},
+      // A Ctrl-C (or Ctrl-Break) is taken as Esc: the file being written is
+      // finished, then the copy stops.
+      {"poll 2: code:3\n", 2},
+      {"poll 2: \"a\" code:3 \"b\"\n", 2},
       // Typed ahead behind the Enter that confirmed the copy.
       {"ENTER\nENTER\nENTER ESC\n", 1},
       // Other keys are taken and dropped.
@@ -266,8 +270,9 @@ std::vector<Damage> Damages() {
          chmod((m->c + "/VEXA/B.DAT").c_str(), 0444);
        },
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
+      // A file cut short is removed: it was never installed.
       {"disk full", [](pack::Payload*, Machine* m) { m->host->faults.diskBytesLeft = 150; },
-       {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [failed]"}, {"A.DAT"}, {}},
+       {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [failed]"}, {"A.DAT"}, {"B.DAT", "C.DAT"}},
       {"backslash", name(1, "..\\B.DAT"), {"  A.DAT [ok]", "  ..\\B.DAT [failed]", "  C.DAT [ok]"},
        {"A.DAT", "C.DAT"}, {}},
       {"slash", name(1, "X/B.DAT"), {"  A.DAT [ok]", "  X/B.DAT [failed]", "  C.DAT [ok]"},
@@ -296,7 +301,7 @@ std::vector<Damage> Damages() {
       {"ends inside the terminator", [](pack::Payload*, Machine*) {},
        {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [ok]"}, {"A.DAT", "B.DAT", "C.DAT"}, {}, 10},
       {"ends inside stored data", [](pack::Payload*, Machine*) {},
-       {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [failed]"}, {"A.DAT", "B.DAT"}, {}, -50},
+       {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [failed]"}, {"A.DAT", "B.DAT"}, {"C.DAT"}, -50},
   };
 }
 

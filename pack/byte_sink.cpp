@@ -35,11 +35,22 @@ bool MemorySink::Truncate(uint64_t size) {
   return true;
 }
 
-SpoolSink::~SpoolSink() {
-  if (fd_ >= 0) close(fd_);
+FileSink::~FileSink() { Close(); }
+
+void FileSink::Adopt(int fd) {
+  Close();
+  fd_ = fd;
+  size_ = 0;
 }
 
-bool SpoolSink::Open() {
+bool FileSink::Close() {
+  if (fd_ < 0) return true;
+  bool ok = close(fd_) == 0;
+  fd_ = -1;
+  return ok;
+}
+
+bool FileSink::OpenSpool() {
   const char* dir = std::getenv("TMPDIR");
   std::string folder = dir && *dir ? dir : "/tmp";
   fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -69,17 +80,17 @@ bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-bool SpoolSink::Write(const uint8_t* data, size_t size) {
+bool FileSink::Write(const uint8_t* data, size_t size) {
   if (!WriteAt(fd_, size_, data, size)) return false;
   size_ += size;
   return true;
 }
 
-bool SpoolSink::Patch(uint64_t offset, const uint8_t* data, size_t size) {
+bool FileSink::Patch(uint64_t offset, const uint8_t* data, size_t size) {
   return offset + size <= size_ && WriteAt(fd_, offset, data, size);
 }
 
-bool SpoolSink::Read(uint64_t offset, uint8_t* data, size_t size) {
+bool FileSink::Read(uint64_t offset, uint8_t* data, size_t size) {
   if (offset + size > size_) return false;
   while (size > 0) {
     ssize_t n = pread(fd_, data, size, static_cast<off_t>(offset));
@@ -92,7 +103,7 @@ bool SpoolSink::Read(uint64_t offset, uint8_t* data, size_t size) {
   return true;
 }
 
-bool SpoolSink::Truncate(uint64_t size) {
+bool FileSink::Truncate(uint64_t size) {
   if (size >= size_) return true;
   if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
   size_ = size;

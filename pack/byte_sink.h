@@ -34,15 +34,20 @@ class MemorySink : public ByteSink {
   std::vector<uint8_t> bytes;
 };
 
-// An unnamed temporary file in the folder of TMPDIR (or /tmp), gone when
-// closed.
-class SpoolSink : public ByteSink {
+// A file, closed with the sink.
+class FileSink : public ByteSink {
  public:
-  SpoolSink() = default;
-  ~SpoolSink() override;
-  SpoolSink(const SpoolSink&) = delete;
-  SpoolSink& operator=(const SpoolSink&) = delete;
-  bool Open();
+  FileSink() = default;
+  ~FileSink() override;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+  // An unnamed temporary file in the folder of TMPDIR (or /tmp), gone when
+  // closed.
+  bool OpenSpool();
+  // The empty file open for reading and writing at fd.
+  void Adopt(int fd);
+  // Closes the file; false when its last writes failed.
+  bool Close();
   bool Write(const uint8_t* data, size_t size) override;
   bool Patch(uint64_t offset, const uint8_t* data, size_t size) override;
   bool Read(uint64_t offset, uint8_t* data, size_t size) override;

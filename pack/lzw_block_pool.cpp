@@ -1,14 +1,35 @@
 #include "pack/lzw_block_pool.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "payload/lzw_decoder.h"
 
 namespace pack {
+namespace {
+
+// Whether block decodes to exactly the chunk's bytes and ends where the
+// block does. The decoder takes its dictionary from the installer's
+// Allocate, which on the host serves one thread at a time; a decode costs
+// a few hundredths of a default encode and half of a greedy one.
+bool DecodesTo(const std::vector<uint8_t>& block, const LzwChunk& chunk) {
+  static std::mutex decoding;
+  static thread_local std::vector<uint8_t> decoded(kLzwChunkSize);
+  uint32_t used = 0;
+  int16_t result;
+  {
+    std::lock_guard<std::mutex> lock(decoding);
+    result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), decoded.data(),
+                           static_cast<uint16_t>(chunk.size), &used);
+  }
+  return result == kLzwDone && used == block.size() && std::memcmp(decoded.data(), chunk.data, chunk.size) == 0;
+}
+
+}  // namespace
 
 unsigned MachineJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-LzwBlockPool::LzwBlockPool(unsigned jobs) {
+LzwBlockPool::LzwBlockPool(unsigned jobs, bool checking) : checking_(checking) {
   for (unsigned i = 1; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
 }
 
@@ -32,7 +53,9 @@ void LzwBlockPool::TakeChunks() {
     LzwEffort effort = effort_;
     lock.unlock();
     *block = LzwEncodeBlock(chunk.data, chunk.size, effort);
+    bool sound = !checking_ || DecodesTo(*block, chunk);
     lock.lock();
+    sound_ = sound_ && sound;
     if (++finished_ == chunks_->size()) done_.notify_all();
   }
 }
@@ -50,10 +73,10 @@ void LzwBlockPool::Work() {
   }
 }
 
-void LzwBlockPool::Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort,
+bool LzwBlockPool::Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort,
                           std::vector<std::vector<uint8_t>>* blocks) {
   blocks->assign(chunks.size(), {});
-  if (chunks.empty()) return;
+  if (chunks.empty()) return true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     chunks_ = &chunks;
@@ -61,6 +84,7 @@ void LzwBlockPool::Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort,
     effort_ = effort;
     next_ = 0;
     finished_ = 0;
+    sound_ = true;
     ++batch_;
   }
   if (chunks.size() > 1) wake_.notify_all();
@@ -69,15 +93,17 @@ void LzwBlockPool::Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort,
   done_.wait(lock, [&] { return finished_ == chunks.size(); });
   chunks_ = nullptr;
   blocks_ = nullptr;
+  return sound_;
 }
 
-void LzwBlockPool::EncodeRun(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out) {
+bool LzwBlockPool::EncodeRun(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out) {
   std::vector<LzwChunk> chunks;
   const size_t chunk = kLzwChunkSize;
   for (size_t at = 0; at < size; at += chunk) chunks.push_back({data + at, std::min(size - at, chunk)});
   std::vector<std::vector<uint8_t>> blocks;
-  Encode(chunks, effort, &blocks);
+  bool sound = Encode(chunks, effort, &blocks);
   for (const std::vector<uint8_t>& b : blocks) out->insert(out->end(), b.begin(), b.end());
+  return sound;
 }
 
 }  // namespace pack

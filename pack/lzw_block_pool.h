@@ -2,7 +2,9 @@
 // others (one per 16,384-byte chunk, a fresh dictionary each), so threads
 // can encode them in any order; the blocks come back in the order of their
 // chunks, and each is exactly LzwEncodeBlock's, so the bytes never depend
-// on the number of threads or the machine.
+// on the number of threads or the machine. A checking pool decodes each
+// block again with the installer's own decoder, so a block that would not
+// give its chunk back never leaves it unnoticed.
 #ifndef VEXA_PACK_LZW_BLOCK_POOL_H
 #define VEXA_PACK_LZW_BLOCK_POOL_H
 
@@ -30,25 +32,27 @@ unsigned MachineJobs();
 class LzwBlockPool {
  public:
   // jobs threads in all (the caller's own among them); 0 means 1.
-  explicit LzwBlockPool(unsigned jobs);
+  explicit LzwBlockPool(unsigned jobs, bool checking = false);
   ~LzwBlockPool();
   LzwBlockPool(const LzwBlockPool&) = delete;
   LzwBlockPool& operator=(const LzwBlockPool&) = delete;
 
   unsigned Jobs() const { return static_cast<unsigned>(workers_.size()) + 1; }
 
-  // The block of each chunk, in blocks[i] for chunks[i]. Not for two
-  // callers at once.
-  void Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort, std::vector<std::vector<uint8_t>>* blocks);
+  // The block of each chunk, in blocks[i] for chunks[i]. False when
+  // checking and a block does not decode to its chunk (a fault of the
+  // encoder). Not for two callers at once.
+  bool Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort, std::vector<std::vector<uint8_t>>* blocks);
 
   // The blocks of size bytes at data, one per 16,384-byte chunk, appended
-  // to *out back to back: LzwEncodeFile's bytes.
-  void EncodeRun(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out);
+  // to *out back to back: LzwEncodeFile's bytes. False as Encode.
+  bool EncodeRun(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out);
 
  private:
   void Work();
   void TakeChunks();
 
+  const bool checking_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
@@ -57,6 +61,7 @@ class LzwBlockPool {
   std::vector<std::vector<uint8_t>>* blocks_ = nullptr;
   LzwEffort effort_ = LzwEffort::kTight;
   size_t next_ = 0, finished_ = 0;
+  bool sound_ = true;  // every block of the batch decodes to its chunk
   uint64_t batch_ = 0;  // grows with every batch, so a worker joins each once
   bool stopping_ = false;
 };

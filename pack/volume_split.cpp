@@ -1,32 +1,16 @@
 #include "pack/volume_split.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "pack/mz_header.h"
-#include "format/crc32.h"
 #include "format/volume_format.h"
 
 namespace pack {
 namespace {
 
 uint64_t RoundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
-
-void AddLe32(uint32_t* crc, uint32_t value) {
-  uint8_t b[4];
-  PutLe32(b, value);
-  *crc = Crc32(*crc, b, 4);
-}
-
-// The set's identity: the header's first bytes, the stream behind the
-// header and every volume's byte count.
-uint32_t SetIdentity(const Bytes& encoded, const std::vector<uint64_t>& counts) {
-  MakeCrc32Table();
-  uint32_t crc = Crc32(0, encoded.data(), kSetIdentityBytes);
-  for (size_t at = kInstallHeaderSize; at < encoded.size(); at += 0x8000)
-    crc = Crc32(crc, encoded.data() + at, static_cast<uint16_t>(std::min<size_t>(encoded.size() - at, 0x8000)));
-  for (uint64_t n : counts) AddLe32(&crc, static_cast<uint32_t>(n));
-  return crc;
-}
 
 // The payload bytes each volume takes, and the disk each goes on.
 bool PlanCut(uint64_t total, uint64_t firstBytes, const CutRule& rule, uint64_t firstFile,
@@ -91,9 +75,79 @@ bool FloppyFitOf(int formatKb, FloppyFit* fit) {
   return false;
 }
 
+namespace {
+
+// The payload as the set carries it: the bytes of encoded with the set's
+// announcement in the header and the payload's CRC-32 that then follows in
+// the terminator.
+struct Patched {
+  ByteSink* encoded;
+  uint8_t header[kInstallHeaderSize];
+  uint64_t crcAt;  // the terminator's field
+  uint8_t crc[4];
+
+  bool Read(uint64_t at, uint8_t* data, size_t n) const {
+    if (!encoded->Read(at, data, n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+      uint64_t p = at + i;
+      if (p < kInstallHeaderSize) data[i] = header[p];
+      if (p >= crcAt && p < crcAt + 4) data[i] = crc[p - crcAt];
+    }
+    return true;
+  }
+};
+
+uint32_t WithLe32(uint32_t crc, uint32_t value) {
+  uint8_t b[4];
+  PutLe32(b, value);
+  return Crc32Of(crc, b, 4);
+}
+
+// Copies n bytes of the patched payload from at into sink, behind a volume
+// header that the copy's CRC-32 then completes.
+bool CopyVolume(const Patched& payload, uint64_t at, uint64_t n, VolumeHeader h, ByteSink* sink) {
+  uint8_t head[kVolumeHeaderSize] = {};
+  if (!sink->Write(head, sizeof head)) return false;
+  std::vector<uint8_t> piece(std::min<uint64_t>(n, 1 << 20));
+  uint32_t crc = 0;
+  for (uint64_t done = 0; done < n;) {
+    size_t k = static_cast<size_t>(std::min<uint64_t>(n - done, piece.size()));
+    if (!payload.Read(at + done, piece.data(), k) || !sink->Write(piece.data(), k)) return false;
+    crc = Crc32Of(crc, piece.data(), k);
+    done += k;
+  }
+  h.crc = crc;
+  PutVolumeHeader(head, h);
+  return sink->Patch(0, head, sizeof head);
+}
+
+// Volume sinks that keep each volume in memory.
+struct MemoryVolumes : VolumeSinks {
+  std::vector<MemorySink> sinks;
+  std::vector<uint16_t> disks;
+  explicit MemoryVolumes() { sinks.reserve(kMaxVolumes); }
+  ByteSink* Volume(uint16_t, uint16_t disk, std::string*) override {
+    sinks.emplace_back();
+    disks.push_back(disk);
+    return &sinks.back();
+  }
+};
+
+}  // namespace
+
 bool CutIntoVolumes(const Bytes& stub, const Bytes& encoded, const Layout& layout, const CutRule& rule,
                     const std::string& baseName, std::vector<CutVolume>* volumes, std::string* error) {
+  MemorySink source;
+  source.bytes = encoded;
+  MemoryVolumes sinks;
   volumes->clear();
+  if (!CutIntoVolumes(stub, &source, layout, rule, baseName, &sinks, error)) return false;
+  for (size_t i = 0; i < sinks.sinks.size(); ++i) volumes->push_back({std::move(sinks.sinks[i].bytes), sinks.disks[i]});
+  return true;
+}
+
+bool CutIntoVolumes(const Bytes& stub, ByteSink* encoded, const Layout& layout, const CutRule& rule,
+                    const std::string& baseName, VolumeSinks* sinks, std::string* error) {
   MzLayout info;
   if (!ReadMzHeader(stub, &info, error)) return false;
   uint64_t p = info.payloadOffset, tail = stub.size() - info.headerBytes;
@@ -113,44 +167,70 @@ bool CutIntoVolumes(const Bytes& stub, const Bytes& encoded, const Layout& layou
              std::to_string(cap) + " bytes";
     return false;
   }
-  uint64_t firstBytes = headerEnd - p;
-  if (firstBytes >= encoded.size()) {
-    CutVolume only;
-    if (!WidenMzHeader(stub, encoded, &only.file, error)) return false;
-    volumes->push_back(std::move(only));
+  const std::string unreadable = "the payload's temporary file cannot be read or a volume written";
+  uint64_t total = encoded->Size(), firstBytes = headerEnd - p;
+  Patched payload{encoded, {}, 0, {}};
+  if (!encoded->Read(0, payload.header, kInstallHeaderSize)) {
+    *error = unreadable;
+    return false;
+  }
+  payload.crcAt = total;  // no patch but the header's until the set is planned
+  if (firstBytes >= total) {
+    Bytes all(total), only;
+    ByteSink* sink = nullptr;
+    if (!payload.Read(0, all.data(), all.size()) || !WidenMzHeader(stub, all, &only, error) ||
+        !(sink = sinks->Volume(1, 1, error)) || !sink->Write(only.data(), only.size()))
+      return error->empty() ? (*error = unreadable, false) : false;
     return true;
   }
-  if (!layout.announced || !PathLeavesAnnouncement(encoded.data())) {
+  if (!layout.announced || !PathLeavesAnnouncement(payload.header)) {
     *error = "a payload of volumes needs checksums (leave out --no-checksum)";
     return false;
   }
   std::vector<uint64_t> counts;
   std::vector<uint16_t> disks;
-  if (!PlanCut(encoded.size(), firstBytes, rule, headerEnd + tail, &counts, &disks, error)) return false;
-  Bytes stream = encoded;
+  if (!PlanCut(total, firstBytes, rule, headerEnd + tail, &counts, &disks, error)) return false;
+  // One pass over the payload behind the header gives the identity (the
+  // bytes as encoded, the header's first bytes and the counts) and, with
+  // the announcement in the header, the payload's CRC-32 (up to the
+  // terminator).
+  uint64_t t = layout.terminatorOffset;
+  uint32_t untilTerminator, fromTerminator;
+  if (!SinkCrc(encoded, kInstallHeaderSize, t - kInstallHeaderSize, &untilTerminator) ||
+      !SinkCrc(encoded, t, total - t, &fromTerminator)) {
+    *error = unreadable;
+    return false;
+  }
+  uint32_t behindHeader = static_cast<uint32_t>(crc32_combine(untilTerminator, fromTerminator,
+                                                             static_cast<z_off_t>(total - t)));
+  uint32_t identity = static_cast<uint32_t>(
+      crc32_combine(Crc32Of(payload.header, kSetIdentityBytes), behindHeader,
+                    static_cast<z_off_t>(total - kInstallHeaderSize)));
+  for (uint64_t n : counts) identity = WithLe32(identity, static_cast<uint32_t>(n));
   VolumeSet set = {};
-  set.identity = SetIdentity(stream, counts);
+  set.identity = identity;
   set.volumes = static_cast<uint16_t>(counts.size());
   set.disks = disks.back();
   for (size_t i = 0; i < baseName.size() && i < kSetBaseNameSize; ++i) set.baseName[i] = baseName[i];
   set.firstBytes = static_cast<uint32_t>(firstBytes);
-  PutSetAnnouncement(stream.data(), set);
+  PutSetAnnouncement(payload.header, set);
   // The announcement lies in the header, which the payload's CRC-32 covers.
-  size_t t = layout.terminatorOffset;
-  PutLe32(stream.data() + t + kTerminatorPayloadCrc, Crc32Of(stream.data(), t));
-  CutVolume first;
-  if (!WidenMzHeader(stub, Bytes(stream.begin(), stream.begin() + firstBytes), &first.file, error)) return false;
-  volumes->push_back(std::move(first));
+  uint32_t payloadCrc = static_cast<uint32_t>(crc32_combine(Crc32Of(payload.header, kInstallHeaderSize),
+                                                            untilTerminator,
+                                                            static_cast<z_off_t>(t - kInstallHeaderSize)));
+  payload.crcAt = t + kTerminatorPayloadCrc;
+  PutLe32(payload.crc, payloadCrc);
+  Bytes firstPart(firstBytes), first;
+  ByteSink* sink = nullptr;
+  if (!payload.Read(0, firstPart.data(), firstPart.size()) || !WidenMzHeader(stub, firstPart, &first, error) ||
+      !(sink = sinks->Volume(1, 1, error)) || !sink->Write(first.data(), first.size()))
+    return error->empty() ? (*error = unreadable, false) : false;
   uint64_t at = firstBytes;
   for (size_t i = 1; i < counts.size(); ++i) {
-    CutVolume v;
-    v.disk = disks[i];
-    v.file.resize(kVolumeHeaderSize);
-    v.file.insert(v.file.end(), stream.begin() + at, stream.begin() + at + counts[i]);
-    VolumeHeader h = {set.identity, static_cast<uint16_t>(i + 1), disks[i], static_cast<uint32_t>(counts[i]),
-                      Crc32Of(v.file.data() + kVolumeHeaderSize, counts[i])};
-    PutVolumeHeader(v.file.data(), h);
-    volumes->push_back(std::move(v));
+    VolumeHeader h = {set.identity, static_cast<uint16_t>(i + 1), disks[i], static_cast<uint32_t>(counts[i]), 0};
+    if (!(sink = sinks->Volume(static_cast<uint16_t>(i + 1), disks[i], error)) ||
+        !CopyVolume(payload, at, counts[i], h, sink))
+      return error->empty() ? (*error = unreadable, false) : false;
     at += counts[i];
   }
   return true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/byte_sink.h"
 #include "pack/payload_writer.h"
 
 namespace pack {
@@ -49,6 +50,21 @@ struct CutVolume {
 // small), more than 999 volumes.
 bool CutIntoVolumes(const Bytes& stub, const Bytes& encoded, const Layout& layout, const CutRule& rule,
                     const std::string& baseName, std::vector<CutVolume>* volumes, std::string* error);
+
+// Where a cut read from a sink writes its volumes.
+class VolumeSinks {
+ public:
+  virtual ~VolumeSinks() = default;
+  // The sink of volume number (from 1) on disk; nullptr when it cannot be
+  // made (why in error).
+  virtual ByteSink* Volume(uint16_t number, uint16_t disk, std::string* error) = 0;
+};
+
+// As above, reading the payload from encoded in pieces and writing each
+// volume into its sink: the same volumes, byte for byte, in memory no
+// larger than a piece and volume 1.
+bool CutIntoVolumes(const Bytes& stub, ByteSink* encoded, const Layout& layout, const CutRule& rule,
+                    const std::string& baseName, VolumeSinks* sinks, std::string* error);
 
 }  // namespace pack
 

@@ -51,8 +51,9 @@ void SetCursorShape(int16_t shape);
 // Waits for a key, without echo. Returns 0..255; an extended key gives 0,
 // then its scan code on the next call.
 int16_t ReadKey();
-// Non-zero while a key waits. A pending Ctrl-C or Ctrl-Break ends the program
-// by the system's break handling.
+// Non-zero while a key waits. A pending Ctrl-C or Ctrl-Break is taken: it
+// ends the program by the system's break handling, or, once the program
+// has taken that over (TakeOverBreaksAndFaults), TakeBreak reports it.
 int16_t KeyWaiting();
 
 // Speaker tone of hz Hz (below 19 Hz ignored); ToneOff stops it.

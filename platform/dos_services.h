@@ -3,7 +3,8 @@
 // once; platform/host/ and platform/dos/ each define them.
 //
 // Handles are small non-negative integers; failure is -1 unless said
-// otherwise. No caller asks for the cause of a failure.
+// otherwise. LastDiskFault tells a failure of the drive or its disk from
+// any other.
 #ifndef VEXA_PLATFORM_DOS_SERVICES_H
 #define VEXA_PLATFORM_DOS_SERVICES_H
 
@@ -41,6 +42,8 @@ int16_t CreateFile(const char* name, uint16_t attribute);
 int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date);
 // 0 or -1.
 int16_t Close(int16_t handle);
+// Removes the file name (closed) from its directory. 0 or -1.
+int16_t DeleteFile(const char* name);
 
 struct DiskSpace {
   uint16_t sectorsPerCluster;  // 0xFFFF for an invalid drive
@@ -67,6 +70,27 @@ int16_t CurrentDirLength();
 // One block of size bytes from the heap, or null when there is none.
 void* Allocate(uint16_t size);
 void Free(void* block);
+
+// Takes over the system's handling of breaks and disk faults until
+// RunProgram starts a program or Terminate ends the process, which give it
+// back. Meanwhile a Ctrl-C or Ctrl-Break that the system notices ends
+// nothing: TakeBreak reports it. A disk fault (a drive not ready, a
+// write-protected disk, a sector that cannot be read or written) asks the
+// user nothing either: the call that met it fails, and LastDiskFault tells
+// why.
+void TakeOverBreaksAndFaults();
+// True when a break came since the last call.
+bool TakeBreak();
+
+enum class DiskFault : int16_t {
+  kNone = 0,            // the failure was not the disk's (no such file, ...)
+  kNotReady = 1,        // no disk in the drive, or its door open
+  kWriteProtected = 2,  // the disk cannot be written
+  kUnreadable = 3,      // any other fault of the drive or its disk
+};
+// Asked right after a call that failed: whether the drive or its disk made
+// it fail, the cause a caller can ask the user to mend before a retry.
+DiskFault LastDiskFault();
 
 // Starts the program name from the current directory of the current drive
 // (no PATH search, no extension added) with an empty command tail, in this

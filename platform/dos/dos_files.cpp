@@ -120,3 +120,12 @@ int16_t Close(int16_t handle) {
   DosInterrupt(&r);
   return Carry(r) ? -1 : 0;
 }
+
+// INT 21h AH=41h delete file. In: DS:DX = ASCIIZ name. Out: CF clear; CF
+// set, AX = error code.
+int16_t DeleteFile(const char* name) {
+  Registers r = CallRegisters(0x4100);
+  r.dx = NearOffset(name);
+  DosInterrupt(&r);
+  return Carry(r) ? -1 : 0;
+}

@@ -1,6 +1,7 @@
 // The program path, starting a program in the installer's place, and the
 // end of the process.
 #include "format/mz_layout.h"
+#include "platform/dos/dos_handlers.h"
 #include "platform/dos/interrupt.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos_services.h"
@@ -161,6 +162,7 @@ int16_t RunProgram(const char* name) {
   if (!DosResizeBlock(gPspSegment, keep) || DosLargestFreeBlock() < needed) return -1;
   // Past this point the program takes the installer's place.
   SyncCursor();
+  GiveBackBreaksAndFaults();
   ExecParameters block = {0, NearOffset(kEmptyTail), DataSegment(),
                           kPspFcb1, gPspSegment, kPspFcb2, gPspSegment};
   if (DosExec(NearOffset(name), NearOffset(&block)) != 0) Terminate(2);
@@ -169,5 +171,6 @@ int16_t RunProgram(const char* name) {
 
 void Terminate(int16_t code) {
   SyncCursor();
+  GiveBackBreaksAndFaults();
   DosExit(static_cast<uint8_t>(code));
 }

@@ -82,7 +82,7 @@ int16_t KeyWaiting() {
     if (waiting && m.hooks.readKey) {
       // Peeking is reading here: keep the key for the next ReadKey.
       int key = m.hooks.readKey();
-      if (key == host::kCtrlC) {
+      if (key == host::kCtrlC && !m.ownHandlers) {
         m.end = host::EndKind::kBreak;
         throw host::ProgramEnded{0};
       }
@@ -94,10 +94,22 @@ int16_t KeyWaiting() {
     if (k < keys.size() && keys[k].poll == m.polls) host::Type(m, k);
   }
   if (host::HaveTyped(m) && m.typed[m.typedRead] == host::kCtrlC) {
+    // DOS takes the Ctrl-C. The system's break handling ends the program;
+    // the installer's own notes it, and DOS asks again.
     ++m.typedRead;
-    host::Break(m);
+    if (!m.ownHandlers) host::Break(m);
+    m.breakSeen = true;
   }
   return host::HaveTyped(m) ? 1 : 0;
+}
+
+void TakeOverBreaksAndFaults() { host::Bound().ownHandlers = true; }
+
+bool TakeBreak() {
+  host::Machine& m = host::Bound();
+  bool seen = m.breakSeen;
+  m.breakSeen = false;
+  return seen;
 }
 
 void Tone(uint16_t hz) {

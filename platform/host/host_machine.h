@@ -56,6 +56,13 @@ class Machine {
   // The installer's own path as DOS sees it, "A:\NAME.EXE".
   std::string programPath;
 
+  // The installer's own break and fault handling is in force
+  // (TakeOverBreaksAndFaults until RunProgram or Terminate); a break came
+  // meanwhile; the disk's part in the last failed call (LastDiskFault).
+  bool ownHandlers = false;
+  bool breakSeen = false;
+  DiskFault lastFault = DiskFault::kNone;
+
   // Key script progress and keys typed but not yet read.
   size_t nextLine = 0;
   std::vector<uint8_t> typed;
@@ -66,6 +73,11 @@ class Machine {
   // closed (their handles read nothing more, as in DOSBox, where vexarun's
   // helper closes them).
   bool ChangeDisk(char letter, int disk);
+  // Whether the drive that dosPath names (its own or the current one) fails
+  // a call as a disk fault: not ready when the drive holds no disk,
+  // write-protected when writes is set and the drive is in
+  // config.writeProtected. Sets lastFault to that fault, or kNone.
+  bool DiskFaultAt(const char* dosPath, bool writes);
   // Syncs the cursor and writes the next NNNN.scr / NNNN.txt pair when
   // captures are asked for.
   void TakeCapture();

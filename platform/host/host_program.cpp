@@ -67,7 +67,9 @@ int16_t RunProgram(const char* name) {
   if (!host::HostRunnable(path)) return -1;
   int image = host::ExecutableCopy(path);
   if (image < 0) return -1;
-  // Past this point the program has taken the installer's place.
+  // Past this point the program has taken the installer's place, under
+  // the system's break and fault handling.
+  m.ownHandlers = false;
   m.TakeCapture();
   if (m.hooks.beforeProgram) m.hooks.beforeProgram();
   m.end = host::EndKind::kProgramStarted;
@@ -88,6 +90,8 @@ int16_t RunProgram(const char* name) {
 }
 
 void Terminate(int16_t code) {
-  host::Bound().TakeCapture();
+  host::Machine& m = host::Bound();
+  m.ownHandlers = false;
+  m.TakeCapture();
   throw host::ProgramEnded{code & 0xFF};
 }

@@ -33,6 +33,8 @@ struct Scene {
   std::map<char, DiskSpace> diskFree;
   // Loaded drivers' devices on the host engine (DOSBox loads its own).
   std::set<std::string> drivers;
+  // Write-protected drives (in DOSBox mounted as CD-ROM drives).
+  std::set<char> writeProtected;
   // Drives with a set of disks: host folders (DOSBox also takes floppy
   // images). With a set on A:, the installer is INSTALL.EXE on disk 1 as
   // it stands there, and installer above is not used.
@@ -45,7 +47,8 @@ struct Outcome {
   std::string c;                     // drive C:'s host folder
 };
 
-// Runs the scene on the host emulation, or in DOSBox (with extras there).
+// Runs the scene on the host emulation, or in DOSBox (with extras there;
+// every DOSBox run also checks that the installer gave INT 23h and 24h back).
 Outcome RunHost(const Scene& scene);
 Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras = {});
 

@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <functional>
 
+#include "format/payload_rules.h"
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
 #include "tools/vexapack/build_installer.h"
-#include "tools/vexapack/tool_process_test.h"
-#include "tools/vexarun/readme_example_test.h"
+#include "tests/tool_process.h"
+#include "tests/readme_example.h"
 
 namespace {
 
@@ -104,12 +105,12 @@ TEST(DosStub, IsAnMzProgramReadyForAPayload) {
   EXPECT_EQ(info.relocationOffset, 0x1C);
   EXPECT_EQ(info.payloadOffset, 28u);
   EXPECT_EQ(info.imageEnd, stub.size());
-  EXPECT_FALSE(pack::CarriesPayload(stub, info));
+  EXPECT_EQ(FindPayload(stub.data(), static_cast<uint32_t>(stub.size()), &info), PayloadFault::kNoRoom);
   // All the memory DOS has: RunProgram gives back what it does not need.
   EXPECT_EQ(stub[12] | stub[13] << 8, 0xFFFF);
   Bytes installer = InstallerOf(Product());
   ASSERT_TRUE(pack::ReadMzHeader(installer, &info, &error)) << error;
-  EXPECT_TRUE(pack::CarriesPayload(installer, info));
+  EXPECT_EQ(FindPayload(installer.data(), static_cast<uint32_t>(installer.size()), &info), PayloadFault::kNone);
 }
 
 TEST_F(DosboxRun, WholeInstallationOfStoredAndCompressedFiles) {
@@ -142,11 +143,26 @@ TEST_F(DosboxRun, EscTypedDuringTheCopyStopsBetweenFiles) {
   EXPECT_FALSE(tree.count("VEXA/LAST.TXT"));
 }
 
-TEST_F(DosboxRun, CtrlCFoundByTheKeyCheckEndsAtOnce) {
+// A break is answered as Esc between two files: the file before it whole,
+// nothing of the later ones, the teardown (a blank screen, the cursor
+// shown), the exit code of an abandoned installation, the system's
+// handlers given back (RunDosbox checks that for every run).
+TEST_F(DosboxRun, CtrlCFoundByTheKeyCheckStopsBetweenFilesWithTheTeardown) {
   Outcome host;
   Outcome dos = Both(SceneOf(InstallerOf(Product()), "ENTER\nENTER\nENTER\npoll 2: code:3\n"), &host);
   EXPECT_EQ(dos.code, 0);
-  EXPECT_FALSE(Tree(dos.c).count("VEXA/LAST.TXT"));
+  auto tree = Tree(dos.c);
+  auto text = [](size_t size, uint32_t seed) {
+    Bytes b = Text(size, seed);
+    return std::string(b.begin(), b.end());
+  };
+  EXPECT_EQ(tree["VEXA/README.TXT"], text(3000, 1));
+  EXPECT_EQ(tree["VEXA/MANUAL.TXT"], text(50000, 2));
+  EXPECT_FALSE(tree.count("VEXA/SOUND.DRV"));
+  ASSERT_FALSE(dos.screens.empty());
+  const std::string& last = dos.screens.back();
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(CaptureRow(last, r), "") << "row " << r;
+  EXPECT_EQ(last[4002], 2) << "the cursor is shown again";
 }
 
 TEST_F(DosboxRun, PathThatFailsPreparationWarns) {
@@ -228,7 +244,7 @@ TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
     std::vector<std::string> args = {"build", "-o", dir + "/INSTALL.EXE"};
     for (std::string& o : row.options) args.push_back(o.empty() ? dir + "/NOTICE.TXT" : o);
     for (const char* f : {"/README.TXT", "/CONFIG.EXE", "/SETUP.EXE"}) args.push_back(dir + f);
-    tool_process::Result built = tool_process::Vexapack(args);
+    testing_support::ProcessResult built = testing_support::Vexapack(args);
     ASSERT_EQ(built.code, 0) << built.err;
     Scene scene = SceneOf(testing_support::ReadFile(dir + "/INSTALL.EXE"), "ENTER\nENTER\nENTER\nENTER\n");
     Outcome dos = RunDosbox(scene);
@@ -329,15 +345,15 @@ TEST_F(DosboxRun, EveryDefaultDirectoryVexapackAcceptsGivesTheSameTree) {
 }
 
 TEST_F(DosboxRun, TheReadmeExampleWorksAsWritten) {
-  readme_example::Example e = readme_example::Read();
+  testing_support::ReadmeExample e = testing_support::ReadReadmeExample();
   int ran = 0;
   for (const std::string& command : e.commands) {
     if (command.find("--dosbox") == std::string::npos) continue;
     SCOPED_TRACE(command);
     ++ran;
-    readme_example::Ran r = readme_example::RunAsWritten(e, command);
+    testing_support::RanExample r = testing_support::RunAsWritten(e, command);
     EXPECT_EQ(r.result.code, 0) << r.result.err;
-    EXPECT_EQ(tool_process::Names(r.dir + "/tmp/d/VEXA"),
+    EXPECT_EQ(testing_support::Names(r.dir + "/tmp/d/VEXA"),
               (std::vector<std::string>{"CHANGES.TXT", "DRIVERS.LST", "FAQ.TXT"}));
   }
   EXPECT_EQ(ran, 1);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
@@ -20,6 +21,7 @@
 #include "pack/volume_split.h"
 #include "format/volume_format.h"
 #include "format/payload_format.h"
+#include "format/payload_rules.h"
 #include "host_common/local_time.h"
 #include "format/upper_case.h"
 #include "format/path_chars.h"
@@ -176,7 +178,8 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::PayloadS
       ++files;
       if (stat(in.hostPath.c_str(), &st) == 0) bytes += st.st_size;
     }
-  pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs());
+  // A set is not walked back whole (see BuildVolumeSet): its blocks are checked as they are made.
+  pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs(), Cuts(options));
   progress::ProgressLine line(stderr, options.progress, "building", files, bytes);
   PackSettings settings{options.packing, options.effort, &pool, &line};
   if (!stream->Begin()) {
@@ -229,7 +232,7 @@ bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
     *error = Fault(path, "cannot be the installer's stub: " + why);
     return false;
   }
-  if (pack::CarriesPayload(*stub, info)) {
+  if (FindPayload(stub->data(), static_cast<uint32_t>(stub->size()), &info) == PayloadFault::kNone) {
     *error = Fault(path, "already carries an install payload; give the stub without one");
     return false;
   }
@@ -322,8 +325,115 @@ bool SetBaseName(const std::string& named, std::string* hostBase, std::string* d
   return true;
 }
 
+// A sink that keeps nothing: a dry run's volumes, counted.
+class CountingSink : public pack::ByteSink {
+ public:
+  bool Write(const uint8_t*, size_t size) override {
+    size_ += size;
+    return true;
+  }
+  bool Patch(uint64_t, const uint8_t*, size_t) override { return true; }
+  bool Read(uint64_t, uint8_t*, size_t) override { return false; }
+  bool Truncate(uint64_t size) override {
+    size_ = std::min(size_, size);
+    return true;
+  }
+  uint64_t Size() const override { return size_; }
+
+ private:
+  uint64_t size_ = 0;
+};
+
+// The volumes of a set as temporary files beside their places (nothing
+// but counts for a dry run); they take their places all together once
+// every one is written and read back, and are removed otherwise.
+class SetFiles : public pack::VolumeSinks {
+ public:
+  SetFiles(const std::string& output, const std::string& hostBase, const std::string& dosBase, bool dry)
+      : output_(output), hostBase_(hostBase), dosBase_(dosBase), dry_(dry) {}
+  ~SetFiles() override {
+    for (const std::string& t : temps_) unlink(t.c_str());
+  }
+
+  pack::ByteSink* Volume(uint16_t number, uint16_t disk, std::string* error) override {
+    std::string path = output_;
+    if (number > 1) {
+      char name[16];
+      VolumeFileName(dosBase_.c_str(), number, name);
+      path = hostBase_ + std::string(name).substr(dosBase_.size());
+    }
+    paths.push_back(path);
+    disks.push_back(disk);
+    if (dry_) {
+      counted_.emplace_back(new CountingSink);
+      return counted_.back().get();
+    }
+    std::string temp = path + ".XXXXXX";
+    int fd = CreateTempFile(&temp);
+    if (fd < 0) {
+      *error = path + ": cannot be written: " + std::strerror(errno);
+      return nullptr;
+    }
+    temps_.push_back(temp);
+    files_.emplace_back(new pack::FileSink);
+    files_.back()->Adopt(fd);
+    return files_.back().get();
+  }
+
+  uint64_t Size(size_t i) const { return dry_ ? counted_[i]->Size() : files_[i]->Size(); }
+  size_t Count() const { return paths.size(); }
+  // Volume 1 as written (at most one MZ header and its program).
+  bool ReadFirst(pack::Bytes* exe) {
+    exe->resize(files_[0]->Size());
+    return files_[0]->Read(0, exe->data(), exe->size());
+  }
+
+  // Each further volume read back against its header's CRC-32, then every
+  // volume moved to its place. False with the fault in error.
+  bool Commit(std::string* error) {
+    for (size_t i = 1; i < files_.size(); ++i) {
+      uint8_t head[kVolumeHeaderSize];
+      VolumeHeader h;
+      uint32_t crc;
+      if (!files_[i]->Read(0, head, sizeof head) || !ReadVolumeHeader(head, &h) ||
+          !pack::SinkCrc(files_[i].get(), kVolumeHeaderSize, files_[i]->Size() - kVolumeHeaderSize, &crc) ||
+          crc != h.crc) {
+        *error = Fault(paths[i], "does not read back as it was written");
+        return false;
+      }
+    }
+    for (size_t i = 0; i < files_.size(); ++i)
+      if (!files_[i]->Close()) {
+        *error = SystemFault(paths[i], "cannot be written");
+        return false;
+      }
+    for (size_t i = 0; i < temps_.size(); ++i)
+      if (rename(temps_[i].c_str(), paths[i].c_str()) != 0) {
+        *error = SystemFault(paths[i], "cannot be written");
+        return false;
+      }
+    temps_.clear();
+    return true;
+  }
+
+  std::vector<std::string> paths;
+  std::vector<uint16_t> disks;
+
+ private:
+  std::string output_, hostBase_, dosBase_;
+  bool dry_;
+  std::vector<std::string> temps_;
+  std::vector<std::unique_ptr<pack::FileSink>> files_;
+  std::vector<std::unique_ptr<CountingSink>> counted_;
+};
+
+// Cuts the payload in sink into the set's volumes, written to disk as
+// they are cut. A payload that volume 1 holds whole is the one plain
+// installer and is read back and checked as any; a set's LZW blocks were
+// each decoded again as they were made, and each further volume is read
+// back against its CRC-32, so that no set needs to be held in memory.
 bool BuildVolumeSet(const BuildOptions& options, const InputTree& tree, const pack::Payload& payload,
-                    const pack::Bytes& stub, const pack::Bytes& encoded, const pack::Layout& layout,
+                    const pack::Bytes& stub, pack::ByteSink* sink, const pack::Layout& layout,
                     const std::string& named, std::string* error, std::FILE* report) {
   pack::CutRule rule;
   if (options.diskKb && !pack::FloppyFitOf(options.diskKb, &rule.disk)) {
@@ -334,34 +444,32 @@ bool BuildVolumeSet(const BuildOptions& options, const InputTree& tree, const pa
   rule.volumeSize = static_cast<uint64_t>(options.volumeSize);
   std::string hostBase, dosBase = "INSTALL";
   if (!options.output.empty() && !SetBaseName(options.output, &hostBase, &dosBase, error)) return false;
-  std::vector<pack::CutVolume> volumes;
+  SetFiles files(options.output, hostBase, dosBase, options.dryRun);
   std::string why;
-  if (!pack::CutIntoVolumes(stub, encoded, layout, rule, dosBase, &volumes, &why)) {
-    *error = Fault(named, why);
+  if (!pack::CutIntoVolumes(stub, sink, layout, rule, dosBase, &files, &why)) {
+    *error = why.find(": cannot be written") != std::string::npos ? why : Fault(named, why);
     return false;
   }
-  std::vector<VolumeInput> further;
-  std::vector<std::string> paths = {options.output};
-  for (size_t i = 1; i < volumes.size(); ++i) {
-    char name[16];
-    VolumeFileName(dosBase.c_str(), static_cast<uint16_t>(i + 1), name);
-    paths.push_back(hostBase + std::string(name).substr(dosBase.size()));
-    further.push_back(VolumeInput{paths.back(), true, "", volumes[i].file});
+  if (files.Count() == 1 && !options.dryRun) {
+    pack::Bytes exe;
+    if (!files.ReadFirst(&exe)) {
+      *error = SystemFault(named, "cannot be read back");
+      return false;
+    }
+    if (!CheckBuilt(exe, {}, payload, named, error)) return false;
   }
-  if (!CheckBuilt(volumes[0].file, further, payload, named, error)) return false;
   if (options.dryRun) {
     if (report) {
       WriteDryRun(tree, payload, report);
-      std::fprintf(report, "%zu volumes on %d disks\n", volumes.size(), volumes.back().disk);
+      std::fprintf(report, "%zu volumes on %d disks\n", files.Count(), files.disks.back());
     }
     return true;
   }
-  for (size_t i = 0; i < volumes.size(); ++i)
-    if (!WriteAtomically(paths[i], volumes[i].file, error)) return false;
-  if (report && volumes.size() > 1)
-    for (size_t i = 0; i < volumes.size(); ++i)
-      std::fprintf(report, "%s: volume %zu of %zu, disk %d, %zu bytes\n", paths[i].c_str(), i + 1, volumes.size(),
-                   volumes[i].disk, volumes[i].file.size());
+  if (!files.Commit(error)) return false;
+  if (report && files.Count() > 1)
+    for (size_t i = 0; i < files.Count(); ++i)
+      std::fprintf(report, "%s: volume %zu of %zu, disk %d, %llu bytes\n", files.paths[i].c_str(), i + 1,
+                   files.Count(), files.disks[i], static_cast<unsigned long long>(files.Size(i)));
   return true;
 }
 
@@ -461,8 +569,8 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   payload.checksums = options.checksums;
   // A payload of one MZ header stays in memory; a set's goes to disk.
   pack::MemorySink memory;
-  pack::SpoolSink spool;
-  if (Cuts(options) && !spool.Open()) {
+  pack::FileSink spool;
+  if (Cuts(options) && !spool.OpenSpool()) {
     *error = SinkFault("made");
     return false;
   }
@@ -483,14 +591,14 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   }
   pack::Bytes stub;
   if (!LoadStub(stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error)) return false;
+  // A dry run may have no output to name in its faults.
+  const std::string named = options.output.empty() ? "vexapack" : options.output;
+  if (Cuts(options)) return BuildVolumeSet(options, tree, payload, stub, sink, layout, named, error, report);
   pack::Bytes encoded(sink->Size());
   if (!sink->Read(0, encoded.data(), encoded.size())) {
     *error = SinkFault("read");
     return false;
   }
-  // A dry run may have no output to name in its faults.
-  const std::string named = options.output.empty() ? "vexapack" : options.output;
-  if (Cuts(options)) return BuildVolumeSet(options, tree, payload, stub, encoded, layout, named, error, report);
   MzLayout info;
   pack::ReadMzHeader(stub, &info, &why);
   uint64_t end = static_cast<uint64_t>(info.payloadOffset) + encoded.size();

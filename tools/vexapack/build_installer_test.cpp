@@ -1,30 +1,32 @@
 // vexapack build, run as a user runs it: what goes into the installer, and
 // every refusal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "format/little_endian.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/build_installer.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 using testing_support::Bytes;
-using tool_process::Result;
-using tool_process::Vexapack;
-using tool_process::WriteDated;
+using Result = testing_support::ProcessResult;
+using testing_support::Vexapack;
+using testing_support::WriteDated;
 
 struct StoredRecord {
   std::string name;
   int32_t size;
-  uint8_t flag;
+  uint8_t kind;
   uint16_t time, date;
   Bytes data;
 };
@@ -46,7 +48,7 @@ std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, s
     StoredRecord r;
     r.size = static_cast<int32_t>(Le32(&exe[at]));
     r.name = reinterpret_cast<const char*>(&exe[at + 4]);
-    r.flag = exe[at + 17];
+    r.kind = exe[at + 17];
     r.time = Le16(&exe[at + 18]);
     r.date = Le16(&exe[at + 20]);
     r.data.assign(exe.begin() + at + 22, exe.begin() + at + 22 + r.size);
@@ -56,7 +58,7 @@ std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, s
   return records;
 }
 
-struct BuildTest : tool_process::BuildFolders {
+struct BuildTest : testing_support::BuildFolders {
   std::string Folder(const std::string& name) {
     std::filesystem::create_directories(dir + "/" + name);
     return dir + "/" + name;
@@ -81,7 +83,7 @@ TEST_F(BuildTest, FolderEntriesByNameThenFilesInOrderWithDosDatesAndClusterKb) {
   const char* names[] = {"A.DAT", "README.TXT", "SETUP", "ZZ.BIN", "B.BIN"};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(records[i].name, names[i]);
   EXPECT_EQ(records[1].data, testing_support::Text(4097, 1));
-  EXPECT_EQ(records[1].flag, 0);
+  EXPECT_EQ(records[1].kind, 0);
   // 10:51:15 rounds down to 10:51:14; a time before 1980 becomes 1 January
   // 1980.
   EXPECT_EQ(records[1].time, 0x5667);
@@ -248,15 +250,15 @@ TEST_F(BuildTest, TheDefaultStubIsInDosBesideVexapackOrInTheInstalledDataFolder)
   for (const char* place : {"bin/dos", "share/vexa"}) {
     std::string top = Folder(std::string("top-") + (place[0] == 'b' ? "build" : "installed"));
     std::filesystem::create_directories(top + "/bin");
-    std::filesystem::copy_file(tool_process::Tool("vexapack"), top + "/bin/vexapack");
+    std::filesystem::copy_file(testing_support::ToolPath("vexapack"), top + "/bin/vexapack");
     chmod((top + "/bin/vexapack").c_str(), 0755);
-    Result r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+    Result r = testing_support::RunProcess({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "VEXASTUB.EXE: the DOS stub is in neither " + top + "/bin/dos/ nor " + top +
                          "/share/vexa/ (not built or not installed); name an MZ program with --stub\n");
     std::filesystem::create_directories(top + "/" + place);
     testing_support::WriteFile(top + "/" + place + "/VEXASTUB.EXE", testing_support::StubExe(0, 28));
-    r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+    r = testing_support::RunProcess({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
     ASSERT_EQ(r.code, 0) << place << r.err;
     MzLayout info;
     std::string error;
@@ -427,14 +429,14 @@ TEST_F(BuildTest, EachRefusalIsOneLineNamingTheFileAndLeavesNoOutput) {
     testing_support::WriteFile(caseDir + "/STUB.EXE", testing_support::StubExe());
     std::vector<std::string> args = {"build", "-o", outDir + "/I.EXE"};
     for (const std::string& a : refusal.setup(caseDir, caseDir + "/STUB.EXE")) args.push_back(a);
-    std::vector<std::string> before = tool_process::Names(outDir);
+    std::vector<std::string> before = testing_support::Names(outDir);
     Result r = Vexapack(args);
     EXPECT_EQ(r.code, 1);
     std::string prefix = refusal.file.empty() ? "" : caseDir + "/" + refusal.file + ": ";
     EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
     EXPECT_NE(r.err.find(refusal.fault), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(tool_process::Names(outDir), before);
+    EXPECT_EQ(testing_support::Names(outDir), before);
   }
 }
 
@@ -574,6 +576,43 @@ TEST_F(BuildTest, ChecksumsByDefaultAndThePlainFormatOnRequest) {
   EXPECT_NE(Le32(&w[terminator + 22]), 0u);  // the file's CRC-32
   EXPECT_NE(Vexapack({"verify", out + "/PLAIN.EXE"}).out.find("only the structure could be checked"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A set is cut as its payload is written, from a file on disk: every
+// volume reads back as one payload, and the files come out as they went
+// in, whatever the number of threads.
+TEST_F(BuildTest, ASetIsCutFromThePayloadOnDisk) {
+  std::string product = Folder("product");
+  Bytes text = testing_support::Text(700000, 4), noise = testing_support::Pattern(500000, 4);
+  testing_support::WriteFile(product + "/TEXT.TXT", text);
+  testing_support::WriteFile(product + "/NOISE.BIN", noise);
+  Bytes first;
+  for (const char* jobs : {"1", "4"}) {
+    Result r = Vexapack({"build", "-o", out + "/INSTALL.EXE", "--stub", stub, "--jobs", jobs, "--volume-size",
+                         "200K", product});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("INSTALL.004: volume 4 of "), std::string::npos) << r.out;
+    Bytes all;
+    for (const char* name : {"INSTALL.EXE", "INSTALL.002", "INSTALL.003", "INSTALL.004"}) {
+      Bytes v = testing_support::ReadFile(out + "/" + name);
+      all.insert(all.end(), v.begin(), v.end());
+    }
+    if (first.empty()) first = all;
+    EXPECT_EQ(all, first) << jobs << " jobs";
+  }
+  Result v = Vexapack({"verify", out + "/INSTALL.EXE"});
+  EXPECT_EQ(v.code, 0) << v.out << v.err;
+  ASSERT_EQ(Vexapack({"extract", out + "/INSTALL.EXE", "-C", dir + "/x"}).code, 0);
+  EXPECT_EQ(testing_support::ReadFile(dir + "/x/TEXT.TXT"), text);
+  EXPECT_EQ(testing_support::ReadFile(dir + "/x/NOISE.BIN"), noise);
+  // Nothing but the volumes: no temporary file stays behind.
+  for (const auto& e : std::filesystem::directory_iterator(out))
+    EXPECT_TRUE(std::regex_match(e.path().filename().string(), std::regex("INSTALL\\.(EXE|[0-9]{3})")))
+        << e.path();
 }
 
 }  // namespace

@@ -12,10 +12,11 @@
 #include <map>
 
 #include "format/little_endian.h"
-#include "tools/vexapack/child_process.h"
+#include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
+#include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
 
 namespace vexapack {
@@ -31,6 +32,15 @@ struct Entry {
   std::string dosName;
   uint64_t size = 0;
   std::time_t mtime = 0;
+};
+
+// One image to write: its file, label and entries, in order.
+struct Disk {
+  std::string output;
+  std::string label;  // checked and upper-cased; none when empty
+  std::vector<Entry> entries;
+  uint32_t serial = 0;
+  std::string temp;
 };
 
 // What a formatted floppy offers, from its boot sector.
@@ -105,24 +115,6 @@ bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string*
   return true;
 }
 
-bool CollectEntries(const ImageOptions& options, std::vector<Entry>* entries, std::vector<uint8_t>* installer,
-                    std::string* error) {
-  if (!ReadFinishedInstaller(options.installer, installer, error)) return false;
-  std::vector<std::string> files = {options.installer};
-  files.insert(files.end(), options.files.begin(), options.files.end());
-  // The image takes the output's place at the end: were the output one of
-  // the inputs (the installer included), that input would be lost.
-  for (const std::string& file : files) {
-    if (!AddEntry(file, entries, error)) return false;
-    std::error_code ec;
-    if (fs::equivalent(file, options.output, ec) && !ec) {
-      *error = Fault(options.output, "would be written over a file it holds (" + file + ")");
-      return false;
-    }
-  }
-  return true;
-}
-
 // The volume serial number: a hash of what goes on the disk, so that the
 // same inputs give the same image and different disks differ.
 uint32_t SerialOf(const std::vector<uint8_t>& installer, const std::vector<Entry>& entries) {
@@ -138,6 +130,67 @@ uint32_t SerialOf(const std::vector<uint8_t>& installer, const std::vector<Entry
   return h;
 }
 
+// The disk's output with its number before the extension: DISK.IMG, 2 gives
+// DISK2.IMG.
+std::string NumberedOutput(const std::string& output, int disk) {
+  fs::path path(output);
+  std::string name = path.stem().string() + std::to_string(disk) + path.extension().string();
+  return (path.parent_path() / name).string();
+}
+
+// The label with the disk's number: "VEXA DEMO 2", the label cut where
+// the 11 characters do not hold both ("VEXA INSTA2").
+std::string NumberedLabel(const std::string& label, int disk) {
+  if (label.empty()) return label;
+  std::string number = std::to_string(disk);
+  if (label.size() + 1 + number.size() <= 11) return label + " " + number;
+  return label.substr(0, 11 - number.size()) + number;
+}
+
+// The disks to write: one for a single installer; for volume 1 of a set,
+// one per disk of the set (DISK1.IMG, DISK2.IMG, ...), each volume on the
+// disk its header names and the extra files on disk 1.
+bool PlanDisks(const ImageOptions& options, const std::string& label, const std::vector<uint8_t>& installer,
+               std::vector<Disk>* disks, std::string* error) {
+  Walked set = WalkInstaller(installer, ReadFurtherVolumes(options.installer, installer, ""));
+  if (!set.isSet) {
+    disks->push_back(Disk{options.output, label, {}, 0, ""});
+    if (!AddEntry(options.installer, &disks->back().entries, error)) return false;
+  } else {
+    if (!set.volumeFaults.empty()) {
+      *error = set.volumeFaults.front();
+      return false;
+    }
+    for (int d = 1; d <= set.setDisks; ++d)
+      disks->push_back(Disk{NumberedOutput(options.output, d), NumberedLabel(label, d), {}, 0, ""});
+    set.volumes.front().file = options.installer;
+    for (const WalkedVolume& volume : set.volumes) {
+      if (volume.disk < 1 || volume.disk > set.setDisks) {
+        *error = Fault(volume.file, "goes on disk " + std::to_string(volume.disk) + " of a set of " +
+                                        std::to_string(set.setDisks));
+        return false;
+      }
+      if (!AddEntry(volume.file, &(*disks)[volume.disk - 1].entries, error)) return false;
+    }
+  }
+  for (const std::string& file : options.files)
+    if (!AddEntry(file, &disks->front().entries, error)) return false;
+  // An image takes its output's place at the end: were an output one of
+  // the inputs (the installer included), that input would be lost.
+  for (const Disk& disk : *disks)
+    for (const Disk& other : *disks)
+      for (const Entry& e : other.entries) {
+        std::error_code ec;
+        if (fs::equivalent(e.path, disk.output, ec) && !ec) {
+          *error = Fault(disk.output, "would be written over a file it holds (" + e.path + ")");
+          return false;
+        }
+      }
+  for (Disk& disk : *disks) disk.serial = SerialOf(installer, disk.entries);
+  return true;
+}
+
+
 // mtools' settings for every call: short names only, and the newest input's
 // time for what mtools would otherwise date with the current time.
 std::vector<std::string> MtoolsEnvironment(const std::vector<Entry>& entries) {
@@ -148,7 +201,7 @@ std::vector<std::string> MtoolsEnvironment(const std::vector<Entry>& entries) {
 
 bool Mtools(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& output, std::string* error) {
-  ChildResult r = RunChild(argv, env);
+  child_process::Result r = child_process::Run(argv, env);
   if (r.started && r.code == 0) return true;
   std::string said = r.err;
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
@@ -179,46 +232,48 @@ bool ReadGeometry(const std::string& image, Geometry* g) {
   return true;
 }
 
-bool CheckFit(const ImageOptions& options, const std::vector<Entry>& entries, const Geometry& g,
-              std::string* error) {
+bool CheckFit(const ImageOptions& options, const Disk& disk, const Geometry& g, std::string* error) {
+  const std::vector<Entry>& entries = disk.entries;
   uint64_t needed = 0;
   for (const Entry& e : entries) needed += (e.size + g.clusterBytes - 1) / g.clusterBytes * g.clusterBytes;
   std::string floppy = "a " + std::to_string(options.formatKb) + " KB floppy";
   if (needed > g.dataBytes) {
-    *error = Fault(options.output, "the files do not fit " + floppy + " by " + Grouped(needed - g.dataBytes) +
+    *error = Fault(disk.output, "the files do not fit " + floppy + " by " + Grouped(needed - g.dataBytes) +
                                        " bytes (they take " + Grouped(needed) + " bytes in " +
                                        Grouped(g.clusterBytes) + "-byte clusters; it holds " +
                                        Grouped(g.dataBytes) + ")");
     return false;
   }
-  size_t slots = entries.size() + (options.label.empty() ? 0 : 1);
+  size_t slots = entries.size() + (disk.label.empty() ? 0 : 1);
   if (slots > g.rootEntries) {
-    *error = Fault(options.output, std::to_string(entries.size()) + " files do not fit the root directory of " +
-                                       floppy + " (" + std::to_string(g.rootEntries) + " entries" +
-                                       (options.label.empty() ? "" : ", one of them the label") + ")");
+    *error = Fault(disk.output, std::to_string(entries.size()) + " files do not fit the root directory of " +
+                                    floppy + " (" + std::to_string(g.rootEntries) + " entries" +
+                                    (disk.label.empty() ? "" : ", one of them the label") + ")");
     return false;
   }
   return true;
 }
 
-bool Fill(const ImageOptions& options, const std::string& label, const std::vector<Entry>& entries,
-          uint32_t serial, const std::string& temp, std::string* error) {
+bool Fill(const ImageOptions& options, const Disk& disk, std::string* error) {
+  const std::vector<Entry>& entries = disk.entries;
+  const std::string& temp = disk.temp;
+  const std::string& label = disk.label;
   std::vector<std::string> env = MtoolsEnvironment(entries);
   char serialText[16];
-  std::snprintf(serialText, sizeof serialText, "%08X", serial);
+  std::snprintf(serialText, sizeof serialText, "%08X", disk.serial);
   std::vector<std::string> format = {"mformat", "-C", "-i", temp, "-f", std::to_string(options.formatKb),
                                      "-N", serialText};
   if (!label.empty()) format.insert(format.end(), {"-v", label});
   format.push_back("::");
-  if (!Mtools(format, env, options.output, error)) return false;
+  if (!Mtools(format, env, disk.output, error)) return false;
   Geometry g;
   if (!ReadGeometry(temp, &g)) {
-    *error = Fault(options.output, "mformat wrote no FAT boot sector that can be read");
+    *error = Fault(disk.output, "mformat wrote no FAT boot sector that can be read");
     return false;
   }
-  if (!CheckFit(options, entries, g, error)) return false;
+  if (!CheckFit(options, disk, g, error)) return false;
   for (const Entry& e : entries)
-    if (!Mtools({"mcopy", "-m", "-i", temp, e.path, "::" + e.dosName}, env, options.output, error)) return false;
+    if (!Mtools({"mcopy", "-m", "-i", temp, e.path, "::" + e.dosName}, env, disk.output, error)) return false;
   return true;
 }
 
@@ -240,22 +295,37 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
     *error = "--label " + options.label + ": a volume label is 1 to 11 ASCII characters, none of *?/\\|.,;:+=<>[]\"";
     return false;
   }
-  std::vector<Entry> entries;
   std::vector<uint8_t> installer;
-  if (!CollectEntries(options, &entries, &installer, error)) return false;
-  std::string temp = options.output + ".XXXXXX";
-  int fd = CreateTempFile(&temp);
-  if (fd < 0) {
-    *error = Fault(options.output, std::string("cannot be written: ") + std::strerror(errno));
+  std::vector<Disk> disks;
+  if (!ReadFinishedInstaller(options.installer, &installer, error) ||
+      !PlanDisks(options, label, installer, &disks, error))
     return false;
+  // Every image is written whole beside its output first, and only then
+  // do they take their outputs' places: a refused set leaves the older
+  // images as they were.
+  bool ok = true;
+  for (Disk& disk : disks) {
+    disk.temp = disk.output + ".XXXXXX";
+    int fd = CreateTempFile(&disk.temp);
+    if (fd < 0) {
+      disk.temp.clear();
+      *error = Fault(disk.output, std::string("cannot be written: ") + std::strerror(errno));
+      ok = false;
+      break;
+    }
+    close(fd);
+    if (!Fill(options, disk, error)) {
+      ok = false;
+      break;
+    }
   }
-  close(fd);
-  bool ok = Fill(options, label, entries, SerialOf(installer, entries), temp, error);
-  if (ok && rename(temp.c_str(), options.output.c_str()) != 0) {
-    *error = Fault(options.output, std::string("cannot be written: ") + std::strerror(errno));
-    ok = false;
+  for (Disk& disk : disks) {
+    if (ok && rename(disk.temp.c_str(), disk.output.c_str()) != 0) {
+      *error = Fault(disk.output, std::string("cannot be written: ") + std::strerror(errno));
+      ok = false;
+    }
+    if (!disk.temp.empty()) unlink(disk.temp.c_str());
   }
-  if (!ok) unlink(temp.c_str());
   return ok;
 }
 

@@ -109,7 +109,11 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
     // The sink holds the blocks while compressing is open, else the bytes.
     if (compress) {
       blocks.clear();
-      settings.pool->EncodeRun(piece.data(), static_cast<size_t>(n), settings.effort, &blocks);
+      if (!settings.pool->EncodeRun(piece.data(), static_cast<size_t>(n), settings.effort, &blocks)) {
+        *error = path + ": the LZW encoder made a block that does not decode to the file's bytes; --store packs "
+                        "without it";
+        return PackResult::kUnreadable;
+      }
       blockBytes += static_cast<int64_t>(blocks.size());
       if (!sink->Write(blocks.data(), blocks.size())) return sinkFault();
     } else if (!sink->Write(piece.data(), static_cast<size_t>(n))) {

@@ -19,7 +19,7 @@ struct Packed {
 };
 
 Packed Pack(const std::string& path, Packing packing, int64_t room = INT64_MAX) {
-  pack::LzwBlockPool pool(3);
+  pack::LzwBlockPool pool(3, true);
   vexapack::PackSettings settings{packing, pack::LzwEffort::kFast, &pool, nullptr};
   pack::MemorySink sink;
   sink.bytes = {0xEE};  // what the payload holds before the file

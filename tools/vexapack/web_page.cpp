@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "tools/common/data_files.h"
-#include "tools/vexapack/child_process.h"
+#include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
+#include "tools/vexapack/product_options.h"
+#include "format/volume_format.h"
+#include "tools/vexapack/payload_walk.h"
 #include "web_assets.h"
 
 namespace vexapack {
@@ -143,10 +146,35 @@ bool CheckOutput(const std::string& output, std::string* error) {
   return true;
 }
 
+// A file the page carries beside the installer: a further volume of its
+// set, by its host path and its DOS name.
+struct Volume {
+  std::string path, dosName;
+};
+
+// The further volumes of the installer's set, found beside it; none for a
+// single installer. False with the first missing, wrong or damaged volume
+// named in error.
+bool FindVolumes(const std::string& installer, const std::vector<uint8_t>& bytes, std::vector<Volume>* volumes,
+                 std::string* error) {
+  Walked set = WalkInstaller(bytes, ReadFurtherVolumes(installer, bytes, ""));
+  if (!set.isSet) return true;
+  if (!set.volumeFaults.empty()) {
+    *error = set.volumeFaults.front();
+    return false;
+  }
+  for (size_t i = 1; i < set.volumes.size(); ++i) {
+    char name[16];
+    VolumeFileName(set.setBaseName.c_str(), set.volumes[i].number, name);
+    volumes->push_back(Volume{set.volumes[i].file, name});
+  }
+  return true;
+}
+
 // The installer's welcome screen as vexarun --png draws it: the first
 // capture of a run that types Esc at the first prompt, on scratch drives.
-bool WelcomePicture(const std::string& installer, const std::string& dosName, const std::string& picture,
-                    std::string* error) {
+bool WelcomePicture(const std::string& installer, const std::string& dosName, const std::vector<Volume>& volumes,
+                    const std::string& picture, std::string* error) {
   std::string vexarun = data_files::OwnFolder() + "/vexarun";
   char templ[] = "/tmp/vexapack-web-XXXXXX";
   if (!mkdtemp(templ)) {
@@ -158,10 +186,12 @@ bool WelcomePicture(const std::string& installer, const std::string& dosName, co
   fs::create_directories(scratch + "/a", ec);
   fs::create_directories(scratch + "/c", ec);
   fs::copy_file(installer, scratch + "/a/" + dosName, ec);
+  for (const Volume& v : volumes)
+    if (!ec) fs::copy_file(v.path, scratch + "/a/" + v.dosName, ec);
   bool ok = !ec && WriteText(scratch + "/keys.txt", "ESC\n");
-  ChildResult r;
+  child_process::Result r;
   if (ok)
-    r = RunChild({vexarun, "--keys", scratch + "/keys.txt", "--screens", scratch + "/screens", "--png", "--drive",
+    r = child_process::Run({vexarun, "--keys", scratch + "/keys.txt", "--screens", scratch + "/screens", "--png", "--drive",
                   "A=" + scratch + "/a", "--drive", "C=" + scratch + "/c", "--start", "C:\\",
                   scratch + "/a/" + dosName});
   ok = ok && r.started && r.code == 0 && fs::is_regular_file(scratch + "/screens/0001.png");
@@ -174,14 +204,25 @@ bool WelcomePicture(const std::string& installer, const std::string& dosName, co
   return false;
 }
 
-bool WriteFolder(const WebOptions& options, const std::string& dosName, const std::string& emulator,
-                 const std::string& version, const std::string& dir, std::string* error) {
+bool WriteFolder(const WebOptions& options, const std::string& dosName, const std::string& title,
+                 const std::vector<Volume>& volumes,
+                 const std::string& emulator, const std::string& version, const std::string& dir,
+                 std::string* error) {
   std::error_code ec;
   uintmax_t size = fs::file_size(options.installer, ec);
-  std::string page = Filled(web_assets::kIndexHtml, {{"TITLE", HtmlEscaped("Try " + dosName + " in your browser")},
+  // A set's volumes are named BASE.NNN: plain 8.3 names, nothing to escape.
+  std::string names, links;
+  for (const Volume& v : volumes) {
+    names += (names.empty() ? "" : " ") + v.dosName;
+    links += std::string(links.empty() ? ", with the further volumes of its set: " : ", ") + "<a href=\"" +
+             v.dosName + "\" download>" + v.dosName + "</a> (" + Grouped(fs::file_size(v.path, ec)) + " bytes)";
+  }
+  std::string page = Filled(web_assets::kIndexHtml, {{"TITLE", HtmlEscaped(title)},
                                                      {"INSTALLER", HtmlEscaped(dosName)},
                                                      {"INSTALLER_URL", HtmlEscaped(UrlEscaped(dosName))},
                                                      {"SIZE", Grouped(size)},
+                                                     {"VOLUMES", names},
+                                                     {"VOLUME_LINKS", links},
                                                      {"EMULATORS_VERSION", HtmlEscaped(version)}});
   std::string notice =
       "The folder emulators/ holds emulators.js, wdosbox.js and wdosbox.wasm, DOSBox compiled to\n"
@@ -198,11 +239,13 @@ bool WriteFolder(const WebOptions& options, const std::string& dosName, const st
     if (ok) ok = fs::copy_file(emulator + "/" + name, dir + "/emulators/" + name, ec) && !ec;
   if (ok) ok = fs::copy_file(emulator + "/LICENSE", dir + "/licenses/emulators-LICENSE.txt", ec) && !ec;
   if (ok) ok = fs::copy_file(options.installer, dir + "/" + dosName, ec) && !ec;
+  for (const Volume& v : volumes)
+    if (ok) ok = fs::copy_file(v.path, dir + "/" + v.dosName, ec) && !ec;
   if (!ok) {
     *error = options.output + ": cannot be written" + (ec ? ": " + ec.message() : std::string());
     return false;
   }
-  return WelcomePicture(options.installer, dosName, dir + "/screen.png", error);
+  return WelcomePicture(options.installer, dosName, volumes, dir + "/screen.png", error);
 }
 
 uintmax_t FolderBytes(const std::string& dir, int* files) {
@@ -225,6 +268,13 @@ bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) 
     *error = options.installer + ": " + why;
     return false;
   }
+  std::vector<Volume> volumes;
+  if (!FindVolumes(options.installer, bytes, &volumes, error)) return false;
+  for (const Volume& v : volumes)
+    if (v.dosName == dosName) {
+      *error = options.installer + ": has the name of its set's volume " + v.path;
+      return false;
+    }
   std::string emulator, version;
   if (!FindEmulator(&emulator, &version, error) || !CheckOutput(options.output, error)) return false;
   std::string output = fs::path(options.output).lexically_normal().string();
@@ -236,7 +286,11 @@ bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) 
   }
   std::error_code ec;
   chmod(temp.c_str(), 0755);
-  bool ok = WriteFolder(options, dosName, emulator, version, temp, error);
+  // The page names the product as its screens do; an installer without
+  // product texts by its file.
+  std::string product = ProductTitle(bytes);
+  std::string title = "Try " + (product.empty() ? dosName : product) + " in your browser";
+  bool ok = WriteFolder(options, dosName, title, volumes, emulator, version, temp, error);
   if (ok) {
     fs::remove_all(output, ec);
     fs::rename(temp, output, ec);
@@ -252,8 +306,8 @@ bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) 
   std::fprintf(out,
                "%s: the page for %s with DOSBox (emulators %s), %d files, %s bytes.\n"
                "Browsers load WebAssembly only from a web server, not from file://. Serve the folder with\n"
-               "    python3 -m http.server -d %s\n"
-               "and open http://localhost:8000/ in the browser.\n",
+               "    python3 -m http.server --bind 127.0.0.1 -d %s\n"
+               "and open http://127.0.0.1:8000/ in the browser.\n",
                options.output.c_str(), dosName.c_str(), version.c_str(), files, Grouped(total).c_str(),
                ShellWord(options.output).c_str());
   return true;

@@ -15,7 +15,8 @@ struct WebOptions {
 };
 
 // Writes the folder: index.html and vexa-page.js (the page), the installer
-// under its DOS name, screen.png (its welcome screen, shown until DOSBox
+// under its DOS name (volume 1 of a set with its further volumes, found
+// beside it, under theirs: the page puts them all on A:, as on a CD), screen.png (its welcome screen, shown until DOSBox
 // starts, made by vexarun beside vexapack), emulators/ (emulators.js,
 // wdosbox.js, wdosbox.wasm from the tools' data folder) and
 // licenses/ (the emulator's licence and what it covers). The page loads

@@ -1,5 +1,6 @@
 // Runs the installer in DOSBox (the emulators package, WebAssembly): the
-// installer on A:, an empty C:, the canvas as screen and keyboard; when the
+// installer on A: (with the further volumes of a set beside it, as on a
+// CD), an empty C:, the canvas as screen and keyboard; when the
 // installer ends, lists the files it put on C:.
 "use strict";
 
@@ -121,11 +122,15 @@ function listInstalled(files) {
 async function main() {
   const installer = document.body.dataset.installer;
   emulators.pathPrefix = "emulators/";
-  const response = await fetch(encodeURIComponent(installer));
-  const bytes = new Uint8Array(await response.arrayBuffer());
+  const volumes = document.body.dataset.volumes.split(" ").filter((name) => name);
+  const floppy = [];
+  for (const name of [installer, ...volumes]) {
+    const response = await fetch(encodeURIComponent(name));
+    floppy.push({ path: `${FLOPPY}/${name}`, contents: new Uint8Array(await response.arrayBuffer()) });
+  }
   const ci = await emulators.dosboxWorker([
     { dosboxConf: dosboxConf(installer), jsdosConf: { version: "8" } },
-    { path: `${FLOPPY}/${installer}`, contents: bytes },
+    ...floppy,
     { path: `${DRIVE_C}/${PLACEHOLDER}`, contents: new Uint8Array(0) },
     { path: `${STATE}/${PLACEHOLDER}`, contents: new Uint8Array(0) },
   ]);

@@ -1,4 +1,5 @@
-// The resident test helper for DOSBox runs. Started before the installer as
+// vexarun's resident key helper for DOSBox runs. Started before the
+// installer as
 //
 //   VEXAHELP KEYS.BIN CAPTURE.BIN RANOUT.FLG
 //
@@ -8,11 +9,17 @@
 // the helper answers AH=07h/08h (read a key) and 0Bh (is a
 // key waiting) from the script, with the semantics of the host engine: a
 // plain line is typed when a key is read and none is left, a "poll N:"
-// line just before the N-th status check; a Ctrl-C found by a status check
-// ends the program as DOS's break handling does. It appends a screen
+// line just before the N-th status check. A Ctrl-C found by a status check
+// is taken as DOS takes it: with the system's break handler in force (INT
+// 23h as the installer's PSP had it at the start) it ends the program;
+// with one of the installer's own, the helper issues INT 23h with the
+// caller's registers and, when the handler returns with IRET, starts the
+// status check again, as DOS does. It appends a screen
 // capture to CAPTURE.BIN each time a line is about to be typed and when the
 // run ends (AH=4Ch, or AX=4B00h starting a program), and is idle from then
-// on. When the installer waits for a key and the script has nothing left
+// on. When the installer ends (AH=4Ch) or starts a program (AX=4B00h) with
+// INT 23h or INT 24h not given back as its PSP had them, it creates
+// HOOKED.FLG beside the captures. When the installer waits for a key and the script has nothing left
 // for it, the helper creates RANOUT.FLG and ends the installer with exit
 // code 65. When the key script asks for it, every INT 21h and INT 10h call
 // the installer makes comes back with every register changed that the call
@@ -25,9 +32,9 @@
 
 extern "C" void HelperInt21();
 extern "C" void HelperInt10();
-// INT 21h AX=4B00h with DS:DX = path and ES:BX = block, the stack kept
-// across the child's run; returns 0, or DOS's error code.
-extern "C" uint16_t HelperExec(const char* path, const void* block);
+// INT 21h AX=4B00h (platform/dos/dos_exec.S): path and parameter block in
+// the helper's segment; 0, or -1 when the program could not be loaded.
+extern "C" int32_t DosExec(uint16_t name, uint16_t parameterBlock);
 // The end of the helper's image and .bss; the key script is read in
 // behind it and stays resident with it.
 extern "C" uint8_t __resident_end[];
@@ -78,9 +85,16 @@ bool hasDiskLines;
 uint16_t linesLeft;
 uint16_t nextLine;  // offset of the next line's header
 uint32_t polls;
+// The status check starts again after the installer's break handler:
+// still the same check.
+bool checkAgain;
 // The codes typed and not yet read: an offset into script and a count.
 uint16_t typedAt, typedLeft;
 char keysPath[kPathMax], capturePath[kPathMax], ranOutPath[kPathMax];
+
+// Answers of HelperDispatch to the INT 21h entry (helper_start.S): AL is
+// the answer; or INT 23h is issued and the call starts again.
+enum : uint32_t { kAnswer = 0x10000, kIssueBreak = 0x20000 };
 
 uint16_t Near(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -276,7 +290,7 @@ void RunDosboxCommand(const char* command, uint16_t length) {
   tail[0] = static_cast<char>(t);
   tail[1 + t] = '\r';
   ExecBlock block = {0, {Near(tail), DataSegment()}, {Near(fcb), DataSegment()}, {Near(fcb), DataSegment()}};
-  HelperExec(path, &block);
+  DosExec(Near(path), Near(&block));
 }
 
 // INT 21h AH=62h get current PSP. In: nothing. Out: BX = its segment.
@@ -356,18 +370,22 @@ uint8_t TakeTyped() {
   return script[typedAt++];
 }
 
-// READS.BIN beside the captures: the bytes the installer's reads
-// delivered (32 bits), its reads and its moves (16 bits each).
-void WriteReadCounts() {
-  char path[kPathMax + 12];
+// The file name beside the captures, in path (kPathMax + 12 bytes).
+void BesideCaptures(const char* name, char* path) {
   uint16_t n = 0, folder = 0;
   for (; capturePath[n]; ++n) {
     path[n] = capturePath[n];
     if (path[n] == '\\') folder = static_cast<uint16_t>(n + 1);
   }
-  const char* name = "READS.BIN";
   for (n = 0; name[n]; ++n) path[folder + n] = name[n];
   path[folder + n] = '\0';
+}
+
+// READS.BIN beside the captures: the bytes the installer's reads
+// delivered (32 bits), its reads and its moves (16 bits each).
+void WriteReadCounts() {
+  char path[kPathMax + 12];
+  BesideCaptures("READS.BIN", path);
   int16_t file = DosCreate(path);
   if (file < 0) return;
   uint8_t counts[8];
@@ -396,7 +414,28 @@ void EndOfRun() {
   DosExit(kExitKeysRanOut);
 }
 
-uint32_t Answer(uint8_t al) { return 0x10000u | al; }
+uint32_t Answer(uint8_t al) { return kAnswer | al; }
+
+// The 4 bytes at segment:offset, a vector (offset, then segment): in the
+// table at 0000h, or as the PSP keeps INT 23h (offset 0Eh) and INT 24h
+// (12h) from the program's start.
+uint32_t FarWord(uint16_t segment, uint16_t offset) {
+  uint32_t v = 0;
+  for (uint16_t i = 0; i < 4; ++i)
+    v |= static_cast<uint32_t>(PeekByte(segment, static_cast<uint16_t>(offset + i))) << (8 * i);
+  return v;
+}
+
+bool OwnBreakHandler(uint16_t psp) { return FarWord(0, 0x23 * 4) != FarWord(psp, 0x0E); }
+
+// HOOKED.FLG when INT 23h or INT 24h is not what the installer found.
+void CheckVectorsGivenBack(uint16_t psp) {
+  if (!OwnBreakHandler(psp) && FarWord(0, 0x24 * 4) == FarWord(psp, 0x12)) return;
+  char path[kPathMax + 12];
+  BesideCaptures("HOOKED.FLG", path);
+  int16_t flag = DosCreate(path);
+  if (flag >= 0) DosClose(flag);
+}
 
 uint32_t ReadKey() {
   while (typedLeft == 0) {
@@ -406,12 +445,19 @@ uint32_t ReadKey() {
   return Answer(TakeTyped());
 }
 
-uint32_t KeyStatus() {
-  ++polls;
-  if (TypingLineLeft() && NextPoll() == polls) TypeNextLine();
+uint32_t KeyStatus(uint16_t psp) {
+  if (!checkAgain) {
+    ++polls;
+    if (TypingLineLeft() && NextPoll() == polls) TypeNextLine();
+  }
+  checkAgain = false;
   if (typedLeft != 0 && script[typedAt] == 3) {
-    // DOS's break handling takes the Ctrl-C and ends the program.
     TakeTyped();
+    if (OwnBreakHandler(psp)) {
+      checkAgain = true;
+      return kIssueBreak;
+    }
+    // The system's break handling ends the program.
     EndOfRun();
     DosExit(0);
   }
@@ -493,7 +539,8 @@ void ShrinkTo(uint16_t paragraphs) {
 }  // namespace
 
 extern "C" uint32_t HelperDispatch(uint16_t ax) {
-  if (CurrentPsp() == shellPsp) {
+  uint16_t psp = CurrentPsp();
+  if (psp == shellPsp) {
     if (state == kWaiting && ax == 0x4B00) {
       state = kRunning;
       gClobbering = clobber;
@@ -504,11 +551,12 @@ extern "C" uint32_t HelperDispatch(uint16_t ax) {
   if (state != kRunning) return 0;
   uint8_t function = static_cast<uint8_t>(ax >> 8);
   if (function == 0x4C || (function == 0x4B && (ax & 0xFF) == 0)) {
+    CheckVectorsGivenBack(psp);
     EndOfRun();
     return 0;
   }
   if (!scripted || function == 0x4B) return 0;
-  return function == 0x0B ? KeyStatus() : ReadKey();
+  return function == 0x0B ? KeyStatus(psp) : ReadKey();
 }
 
 extern "C" void HelperMain() {

@@ -7,7 +7,9 @@
 // except AH = 07h, 08h, 0Bh, 4Bh and 4Ch while the helper is armed. Those
 // it hands to HelperDispatch on a stack of its own (the caller's SS is not
 // the helper's DS), which either answers with AL (bit 16 of its result
-// set) or lets the call go on to DOS with the caller's registers. Calls the
+// set), or has INT 23h issued with the caller's registers and stack and
+// the call started again (bit 17), as DOS does for a break, or lets the
+// call go on to DOS with the caller's registers. Calls the
 // helper makes itself meanwhile (gBusy) always pass straight.
 // It also counts the installer's reads and moves (see count below).
 //
@@ -82,6 +84,8 @@ chain:
 	sti
 	testl	$0x10000, %eax
 	jnz	answer
+	testl	$0x20000, %eax
+	jnz	issue_break
 	popw	%es
 	popw	%ds
 	popal
@@ -94,6 +98,14 @@ call_and_clobber:
 	pushfw
 	lcallw	*%cs:gOldInt21
 	jmp	merge_flags
+// A handler that returns with IRET asks DOS to go on: the call starts
+// again from the entry.
+issue_break:
+	popw	%es
+	popw	%ds
+	popal
+	int	$0x23
+	jmp	HelperInt21
 answer:
 	movb	%al, %cs:answer_al
 	popw	%es
@@ -180,40 +192,7 @@ count_move:
 	incw	%cs:gSeekCalls
 	jmp	count_pass
 
-// uint16_t HelperExec(const char* path, const void* block): INT 21h
-// AX=4B00h, DS:DX = path, ES:BX = block (both in the helper's segment).
-// A child may leave any register changed; SS:ESP are restored from CS, the
-// others from the stack. Returns 0, or DOS's error code in AX.
-	.globl	HelperExec
-HelperExec:
-	pushal
-	pushw	%ds
-	pushw	%es
-	movl	%esp, %ebp
-	movw	40(%ebp), %dx
-	movw	44(%ebp), %bx
-	movw	%ss, %cs:exec_ss
-	movl	%esp, %cs:exec_esp
-	movw	$0x4B00, %ax
-	int	$0x21
-	cli
-	movw	%cs:exec_ss, %ss
-	movl	%cs:exec_esp, %esp
-	sti
-	jc	1f
-	xorw	%ax, %ax
-1:	movw	%ax, %cs:exec_result
-	cld
-	popw	%es
-	popw	%ds
-	popal
-	movzwl	%cs:exec_result, %eax
-	retl
-
 	.data
-exec_ss:	.word 0
-exec_esp:	.long 0
-exec_result:	.word 0
 caller_ss:	.word 0
 caller_esp:	.long 0
 call_flags:	.word 0
