@@ -121,19 +121,49 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
     WriteListName(&run->record);
     outcome = run->folderFailed ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
   }
+  // Abandoned at a disk prompt: the teardown follows at once.
+  if (outcome == kExtractStopped) return outcome;
   WriteFormatted(outcome == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
   if (outcome != kExtractOk) run->anyFailed = true;
   return outcome;
 }
 
+// The disk prompt of a volume set, in rows 12 to 15 of the window below
+// the list, which it leaves blank again, the cursor where it stood. A
+// DiskPrompt: true on Enter, false on Esc.
+bool AskForDisk(DiskProblem problem, uint16_t disk, uint16_t found) {
+  static char sentence[kSentenceSize];
+  const char* path = ProgramPath();
+  char drive = path[0] != '\0' && path[1] == ':' ? path[0] : static_cast<char>('A' + CurrentDrive());
+  ComposeDiskSentence(&gProductTexts, static_cast<int16_t>(problem), disk, found, drive, sentence);
+  int16_t x = CursorX(), y = CursorY();
+  SetWindow(kWindowLeft, kWindowTop + 11, kWindowRight, kWindowBottom);
+  const char* p = sentence;
+  for (int16_t row = 1; *p != '\0' && row <= 4; ++row) {
+    int16_t next;
+    int16_t length = WrapLine(p, kTextColumns, &next);
+    MoveCursor(3, row);
+    for (int16_t i = 0; i < length; ++i) WriteChar(static_cast<uint8_t>(p[i]));
+    p += next;
+  }
+  bool again = WaitEnterOrEsc() == kKeyEnter;
+  ClearWindow();
+  SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
+  MoveCursor(x, y);
+  return again;
+}
+
 // Extracts one file after another, listing each. kCopyStopped when Esc was
-// typed or a break came between two files; a damaged payload ends the phase early with
+// typed or a break came between two files, or Esc at a volume set's disk prompt; a damaged
+// payload ends the phase early with
 // run->anyFailed set, or with checksums run->damaged.
 int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
+  run->reader.prompt = AskForDisk;
   for (;;) {
     int16_t kind = ReadFileRecord(&run->reader, &run->record);
+    if (run->reader.stopped) return kCopyStopped;
     if (kind == kRecordEnd) return kCopyReachedEnd;
     if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run->reader))) {
       run->damaged = true;
@@ -143,7 +173,9 @@ int16_t CopyPhase(RunState* run) {
       run->anyFailed = true;
       return kCopyReachedEnd;
     }
-    if (CopyRecord(run, kind) == kExtractLost) {
+    int16_t outcome = CopyRecord(run, kind);
+    if (outcome == kExtractStopped) return kCopyStopped;
+    if (outcome == kExtractLost) {
       // The own file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.
       run->damaged = PayloadAnnounced(&run->reader);

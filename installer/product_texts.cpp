@@ -109,6 +109,42 @@ void ComposeSentence(const ProductTexts* texts, int16_t kind, char* out) {
   }
 }
 
+namespace {
+
+void AppendNumber(Builder* b, uint16_t n) {
+  char digits[6];
+  int16_t at = 5;
+  digits[at] = '\0';
+  do {
+    digits[--at] = static_cast<char>('0' + n % 10);
+    n = static_cast<uint16_t>(n / 10);
+  } while (n != 0);
+  AppendText(b, digits + at);
+}
+
+}  // namespace
+
+void ComposeDiskSentence(const ProductTexts* texts, int16_t problem, uint16_t disk, uint16_t found, char drive,
+                         char* out) {
+  // By DiskProblem: not found, another set, the wrong disk, unreadable.
+  static const char* const kLeads[] = {"I", "I", "That is a disk of another product or version; i",
+                                       "That is disk ", "The disk cannot be read; i"};
+  Builder b = {out, 0, kSentenceSize};
+  out[0] = '\0';
+  AppendText(&b, kLeads[problem >= 0 && problem <= 4 ? problem : 0]);
+  if (problem == 3) {
+    AppendNumber(&b, found);
+    AppendText(&b, "; i");
+  }
+  AppendText(&b, "nsert disk ");
+  AppendNumber(&b, disk);
+  AppendText(&b, " of ");
+  Append(&b, texts->product, kProductNameSize);
+  char place[] = " into drive A: and press Enter.";
+  place[12] = drive;
+  AppendText(&b, place);
+}
+
 int16_t WelcomeAndNoticeRows(const ProductTexts* texts) {
   char sentence[kSentenceSize];
   ComposeSentence(texts, kSentenceWelcome, sentence);

@@ -39,6 +39,14 @@ enum { kSentenceSize = 320 };
 // Writes the sentence into out (kSentenceSize bytes), NUL-terminated.
 void ComposeSentence(const ProductTexts* texts, int16_t kind, char* out);
 
+// The prompt for a volume set's next disk, into out (kSentenceSize bytes):
+// "Insert disk 2 of VEXA into drive A: and press Enter.", behind what stood
+// in the drive: "That is disk 3; insert disk 2 of ...", "That is a disk of
+// another product or version; insert ...", "The disk cannot be read;
+// insert ...". problem is a DiskProblem; found the disk of a wrong volume.
+void ComposeDiskSentence(const ProductTexts* texts, int16_t problem, uint16_t disk, uint16_t found, char drive,
+                         char* out);
+
 // The rows the screens leave for the texts, so that no screen scrolls and
 // the edit field stays on its row: the welcome sentence and the notice
 // together (the last of the 7 rows only by starting the welcome screen one

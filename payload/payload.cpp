@@ -15,11 +15,19 @@ int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* head
   ReadInstallHeader(ReaderData(reader), header);
   if (header->magic2 != kMagic2 || header->magic1 != kMagic1) return kLookupNone;
   StartPayloadCheck(&reader->check, ReaderData(reader));
+  // Only an announcement needs the own file's size, and only with one can
+  // the payload be a volume set.
+  if (!PayloadAnnounced(reader)) {
+    ReaderTake(reader, kInstallHeaderSize);
+    return kLookupFound;
+  }
+  uint32_t firstBytes = 0;
+  int16_t set = FollowVolumeSet(reader, ReaderData(reader), mz.payloadOffset, &firstBytes);
   ReaderTake(reader, kInstallHeaderSize);
-  // Only an announcement needs the own file's size.
-  if (!PayloadAnnounced(reader)) return kLookupFound;
   int32_t size = FileSize(reader->file);
-  return AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, size) ? kLookupFound : kLookupDamaged;
+  return set != kSetMalformed && AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, size, firstBytes)
+             ? kLookupFound
+             : kLookupDamaged;
 }
 
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
@@ -47,14 +55,18 @@ int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* pa
   for (uint16_t i = 0; i < have; ++i) path[i] = static_cast<char>(data[i]);
   ReaderTake(reader, have);
   *length = static_cast<int16_t>(have);
+  if (reader->stopped) return kExtractStopped;
   if (have < wanted || record->size == 0) return kExtractFailed;
   if (record->size == wanted) return kExtractOk;
-  return CopyStored(reader, -1, record->size - wanted) == kCopyLost ? kExtractLost : kExtractFailed;
+  int16_t rest = CopyStored(reader, -1, record->size - wanted);
+  if (reader->stopped) return kExtractStopped;
+  return rest == kCopyLost ? kExtractLost : kExtractFailed;
 }
 
 int16_t SkipFile(PayloadReader* reader, const FileRecord* record) {
   int16_t copied = IsStoredKind(record->compressed) ? CopyStored(reader, -1, record->size)
                                                     : CopyCompressed(reader, -1, record->size);
+  if (reader->stopped) return kExtractStopped;
   return copied == kCopyLost ? kExtractLost : kExtractFailed;
 }
 
@@ -79,10 +91,12 @@ int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {
   int16_t out = plain ? CreateFile(record->name, kAttributeArchive) : -1;
   int16_t copied = IsStoredKind(record->compressed) ? CopyStored(reader, out, record->size)
                                                     : CopyCompressed(reader, out, record->size);
-  if (out < 0) return copied == kCopyLost ? kExtractLost : kExtractFailed;
+  // Abandoned at a volume set's disk prompt: stopped, the cut file removed.
+  if (out < 0) return reader->stopped ? kExtractStopped : copied == kCopyLost ? kExtractLost : kExtractFailed;
   int16_t dated = SetFileTime(out, record->time, record->date);
   int16_t closed = Close(out);
-  int16_t outcome = copied == kCopyLost                                ? kExtractLost
+  int16_t outcome = reader->stopped                                    ? kExtractStopped
+                    : copied == kCopyLost                                ? kExtractLost
                     : copied == kCopyComplete && dated == 0 && closed == 0 ? kExtractOk
                                                                            : kExtractFailed;
   // A file that is not whole was never installed: none is left cut.

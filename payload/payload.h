@@ -14,7 +14,9 @@ enum { kLookupNone = 0, kLookupFound = 1, kLookupDamaged = 2 };
 // kLookupFound when both magic words match (the reader then hands out what
 // follows the header), else kLookupNone; kLookupDamaged instead of
 // kLookupFound when the header announces checksums whose length runs past
-// the own file or its MZ header. reader->file is the open handle, or -1
+// the own file or its MZ header (of a volume set: volume 1's bytes), or a
+// volume set's announcement that cannot be followed. A set is then
+// followed by the reader (FollowVolumeSet). reader->file is the open handle, or -1
 // when the file could not be opened; it stays open whatever the outcome. A
 // defaultDir without NUL is cut at 79 characters.
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header);
@@ -38,7 +40,7 @@ int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
 // when its size is 1 to kFolderPathMax and all of it was read (whether the
 // path is valid is the caller's question); kExtractFailed for any other size
 // or data cut short by the end of the own file; kExtractLost when the own
-// file could not be read.
+// file could not be read; kExtractStopped as for ExtractFile.
 int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length);
 
 // True when name is a plain file name for the current directory: a NUL
@@ -47,19 +49,21 @@ int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* pa
 // DOS would send to the device.
 bool IsPlainFileName(const char* name);
 
-enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };
+enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1, kExtractStopped = 2 };
 // Creates record's file in the current directory (archive attribute), fills
 // it from the own file, sets its time and date and closes it. kExtractOk
 // when the file is complete; kExtractFailed when it is not (not created,
 // a short write, data cut short by the end of the own file, a name that is
 // not plain: no file is created then) with the data consumed all the same;
 // kExtractLost when the reader no longer stands on a record (a compressed
-// block could not be decoded, or the own file could not be read). A file
-// that is not complete is removed again: only whole files stay.
+// block could not be decoded, or the own file could not be read);
+// kExtractStopped when the user abandoned a volume set at a disk prompt
+// (the cut file is removed).
+// A file that is not complete is removed again: only whole files stay.
 int16_t ExtractFile(PayloadReader* reader, const FileRecord* record);
 
 // Consumes a file's data without creating anything: kExtractFailed, or
-// kExtractLost as for ExtractFile.
+// kExtractLost or kExtractStopped as for ExtractFile.
 int16_t SkipFile(PayloadReader* reader, const FileRecord* record);
 
 #endif

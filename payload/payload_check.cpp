@@ -11,10 +11,11 @@ void StartPayloadCheck(PayloadCheck* check, const uint8_t* header) {
   check->crc = 0;
 }
 
-bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize) {
+bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize,
+                      uint32_t firstVolumeBytes) {
   if (!check->announced) return true;
   if (check->length < kInstallHeaderSize + kFileRecordSize || fileSize < 0) return false;
-  uint32_t end = payloadOffset + check->length;
+  uint32_t end = payloadOffset + (firstVolumeBytes ? firstVolumeBytes : check->length);
   // end wraps only when L is near 4 GB, far past any header end.
   return end > payloadOffset && end <= headerEnd && end <= static_cast<uint32_t>(fileSize);
 }

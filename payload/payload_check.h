@@ -20,8 +20,11 @@ void StartPayloadCheck(PayloadCheck* check, const uint8_t* header);
 
 // True when the announced payload fits the own file: from P, L bytes end
 // within the file's size and within the MZ header, and leave room for the
-// header and a terminator. Always true without an announcement.
-bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize);
+// header and a terminator. Of a volume set (firstVolumeBytes not 0) the own
+// file holds only volume 1's bytes: they must fit instead of L. Always true
+// without an announcement.
+bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize,
+                      uint32_t firstVolumeBytes);
 
 // Counts and sums count payload bytes as they are handed out, the header
 // first.

@@ -69,7 +69,7 @@ TEST(PayloadCheck, ThePlainFormatAlwaysMatches) {
   PayloadCheck c;
   StartPayloadCheck(&c, plain.data());
   EXPECT_FALSE(c.announced);
-  EXPECT_TRUE(AnnouncementFits(&c, 28, 0, 0));
+  EXPECT_TRUE(AnnouncementFits(&c, 28, 0, 0, 0));
 }
 
 TEST(PayloadCheck, TheAnnouncedLengthMustFitTheFileAndTheHeader) {
@@ -90,7 +90,7 @@ TEST(PayloadCheck, TheAnnouncedLengthMustFitTheFileAndTheHeader) {
     PutAnnouncement(header.data(), c.length);
     PayloadCheck check;
     StartPayloadCheck(&check, header.data());
-    EXPECT_EQ(AnnouncementFits(&check, 28, c.headerEnd, c.fileSize), c.fits) << c.length << " " << c.fileSize;
+    EXPECT_EQ(AnnouncementFits(&check, 28, c.headerEnd, c.fileSize, 0), c.fits) << c.length << " " << c.fileSize;
   }
 }
 

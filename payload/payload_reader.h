@@ -2,34 +2,83 @@
 // and hands out its bytes strictly forward, each at most once. A refill
 // carries the bytes not yet handed out to the window's start and reads
 // behind them; the reader never seeks back, and seeks forward only to skip
-// what it need not read.
+// what it need not read. Of a volume set it reads the payload stream across
+// the volumes: when one ends, the next is opened beside the own file (or,
+// after the disk prompt, from the disk put in its drive) and checked before
+// a byte of it is handed out.
 #ifndef VEXA_PAYLOAD_PAYLOAD_READER_H
 #define VEXA_PAYLOAD_PAYLOAD_READER_H
 
 #include <stdint.h>
 
 #include "payload/payload_check.h"
+#include "format/volume_format.h"
 
 enum { kReaderWindowSize = 16386 };
+// A volume is looked for in the own file's folder, whose path holds at most
+// 80 characters here, under a name of at most 12.
+enum { kVolumeFolderMax = 80, kVolumePathSize = kVolumeFolderMax + 13 };
+
+// What stood where the next volume of a set should be.
+enum class DiskProblem : int16_t {
+  kNone = 0,
+  kMissing = 1,     // no such file (or no disk, or a drive not ready)
+  kOtherSet = 2,    // a file that is no volume of this set
+  kWrongDisk = 3,   // a volume of this set, but not the one wanted
+  kUnreadable = 4,  // the disk could not be read
+};
+// Asks for disk (1-based) after problem; found is the disk of the volume
+// that stood there (kWrongDisk). True: look again; false: abandon.
+typedef bool (*DiskPrompt)(DiskProblem problem, uint16_t disk, uint16_t found);
 
 struct PayloadReader {
-  int16_t file;      // the open own file, or -1
+  const char* path;  // the own file's path, as opened
+  int16_t file;      // the open own file or volume, or -1
   uint16_t start;    // window[start..end) is read and not yet handed out
   uint16_t end;
-  int32_t windowAt;  // the file offset of window[0]
+  int32_t windowAt;  // the stream offset of window[0]; in volume 1 its file offset
   bool failed;       // a read failed: where the file stands is unknown
   PayloadCheck check;  // the count and CRC-32 of the payload bytes handed out
+  // Volume sets (volumes is 1 otherwise).
+  int32_t volumeLeft;  // payload bytes of the open volume not yet read
+  int32_t fileAt;      // the open file's offset of the next read
+  uint16_t volume;     // the volume open: 1 the own file
+  uint16_t volumes;    // the set's count of volumes
+  uint16_t shared;     // volumes beyond the count of disks: the first of them shares disk 1
+  bool stopped;        // the user abandoned the set at a disk prompt
+  uint8_t expect[10];  // "VXV1", the identity and the number a further volume begins with
+  int16_t digits;      // where the volume number's 3 digits stand in volumePath
+  uint8_t header[kVolumeHeaderSize];  // the header of the volume last opened
+  char volumePath[kVolumePathSize];  // beside the own file: "A:\INSTALL.002"
+  DiskPrompt prompt;   // null: a volume not found ends the stream
 };
 
 // Opens path read-only for reading from offset 0. False, with r->file -1,
 // when it cannot be opened.
 bool OpenReader(PayloadReader* r, const char* path);
+enum { kSetNone = 0, kSetFollowed = 1, kSetMalformed = 2 };
+// Given the install header's bytes (checksums announced): when they
+// announce a volume set, makes the reader follow it: volume 1's payload
+// ends the announced count of bytes after payloadOffset (bytes of the
+// window behind it are dropped), and the further volumes are looked for
+// beside the own file, then on the disk that r->prompt asks for.
+// kSetMalformed, changing nothing, for a set that cannot be followed (a
+// count of volumes or disks out of range, no base name, a volume 1 shorter
+// than the install header). *firstBytes is volume 1's count when followed.
+int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes);
+
+// The disk that volume number goes on: volume 1 and, when the set has fewer
+// disks than volumes, volume 2 on disk 1; every other volume on a disk of
+// its own.
+uint16_t DiskOfVolume(const PayloadReader* r, uint16_t number);
+
 // Closes the own file (if open).
 void CloseReader(PayloadReader* r);
 
 // Makes at least n bytes (at most kReaderWindowSize) stand at ReaderData,
 // refilling when fewer do. Returns the bytes that stand there: fewer than n
-// only when the file ended or a read failed (r->failed).
+// only when the file (the set's last volume) ended, a read failed
+// (r->failed), or the user abandoned the set at a disk prompt (r->stopped).
 uint16_t ReaderFill(PayloadReader* r, uint16_t n);
 
 // The window behind ReaderData.

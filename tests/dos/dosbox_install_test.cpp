@@ -13,8 +13,8 @@
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
 #include "tools/vexapack/build_installer.h"
-#include "tools/vexapack/tool_process_test.h"
-#include "tools/vexarun/readme_example_test.h"
+#include "tests/tool_process.h"
+#include "tests/readme_example.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
     std::vector<std::string> args = {"build", "-o", dir + "/INSTALL.EXE"};
     for (std::string& o : row.options) args.push_back(o.empty() ? dir + "/NOTICE.TXT" : o);
     for (const char* f : {"/README.TXT", "/CONFIG.EXE", "/SETUP.EXE"}) args.push_back(dir + f);
-    tool_process::Result built = tool_process::Vexapack(args);
+    testing_support::ProcessResult built = testing_support::Vexapack(args);
     ASSERT_EQ(built.code, 0) << built.err;
     Scene scene = SceneOf(testing_support::ReadFile(dir + "/INSTALL.EXE"), "ENTER\nENTER\nENTER\nENTER\n");
     Outcome dos = RunDosbox(scene);
@@ -342,15 +342,15 @@ TEST_F(DosboxRun, EveryDefaultDirectoryVexapackAcceptsGivesTheSameTree) {
 }
 
 TEST_F(DosboxRun, TheReadmeExampleWorksAsWritten) {
-  readme_example::Example e = readme_example::Read();
+  testing_support::ReadmeExample e = testing_support::ReadReadmeExample();
   int ran = 0;
   for (const std::string& command : e.commands) {
     if (command.find("--dosbox") == std::string::npos) continue;
     SCOPED_TRACE(command);
     ++ran;
-    readme_example::Ran r = readme_example::RunAsWritten(e, command);
+    testing_support::RanExample r = testing_support::RunAsWritten(e, command);
     EXPECT_EQ(r.result.code, 0) << r.result.err;
-    EXPECT_EQ(tool_process::Names(r.dir + "/tmp/d/VEXA"),
+    EXPECT_EQ(testing_support::Names(r.dir + "/tmp/d/VEXA"),
               (std::vector<std::string>{"CHANGES.TXT", "DRIVERS.LST", "FAQ.TXT"}));
   }
   EXPECT_EQ(ran, 1);

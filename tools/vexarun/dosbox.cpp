@@ -1,71 +1,38 @@
-// Running the installer in DOSBox. A private folder (the helper's drive)
-// holds DOSBox's configuration, the compiled key script, the resident key
-// helper and what comes back: the captures, the key-script flag and the
-// installer's exit code, which the batch file writes from ERRORLEVEL.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
+// Running the installer in DOSBox: the plan of the run, a private folder
+// (the helper's drive) with DOSBox's configuration, the batch file, the
+// compiled key script and the key helper, DOSBox's run, and what comes
+// back: the captures, the key-script flag and the installer's exit code.
 #include <stdlib.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "format/payload_format.h"
-#include "format/dos_name.h"
-#include "platform/dos_services.h"
-#include "platform/host/disk_space.h"
 #include "platform/host/host_drives.h"
-#include "tools/common/command_line.h"
 #include "tools/common/data_files.h"
-#include "tools/common/dosbox_limit.h"
-#include "tools/vexarun/disk_image_drive.h"
+#include "tools/common/whole_file.h"
 #include "tools/vexarun/display.h"
+#include "tools/vexarun/dosbox_batch.h"
+#include "tools/vexarun/dosbox_plan.h"
+#include "tools/vexarun/dosbox_process.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
+#include "tools/vexarun/helper_files.h"
+#include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/stop_signals.h"
-#include "tools/vexarun/terminal.h"
-
-extern char** environ;
 
 namespace vexarun {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char kHelper[] = "VEXAHELP.COM";
-const int kDefaultTimeoutSeconds = 120;
-// How long DOSBox has to end on SIGTERM before it is killed.
-const int kEndGraceMs = 2000;
-enum { kRan = 1, kNoProgram = 0, kFailed = -1, kStopped = -2 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-  return static_cast<bool>(out);
-}
-
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "vexarun: %s\n", message.c_str());
   return code;
 }
 
+<<<<<<< HEAD
+=======
 // The key helper: VEXA_DOS_HELPER, or the one built or installed with
 // vexarun; empty when there is none.
 std::string HelperPath() {
@@ -118,8 +85,12 @@ std::string ShownText(const std::string& path) {
 
 // "mount X "folder" -size ..." with the free space the host engine would
 // report for that drive, so that both engines see the same numbers.
-std::string MountLine(char letter, const std::string& folder, const std::map<char, DiskSpace>& fixed) {
+std::string MountLine(char letter, const std::string& folder, const host::Config& cfg) {
+  const std::map<char, DiskSpace>& fixed = cfg.diskFree;
   std::string line = std::string("mount ") + letter + " \"" + BatchText(folder) + "\"";
+  // DOSBox 0.74 has no write-protected disk: a CD-ROM drive refuses every
+  // write instead (access denied), which the installer answers the same way.
+  if (cfg.writeProtected.count(letter)) line += " -t cdrom";
   DiskSpace space = host::DriveDiskSpace(fixed, letter, folder);
   if (space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
       space.sectorsPerCluster <= 255 && space.bytesPerSector > 0)
@@ -151,7 +122,7 @@ bool DiskMounts(const host::Config& cfg, const std::map<char, std::string>& driv
         *why = disks[n] + ": " + ec.message();
         return false;
       }
-      commands.push_back(image ? ImageMountLine(letter, link) : MountLine(letter, link, cfg.diskFree));
+      commands.push_back(image ? ImageMountLine(letter, link) : MountLine(letter, link, cfg));
       if (commands.back().size() > dosbox_protocol::kMaxDiskCommand) {
         *why = "the private folder's path is too long for a DOSBox command";
         return false;
@@ -279,11 +250,20 @@ bool Timeout(int* seconds, std::string* why) {
   return true;
 }
 
+>>>>>>> main
 // What vexarun ends with when a stop signal came: 128 + the signal.
 int Stopped(int signal) {
   return Fail(128 + signal, signal == SIGINT ? "stopped with Ctrl-C" : "stopped by signal " + std::to_string(signal));
 }
 
+// The key helper: VEXA_DOS_HELPER, or the one built or installed with
+// vexarun; empty when there is none.
+std::string HelperPath() {
+  const char* given = getenv("VEXA_DOS_HELPER");
+  return given ? given : data_files::Find(kHelperName);
+}
+
+// The private folder, removed when it goes unless VEXA_DOSBOX_KEEP is set.
 struct Stage {
   std::string dir;
   ~Stage() {
@@ -295,99 +275,70 @@ struct Stage {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  bool Write(const std::string& name, const std::string& data) const {
+    std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+    out << data;
+    return static_cast<bool>(out);
+  }
+  // The file's contents; empty when DOSBox left none.
+  std::string Read(const std::string& name) const {
+    std::string text, error;
+    return whole_file::ReadText(Path(name), &text, &error) ? text : "";
+  }
 };
 
-}  // namespace
-
-int RunInDosbox(const Options& options, const host::Config& cfg) {
-  return RunInDosbox(options, cfg, DosboxExtras());
+// DOSBox's last line of output, for a DOSBox that could not start at all.
+std::string LastLine(std::string log) {
+  while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) log.pop_back();
+  return log.substr(log.find_last_of('\n') == std::string::npos ? 0 : log.find_last_of('\n') + 1);
 }
+
+}  // namespace
 
 int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras) {
   // The same checks of the drives and the start directory as the host engine.
   std::string error;
   if (!host::Drives().Start(WithoutImages(cfg), &error)) return Fail(kExitUsage, error);
   int timeout = -1;  // a person at an interactive run takes the time they need
-  if (cfg.scripted && !Timeout(&timeout, &error)) return Fail(kExitUsage, error);
-  std::map<char, std::string> images = ImageDrives(cfg);
-  char imageDrive = 0;
-  std::string dosName;
-  bool onImage = InstallerOnImage(options.installer, images, &imageDrive, &dosName);
-  std::error_code ec;
-  if (!onImage && !fs::is_regular_file(options.installer, ec))
-    return Fail(kExitUsage, options.installer + ": no such file");
-  // DOSBox would start nothing and leave the last exit code standing.
-  uintmax_t bytes = onImage ? 0 : fs::file_size(options.installer, ec);
-  if (!ec && bytes > kDosBoxMaxFileBytes)
-    return Fail(kExitNoDosbox, options.installer + ": " + dosbox_limit::Fault(static_cast<size_t>(bytes)));
-  fs::path installer = fs::absolute(options.installer);
-  dosName = onImage ? DosPathOnImage(dosName) : DosFileName(installer.filename().string());
-  if (dosName.empty())
-    return Fail(kExitUsage, options.installer + ": DOSBox needs a DOS 8.3 file name");
-  std::string args;
-  for (const std::string& a : options.args) {
-    if (a.find_first_of("<>|") != std::string::npos)
-      return Fail(kExitUsage, "argument " + a + ": < > | cannot reach the installer through DOSBox");
-    // A line break would end the batch file's command and start another.
-    if (std::any_of(a.begin(), a.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
-      return Fail(kExitUsage, "argument " + ShownText(a) + ": control characters cannot reach the installer "
-                              "through DOSBox");
-    args += " " + BatchText(a);
-  }
+  if (cfg.scripted && !TimeLimit(&timeout, &error)) return Fail(kExitUsage, error);
+  DosboxPlan plan;
+  DosboxRefusal refused;
+  if (!PlanDosboxRun(options, cfg, &plan, &refused)) return Fail(refused.code, refused.message);
   const char* givenDosbox = getenv("VEXA_DOSBOX");
   std::string dosbox = givenDosbox ? givenDosbox : "dosbox";
   std::string helper = HelperPath();
   if (helper.empty())
-    return Fail(kExitUsage, std::string(kHelper) + ": the DOS key helper is in neither " + data_files::Places() +
-                                " (not built or not installed); VEXA_DOS_HELPER names another");
+    return Fail(kExitUsage, std::string(kHelperName) + ": the DOS key helper is in neither " +
+                                data_files::Places() + " (not built or not installed); VEXA_DOS_HELPER names another");
+  std::error_code ec;
   if (!fs::is_regular_file(helper, ec)) return Fail(kExitUsage, helper + ": key helper missing");
   if (!cfg.scripted && !CanOpenWindow(&error))
     return Fail(kExitNoDosbox, "DOSBox cannot open its window: " + error + " (--keys runs it headless)");
 
-  // Drive letters: the mapped folders, the installer's folder (A:
-  //    unless A is mapped elsewhere) and the helper's folder.
-  //    An installer on an image runs from the image's drive.
-  std::map<char, std::string> drives = cfg.drives;
-  std::string installerDir = installer.parent_path().string();
-  char runDrive = onImage ? imageDrive : 'A';
-  if (!drives.count('A') && !onImage) drives['A'] = installerDir;
-  if (!onImage && !fs::equivalent(drives['A'], installerDir, ec)) {
-    runDrive = 0;
-    for (auto& [letter, folder] : drives)
-      if (fs::equivalent(folder, installerDir, ec)) runDrive = letter;
-  }
-  char helperDrive = 0;
-  for (char l = 'Y'; l >= 'D' && !helperDrive; --l)
-    if (!drives.count(l)) helperDrive = l;
-  if (!runDrive)
-    for (char l = 'B'; l < helperDrive && !runDrive; ++l)
-      if (!drives.count(l)) runDrive = l;
-  if (!helperDrive || !runDrive) return Fail(kExitUsage, "no drive letter left for DOSBox's own use");
-  std::vector<std::string> mounted = {installerDir};
-  for (const auto& drive : drives) mounted.push_back(drive.second);
-  for (const std::string& path : mounted)
-    if (!QuotablePath(path))
-      return Fail(kExitUsage,
-                  ShownText(path) + ": DOSBox cannot mount a path that holds a quote or a control character");
-
   // The private folder and its files. A stop signal from here on ends
-  //    DOSBox and removes the folder before vexarun ends.
+  // DOSBox and removes the folder before vexarun ends.
   StopSignals stop;
   Stage stage;
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
   stage.dir = templ;
-  std::map<char, std::vector<std::string>> mounts;
-  if (!DiskMounts(cfg, drives, stage.dir, &mounts, &error)) return Fail(kExitDosboxFailed, error);
-  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty(), mounts);
+  std::map<char, std::vector<std::string>> diskMounts;
+  if (!DiskMounts(cfg, plan, stage.dir, &diskMounts, &error)) return Fail(kExitDosboxFailed, error);
+  std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty(), diskMounts);
   if (extras.clobberRegisters) keys[dosbox_protocol::kOptionsAt] |= dosbox_protocol::kClobberRegisters;
   if (keys.size() > dosbox_protocol::kMaxKeysBytes)
     return Fail(kExitUsage, "--keys " + options.keysFile + ": too long for the DOS key helper (" +
                                 std::to_string(dosbox_protocol::kMaxKeysBytes) + " bytes compiled)");
-  if (!WriteAll(stage.dir + "/KEYS.BIN", keys))
-    return Fail(kExitDosboxFailed, "cannot write the compiled key script");
-  fs::copy_file(helper, stage.dir + "/" + kHelper, ec);
+  if (!stage.Write("KEYS.BIN", keys)) return Fail(kExitDosboxFailed, "cannot write the compiled key script");
+  fs::copy_file(helper, stage.Path(kHelperName), ec);
   if (ec) return Fail(kExitDosboxFailed, helper + ": " + ec.message());
+<<<<<<< HEAD
+  if (!extras.input.empty() && !stage.Write("INPUT.BIN", extras.input))
+    return Fail(kExitDosboxFailed, "cannot write the installer's input");
+  if (!stage.Write("RUN.BAT", BatchFile(RunBatch(plan, extras, !extras.input.empty()))) ||
+      !stage.Write("dosbox.conf", Configuration(cfg.scripted, extras.settings, plan.helperDrive, stage.dir)))
+=======
 
   // The batch file: mounts, the extras, the helper, the start
   //    directory, a clear screen (blank in 07h, cursor at the upper left,
@@ -396,8 +347,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   std::vector<std::string> autoexec = {"@echo off"};
   for (auto& [letter, folder] : drives)
     autoexec.push_back(images.count(letter) ? ImageMountLine(letter, folder)
-                                            : MountLine(letter, fs::absolute(folder).string(), cfg.diskFree));
-  if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir, cfg.diskFree));
+                                            : MountLine(letter, fs::absolute(folder).string(), cfg));
+  if (!drives.count(runDrive)) autoexec.push_back(MountLine(runDrive, installerDir, cfg));
   for (const std::string& line : extras.before) autoexec.push_back(WithDrive(line, helperDrive));
   autoexec.push_back(h + kHelper + " " + h + "KEYS.BIN " + h + "CAPTURE.BIN " + h + "RANOUT.FLG");
   std::string start = cfg.start;
@@ -428,37 +379,32 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
                                    h + "RUN.BAT"};
   if (!WriteAll(stage.dir + "/RUN.BAT", batch) ||
       !WriteAll(stage.dir + "/dosbox.conf", Configuration(cfg.scripted, extras.settings, boot)))
+>>>>>>> main
     return Fail(kExitDosboxFailed, "cannot write the DOSBox configuration");
 
   // The run and what came back.
   std::string why;
-  int ran = stop.Caught() ? kStopped : RunDosbox(dosbox, stage.dir, cfg.scripted, timeout, stop, &why);
-  if (ran == kStopped) return Stopped(stop.Caught());
-  if (ran == kNoProgram)
+  DosboxEnd ran = stop.Caught() ? DosboxEnd::kStopped : RunDosbox(dosbox, stage.dir, cfg.scripted, timeout, stop, &why);
+  if (ran == DosboxEnd::kStopped) return Stopped(stop.Caught());
+  if (ran == DosboxEnd::kNoProgram)
     return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"
                                            : "dosbox is not installed (apt-get install dosbox)");
-  if (ran == kFailed) return Fail(kExitDosboxFailed, why);
+  if (ran == DosboxEnd::kFailed) return Fail(kExitDosboxFailed, why);
   if (extras.inspect) extras.inspect(stage.dir);
-  if (onImage && !ReadAll(stage.dir + "/NOFILE.TXT").empty())
-    return Fail(kExitUsage, options.installer + ": DOSBox finds no such file on drive " + std::string(1, imageDrive) +
-                                ": (" + images[imageDrive] + ")");
-  if (!options.screensDir.empty() &&
-      SplitCaptures(ReadAll(stage.dir + "/CAPTURE.BIN"), options.screensDir) < 0)
+  if (plan.onImage && !stage.Read("NOFILE.TXT").empty())
+    return Fail(kExitUsage, options.installer + ": DOSBox finds no such file on drive " +
+                                std::string(1, plan.runDrive) + ": (" + cfg.drives.at(plan.runDrive) + ")");
+  if (!options.screensDir.empty() && SplitCaptures(stage.Read("CAPTURE.BIN"), options.screensDir) < 0)
     return Fail(kExitDosboxFailed, "the helper's captures are cut short");
-  std::string code = ReadAll(stage.dir + "/EXIT.TXT");
-  while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.pop_back();
-  int64_t exitCode;
-  if (!command_line::ParseNumber(code, 0, 255, &exitCode, &why)) {
-    // DOSBox's last words, for a DOSBox that could not start at all.
-    std::string log = ReadAll(stage.dir + "/dosbox.log");
-    while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) log.pop_back();
-    std::string last = log.substr(log.find_last_of('\n') == std::string::npos ? 0 : log.find_last_of('\n') + 1);
+  int exitCode;
+  if (!ErrorlevelOf(stage.Read("EXIT.TXT"), &exitCode)) {
+    std::string last = LastLine(stage.Read("dosbox.log"));
     return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code" +
                                        (last.empty() ? std::string() : " (DOSBox: " + last + ")"));
   }
-  if (fs::exists(stage.dir + "/RANOUT.FLG", ec))
+  if (fs::exists(stage.Path("RANOUT.FLG"), ec))
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
-  return static_cast<int>(exitCode);
+  return exitCode;
 }
 
 }  // namespace vexarun

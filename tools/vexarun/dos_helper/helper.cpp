@@ -1,4 +1,5 @@
-// The resident test helper for DOSBox runs. Started before the installer as
+// vexarun's resident key helper for DOSBox runs. Started before the
+// installer as
 //
 //   VEXAHELP KEYS.BIN CAPTURE.BIN RANOUT.FLG
 //

@@ -1,0 +1,198 @@
+// A product of about 4 MB cut for 1440 KB floppies and installed on the host
+// engine: from one folder without a prompt, from the disks in order with one
+// prompt per disk, and the faults a set of disks can have.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/dos/dos_engines.h"
+#include "tests/tool_process.h"
+
+namespace {
+
+using namespace dos_engines;
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+// Bytes that do not compress.
+Bytes Random(size_t size, uint32_t seed) {
+  Bytes b(size);
+  uint32_t x = seed * 2654435761u + 1;
+  for (uint8_t& c : b) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<uint8_t>(x >> 24);
+  }
+  return b;
+}
+
+struct Set {
+  std::string dir, product, folder;  // folder: every volume in one place
+  std::vector<std::string> disks;     // DISK1 (INSTALL.EXE, INSTALL.002), DISK2, ...
+  std::string other;                  // a disk 2 of another build of the product
+};
+
+// Builds the product, the set in one folder and the set on its disks, once.
+const Set& TheSet() {
+  static Set set = [] {
+    Set s;
+    s.dir = testing_support::ScratchDir();
+    s.product = s.dir + "/product";
+    for (const char* sub : {"/TEXT", "/CODE", "/DATA"}) fs::create_directories(s.product + sub);
+    for (int i = 0; i < 6; ++i) WriteFile(s.product + "/TEXT/T" + std::to_string(i) + ".TXT", testing_support::Text(220000, i));
+    WriteFile(s.product + "/CODE/PROGRAM.EXE", testing_support::Pattern(400000, 7));
+    WriteFile(s.product + "/README.TXT", testing_support::Text(5000, 9));
+    for (int i = 0; i < 3; ++i) WriteFile(s.product + "/DATA/R" + std::to_string(i) + ".BIN", Random(900000, i));
+    s.folder = s.dir + "/all";
+    fs::create_directories(s.folder);
+    testing_support::ProcessResult built = testing_support::Vexapack(
+        {"build", "--disk", "1440", "--date", "1995-06-01T12:00:00", "-o", s.folder + "/INSTALL.EXE", s.product});
+    EXPECT_EQ(built.code, 0) << built.err;
+    // Each volume on the disk its header names (byte 10).
+    for (const auto& entry : fs::directory_iterator(s.folder)) {
+      Bytes b = ReadFile(entry.path().string());
+      size_t disk = entry.path().extension() == ".EXE" ? 1 : b[10];
+      if (s.disks.size() < disk) s.disks.resize(disk);
+      s.disks[disk - 1] = s.dir + "/disk" + std::to_string(disk);
+      fs::create_directories(s.disks[disk - 1]);
+      fs::copy_file(entry.path(), s.disks[disk - 1] + "/" + entry.path().filename().string());
+    }
+    std::string otherBuild = s.dir + "/otherbuild";
+    fs::create_directories(otherBuild);
+    built = testing_support::Vexapack({"build", "--disk", "1440", "--default-dir", "C:\\OTHER", "-o",
+                                    otherBuild + "/INSTALL.EXE", s.product});
+    EXPECT_EQ(built.code, 0) << built.err;
+    s.other = s.dir + "/other2";
+    fs::create_directories(s.other);
+    fs::copy_file(otherBuild + "/INSTALL.003", s.other + "/INSTALL.003");
+    return s;
+  }();
+  return set;
+}
+
+// The keys to the copy phase: welcome, directory, confirmation.
+const char kToCopy[] = "ENTER\nENTER\nENTER\n";
+
+// Every capture's rows joined, one string per capture.
+std::vector<std::string> Texts(const Outcome& o) {
+  std::vector<std::string> texts;
+  for (const std::string& screen : o.screens) {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += CaptureRow(screen, row) + "\n";
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+int CountWith(const std::vector<std::string>& texts, const std::string& what) {
+  int n = 0;
+  for (const std::string& t : texts) n += t.find(what) != std::string::npos;
+  return n;
+}
+
+std::map<std::string, std::string> Installed(const Outcome& o) {
+  return testing_support::Tree(o.c + "/VEXA");
+}
+
+TEST(VolumeSet, InstallsFromOneFolderWithoutAPromptAndFromTheDisksWithOnePromptPerDisk) {
+  const Set& set = TheSet();
+  ASSERT_EQ(set.disks.size(), 3u) << "about 4 MB on 1440 KB floppies: three disks";
+  std::map<std::string, std::string> product = testing_support::Tree(set.product);
+
+  Scene folder;
+  folder.keys = std::string(kToCopy) + "ESC\n";
+  folder.disks['A'] = {set.folder};
+  Outcome fromFolder = RunHost(folder);
+  EXPECT_EQ(fromFolder.code, 0);
+  EXPECT_EQ(Installed(fromFolder), product);
+  EXPECT_EQ(CountWith(Texts(fromFolder), "Insert disk"), 0);
+
+  Scene disks;
+  disks.keys = std::string(kToCopy) + "disk A: 2\nENTER\ndisk A: 3\nENTER\nESC\n";
+  disks.disks['A'] = set.disks;
+  Outcome fromDisks = RunHost(disks);
+  EXPECT_EQ(fromDisks.code, 0);
+  EXPECT_EQ(Installed(fromDisks), product);
+  std::vector<std::string> texts = Texts(fromDisks);
+  EXPECT_EQ(CountWith(texts, "Insert disk"), 2);
+  EXPECT_EQ(CountWith(texts, "Insert disk 2 of VEXA into drive A: and press"), 1);
+  EXPECT_EQ(CountWith(texts, "Insert disk 3 of VEXA into drive A: and press"), 1);
+}
+
+// Each fault at the disk prompt, then the right disks: the prompt says what
+// stood in the drive, and the set installs whole.
+TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
+  const Set& set = TheSet();
+  std::map<std::string, std::string> product = testing_support::Tree(set.product);
+  struct Case {
+    const char* what;
+    std::vector<std::string> disks;
+    const char* keys;
+    const char* shown;
+    int times;
+  } cases[] = {
+      {"the wrong disk", set.disks, "disk A: 3\nENTER\ndisk A: 2\nENTER\ndisk A: 3\nENTER\n",
+       "That is disk 3; insert disk 2 of VEXA", 1},
+      {"a disk of another set", {set.disks[0], set.other, set.disks[1], set.disks[2]},
+       "disk A: 2\nENTER\ndisk A: 3\nENTER\ndisk A: 4\nENTER\n", "That is a disk of another product or version;", 1},
+      {"an empty drive", set.disks, "disk A: empty\nENTER\ndisk A: 2\nENTER\ndisk A: 3\nENTER\n",
+       "Insert disk 2 of VEXA", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.keys = std::string(kToCopy) + c.keys + "ESC\n";
+    scene.disks['A'] = c.disks;
+    Outcome o = RunHost(scene);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(Installed(o), product);
+    EXPECT_EQ(CountWith(Texts(o), c.shown), c.times);
+  }
+}
+
+// Esc at a disk prompt stops as Esc between two files does: the file cut
+// short by the volume's end is removed, the teardown runs.
+TEST(VolumeSet, EscAtADiskPromptLeavesNoCutFile) {
+  const Set& set = TheSet();
+  std::string missing = testing_support::ScratchDir();
+  fs::copy_file(set.folder + "/INSTALL.EXE", missing + "/INSTALL.EXE");
+  fs::copy_file(set.folder + "/INSTALL.002", missing + "/INSTALL.002");
+  fs::copy_file(set.folder + "/INSTALL.004", missing + "/INSTALL.004");
+  for (const std::vector<std::string>& disks : {set.disks, std::vector<std::string>{missing}}) {
+    Scene scene;
+    scene.keys = std::string(kToCopy) + "ESC\n";
+    scene.disks['A'] = disks;
+    Outcome o = RunHost(scene);
+    EXPECT_EQ(o.code, 0);
+    std::vector<std::string> texts = Texts(o);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_NE(texts[texts.size() - 2].find("disk 2 of VEXA into"), std::string::npos) << texts[texts.size() - 2];
+    EXPECT_EQ(texts.back(), std::string(25, '\n')) << "the teardown ran";
+    // Every file installed is whole: the one cut at the prompt is gone.
+    std::map<std::string, std::string> installed = Installed(o), product = testing_support::Tree(set.product);
+    EXPECT_FALSE(installed.empty());
+    for (const auto& [path, contents] : installed)
+      if (path.back() != '/') EXPECT_EQ(contents, product[path]) << path;
+    EXPECT_LT(installed.size(), product.size());
+  }
+}
+
+TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
+  const Set& set = TheSet();
+  std::string damaged = testing_support::ScratchDir();
+  for (const auto& entry : fs::directory_iterator(set.folder))
+    fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
+  Bytes v2 = ReadFile(damaged + "/INSTALL.002");
+  v2[v2.size() / 2] ^= 0x10;
+  WriteFile(damaged + "/INSTALL.002", v2);
+  Scene scene;
+  scene.keys = std::string(kToCopy) + "ENTER\n";
+  scene.disks['A'] = {damaged};
+  Outcome o = RunHost(scene);
+  EXPECT_EQ(o.code, 4);
+  EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+}
+
+}  // namespace
