@@ -56,7 +56,6 @@ function(vexa_dos_assemble out src)
   set(${out} ${o} PARENT_SCOPE)
 endfunction()
 
-<<<<<<< HEAD
 # vexa_dos_image(<output> <linker script> <sources...>): links .S and .cpp
 # sources with the DOS toolchain by the linker script into a flat image at
 # <output>.bin. Relative paths are relative to the calling folder.
@@ -84,7 +83,8 @@ function(vexa_dos_image output script)
     COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${output}.bin
     DEPENDS ${objects} ${script}
     COMMENT "DOS link ${name}")
-=======
+endfunction()
+
 # vexa_dos_program(<out.exe> <object>...): links the objects (start.S's
 # first) with the DOS layer's linker script into an MZ program: GNU ld, the
 # load image cut out by objcopy, the MZ header written by mkexe, which
@@ -102,5 +102,4 @@ function(vexa_dos_program exe)
     COMMAND $<TARGET_FILE:mkexe> ${image} ${exe}
     DEPENDS ${ARGN} ${script} mkexe
     COMMENT "DOS link ${name}.EXE")
->>>>>>> main
 endfunction()

@@ -3,11 +3,8 @@
 
 #include <cstdlib>
 
-<<<<<<< HEAD
-#include "platform/host/capture_file.h"
-=======
 #include "format/upper_case.h"
->>>>>>> main
+#include "platform/host/capture_file.h"
 #include "platform/video.h"
 
 namespace host {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "format/payload_rules.h"
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
 #include "tools/vexapack/build_installer.h"
@@ -96,12 +97,12 @@ TEST(DosStub, IsAnMzProgramReadyForAPayload) {
   EXPECT_EQ(info.relocationOffset, 0x1C);
   EXPECT_EQ(info.payloadOffset, 28u);
   EXPECT_EQ(info.imageEnd, stub.size());
-  EXPECT_FALSE(pack::CarriesPayload(stub, info));
+  EXPECT_EQ(FindPayload(stub.data(), static_cast<uint32_t>(stub.size()), &info), PayloadFault::kNoRoom);
   // All the memory DOS has: RunProgram gives back what it does not need.
   EXPECT_EQ(stub[12] | stub[13] << 8, 0xFFFF);
   Bytes installer = InstallerOf(Product());
   ASSERT_TRUE(pack::ReadMzHeader(installer, &info, &error)) << error;
-  EXPECT_TRUE(pack::CarriesPayload(installer, info));
+  EXPECT_EQ(FindPayload(installer.data(), static_cast<uint32_t>(installer.size()), &info), PayloadFault::kNone);
 }
 
 TEST_F(DosboxRun, WholeInstallationOfStoredAndCompressedFiles) {

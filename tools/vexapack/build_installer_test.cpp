@@ -26,7 +26,7 @@ using testing_support::WriteDated;
 struct StoredRecord {
   std::string name;
   int32_t size;
-  uint8_t flag;
+  uint8_t kind;
   uint16_t time, date;
   Bytes data;
 };
@@ -48,7 +48,7 @@ std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, s
     StoredRecord r;
     r.size = static_cast<int32_t>(Le32(&exe[at]));
     r.name = reinterpret_cast<const char*>(&exe[at + 4]);
-    r.flag = exe[at + 17];
+    r.kind = exe[at + 17];
     r.time = Le16(&exe[at + 18]);
     r.date = Le16(&exe[at + 20]);
     r.data.assign(exe.begin() + at + 22, exe.begin() + at + 22 + r.size);
@@ -83,7 +83,7 @@ TEST_F(BuildTest, FolderEntriesByNameThenFilesInOrderWithDosDatesAndClusterKb) {
   const char* names[] = {"A.DAT", "README.TXT", "SETUP", "ZZ.BIN", "B.BIN"};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(records[i].name, names[i]);
   EXPECT_EQ(records[1].data, testing_support::Text(4097, 1));
-  EXPECT_EQ(records[1].flag, 0);
+  EXPECT_EQ(records[1].kind, 0);
   // 10:51:15 rounds down to 10:51:14; a time before 1980 becomes 1 January
   // 1980.
   EXPECT_EQ(records[1].time, 0x5667);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "format/payload_format.h"
+#include "format/payload_rules.h"
 #include "platform/host/host_machine.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
@@ -26,12 +26,8 @@ namespace {
 void WarnWithoutPayload(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  bool found = false;
-  if (exe.size() >= kMzHeaderSize) {
-    size_t p = ReadMzLayout(exe.data()).payloadOffset;
-    found = p + kInstallHeaderSize <= exe.size() && HasPayloadMagic(exe.data() + p);
-  }
-  if (!found)
+  MzLayout mz;
+  if (FindPayload(exe.data(), static_cast<uint32_t>(exe.size()), &mz) != PayloadFault::kNone)
     std::fprintf(stderr, "vexarun: %s: no installer payload found; the installer ends with exit code 0\n",
                  path.c_str());
 }
