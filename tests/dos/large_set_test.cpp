@@ -66,7 +66,7 @@ TEST(LargeSet, EightMegabytesInstallInDosbox) {
   if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed";
   std::string dir = testing_support::ScratchDir();
   std::string product = MakeProduct(dir, 8, 5, 20);
-  Outcome o = RunDosbox(SetScene(dir, product, "3M"));
+  Outcome o = RunDosbox(SetScene(dir, product, "1M"));
   EXPECT_EQ(o.code, 0);
   EXPECT_TRUE(testing_support::Tree(o.c + "/VEXA") == testing_support::Tree(product));
 }
