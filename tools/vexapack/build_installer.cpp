@@ -9,6 +9,7 @@
 #include "pack/payload_stream.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/default_dir.h"
+#include "tools/vexapack/dos_path_check.h"
 #include "tools/vexapack/dry_run.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/input_tree.h"
@@ -38,6 +39,12 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
     for (const std::string& f : faults) *error += (error->empty() ? "" : "\n") + f;
     return false;
   }
+  std::string warning;
+  if (!CheckDosPathLimit(tree, defaultDir, &why, &warning)) {
+    *error = why;
+    return false;
+  }
+  if (!warning.empty()) std::fprintf(stderr, "vexapack: warning: %s\n", warning.c_str());
   if (report)
     for (const Renamed& r : tree.renamed) std::fprintf(report, "%s -> %s\n", r.hostPath.c_str(), r.dosPath.c_str());
   pack::Payload payload;
