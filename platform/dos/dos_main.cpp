@@ -1,10 +1,11 @@
-// The installer's entry in real mode, called by the start-up code once the
-// segments, the stack and .bss are ready.
-#include "installer/install_run.h"
+// The program's entry in real mode, called by the start-up code once the
+// segments, the stack and .bss are ready: it starts the console and hands
+// the command line to the program (platform/program_main.h).
 #include "platform/command_tail.h"
 #include "platform/dos/dos_video.h"
 #include "platform/dos/real_mode.h"
 #include "platform/dos_services.h"
+#include "platform/program_main.h"
 #include "platform/video.h"
 
 namespace {
@@ -38,5 +39,5 @@ extern "C" [[noreturn]] void DosMain() {
   CopyCommandTail();
   args[0] = ProgramPath();
   int16_t argc = SplitCommandTail(tail, args, kMaxArgs);
-  Terminate(InstallRun(argc, args));
+  Terminate(ProgramMain(argc, args));
 }

@@ -4,23 +4,27 @@
 // request the browser makes. Checks that the page asks for nothing outside
 // its folder, that DOSBox shows the installer's screens as the host
 // engine's pictures show them (welcome, directory, confirmation, final),
-// that Enter three times installs, that the page lists every file the host
-// engine installed, and that Esc ends the installer. Screenshots go to the
-// output folder.
+// that Enter three times installs, that Enter on the final screen starts the
+// demo's configuration program, whose screens appear as its pictures in
+// DOSBox show them (the settings, one changed, saved), and that the page
+// then lists every file the two runs on the host left, the configuration's
+// VEXA.INI included. Screenshots go to the output folder.
 //
-//   node web_page_test.mjs SITE REFERENCE HOST_C OUT
+//   node web_page_test.mjs SITE REFERENCE CONFIG_REFERENCE HOST_C OUT
 //
 // SITE: the folder vexapack web wrote; REFERENCE: vexarun --png pictures
 // of the same installer with keys ENTER ENTER ENTER ESC (0001 welcome,
-// 0002 directory, 0003 confirmation, 0004 final); HOST_C: the host
-// engine's drive C: after that run; OUT: where screenshots go.
+// 0002 directory, 0003 confirmation, 0004 final); CONFIG_REFERENCE: those
+// of the configuration program in DOSBox with keys DOWN LEFT, ENTER, ENTER
+// (0001 its settings, 0002 the interrupt changed, 0003 saved); HOST_C: the
+// host engine's drive C: after both runs; OUT: where screenshots go.
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import puppeteer from "puppeteer-core";
 
-const [site, reference, hostC, out] = process.argv.slice(2).map((p) => path.resolve(p));
+const [site, reference, configReference, hostC, out] = process.argv.slice(2).map((p) => path.resolve(p));
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const TIMEOUT_MS = 90000;
 // A DOSBox frame and a picture of the same screen differ only where the
@@ -150,7 +154,14 @@ async function main() {
     await waitForScreen(page, "confirmation", path.join(reference, "0003.png"));
     await page.keyboard.press("Enter");
     await waitForScreen(page, "final", path.join(reference, "0004.png"));
-    await page.keyboard.press("Escape");
+    await page.keyboard.press("Enter");
+    await waitForScreen(page, "configuration", path.join(configReference, "0001.png"));
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowLeft");
+    await waitForScreen(page, "configuration changed", path.join(configReference, "0002.png"));
+    await page.keyboard.press("Enter");
+    await waitForScreen(page, "configuration saved", path.join(configReference, "0003.png"));
+    await page.keyboard.press("Enter");
     await page.waitForSelector("#installed:not([hidden])", { timeout: TIMEOUT_MS }).catch(() => {});
     const listed = await page.$$eval("#files li", (items) => items.map((li) => li.textContent));
     const expected = hostFiles(hostC);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The page of vexapack web in Chromium: makes the demo's installer, its page,
-# and the host engine's pictures of the same keys, then drives the browser
-# (web_page_test.mjs). Everything it made, screenshots included, stays in
-# BUILD/web-test/. Exit code 77 (skipped) without chromium, node or the npm
-# packages (npm ci).
+# The page of vexapack web in Chromium: makes the demo's installer (with its
+# configuration program), its page, the host engine's pictures of the same
+# keys and DOSBox's pictures of the configuration program, run on the files
+# the host engine installed, then drives the browser (web_page_test.mjs).
+# Everything it made, screenshots included, stays in BUILD/web-test/. Exit
+# code 77 (skipped) without chromium, node, the npm packages (npm ci) or
+# DOSBox.
 #
 #   tests/web/web_page_test.sh BUILD
 set -euo pipefail
@@ -13,12 +15,19 @@ out=$build/web-test
 if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ]; then echo "chromium is not installed (apt-get install chromium): skipped"; exit 77; fi
 if ! command -v node >/dev/null; then echo "node is not installed: skipped"; exit 77; fi
 if [ ! -d "$root/node_modules/puppeteer-core" ]; then echo "the npm packages are not installed (npm ci): skipped"; exit 77; fi
+if ! command -v "${VEXA_DOSBOX:-dosbox}" >/dev/null; then echo "dosbox is not installed (apt-get install dosbox): skipped"; exit 77; fi
 
 rm -rf "$out"
 mkdir -p "$out/host-c"
-"$build/vexapack" build -o "$out/INSTALL.EXE" "$root/examples/demo" >/dev/null
+"$build/vexapack" build -o "$out/INSTALL.EXE" "$root/examples/demo" "$build/demo/CONFIG.EXE" >/dev/null
 "$build/vexapack" web -o "$out/site" "$out/INSTALL.EXE"
 printf 'ENTER\nENTER\nENTER\nESC\n' >"$out/keys.txt"
 "$build/vexarun" --keys "$out/keys.txt" --screens "$out/reference" --png --drive C="$out/host-c" --start 'C:\' \
   "$out/INSTALL.EXE"
-node "$root/tests/web/web_page_test.mjs" "$out/site" "$out/reference" "$out/host-c" "$out/screenshots"
+# The configuration program as the page's run will start it: in the
+# destination, with the interrupt changed and saved.
+printf 'DOWN LEFT\nENTER\nENTER\n' >"$out/config-keys.txt"
+"$build/vexarun" --dosbox --keys "$out/config-keys.txt" --screens "$out/config-reference" --png \
+  --drive C="$out/host-c" --start 'C:\VEXA' "$build/demo/CONFIG.EXE" 2>/dev/null
+node "$root/tests/web/web_page_test.mjs" "$out/site" "$out/reference" "$out/config-reference" "$out/host-c" \
+  "$out/screenshots"

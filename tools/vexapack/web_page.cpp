@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "tools/common/data_files.h"
-#include "tools/vexapack/child_process.h"
+#include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
+#include "tools/vexapack/product_options.h"
 #include "format/volume_format.h"
 #include "tools/vexapack/payload_walk.h"
 #include "web_assets.h"
@@ -188,9 +189,9 @@ bool WelcomePicture(const std::string& installer, const std::string& dosName, co
   for (const Volume& v : volumes)
     if (!ec) fs::copy_file(v.path, scratch + "/a/" + v.dosName, ec);
   bool ok = !ec && WriteText(scratch + "/keys.txt", "ESC\n");
-  ChildResult r;
+  child_process::Result r;
   if (ok)
-    r = RunChild({vexarun, "--keys", scratch + "/keys.txt", "--screens", scratch + "/screens", "--png", "--drive",
+    r = child_process::Run({vexarun, "--keys", scratch + "/keys.txt", "--screens", scratch + "/screens", "--png", "--drive",
                   "A=" + scratch + "/a", "--drive", "C=" + scratch + "/c", "--start", "C:\\",
                   scratch + "/a/" + dosName});
   ok = ok && r.started && r.code == 0 && fs::is_regular_file(scratch + "/screens/0001.png");
@@ -203,7 +204,8 @@ bool WelcomePicture(const std::string& installer, const std::string& dosName, co
   return false;
 }
 
-bool WriteFolder(const WebOptions& options, const std::string& dosName, const std::vector<Volume>& volumes,
+bool WriteFolder(const WebOptions& options, const std::string& dosName, const std::string& title,
+                 const std::vector<Volume>& volumes,
                  const std::string& emulator, const std::string& version, const std::string& dir,
                  std::string* error) {
   std::error_code ec;
@@ -215,7 +217,7 @@ bool WriteFolder(const WebOptions& options, const std::string& dosName, const st
     links += std::string(links.empty() ? ", with the further volumes of its set: " : ", ") + "<a href=\"" +
              v.dosName + "\" download>" + v.dosName + "</a> (" + Grouped(fs::file_size(v.path, ec)) + " bytes)";
   }
-  std::string page = Filled(web_assets::kIndexHtml, {{"TITLE", HtmlEscaped("Try " + dosName + " in your browser")},
+  std::string page = Filled(web_assets::kIndexHtml, {{"TITLE", HtmlEscaped(title)},
                                                      {"INSTALLER", HtmlEscaped(dosName)},
                                                      {"INSTALLER_URL", HtmlEscaped(UrlEscaped(dosName))},
                                                      {"SIZE", Grouped(size)},
@@ -284,7 +286,11 @@ bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) 
   }
   std::error_code ec;
   chmod(temp.c_str(), 0755);
-  bool ok = WriteFolder(options, dosName, volumes, emulator, version, temp, error);
+  // The page names the product as its screens do; an installer without
+  // product texts by its file.
+  std::string product = ProductTitle(bytes);
+  std::string title = "Try " + (product.empty() ? dosName : product) + " in your browser";
+  bool ok = WriteFolder(options, dosName, title, volumes, emulator, version, temp, error);
   if (ok) {
     fs::remove_all(output, ec);
     fs::rename(temp, output, ec);
@@ -300,8 +306,8 @@ bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) 
   std::fprintf(out,
                "%s: the page for %s with DOSBox (emulators %s), %d files, %s bytes.\n"
                "Browsers load WebAssembly only from a web server, not from file://. Serve the folder with\n"
-               "    python3 -m http.server -d %s\n"
-               "and open http://localhost:8000/ in the browser.\n",
+               "    python3 -m http.server --bind 127.0.0.1 -d %s\n"
+               "and open http://127.0.0.1:8000/ in the browser.\n",
                options.output.c_str(), dosName.c_str(), version.c_str(), files, Grouped(total).c_str(),
                ShellWord(options.output).c_str());
   return true;

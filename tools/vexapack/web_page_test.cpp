@@ -7,14 +7,14 @@
 #include <regex>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
-using tool_process::Result;
-using tool_process::Vexapack;
+using Result = testing_support::ProcessResult;
+using testing_support::Vexapack;
 
 std::string Text(const std::string& path) {
   Bytes b = testing_support::ReadFile(path);
@@ -32,7 +32,7 @@ std::vector<std::string> Files(const std::string& dir) {
 
 struct WebTest : ::testing::Test {
   std::string dir = testing_support::ScratchDir();
-  std::string emulator = tool_process::Tool("dos/emulators");
+  std::string emulator = testing_support::ToolPath("dos/emulators");
   std::string installer = dir + "/INSTALL.EXE";
   Bytes installerBytes;
 
@@ -49,7 +49,7 @@ struct WebTest : ::testing::Test {
     std::string run = dir + "/welcome-run";
     fs::create_directories(run + "/c");
     testing_support::WriteFile(run + "/keys.txt", Bytes{'E', 'S', 'C', '\n'});
-    tool_process::Run({tool_process::Tool("vexarun"), "--keys", run + "/keys.txt", "--screens", run + "/s", "--png",
+    testing_support::RunProcess({testing_support::ToolPath("vexarun"), "--keys", run + "/keys.txt", "--screens", run + "/s", "--png",
                        "--drive", "C=" + run + "/c", "--start", "C:\\", exe});
     return Text(run + "/s/0001.png");
   }
@@ -60,7 +60,8 @@ TEST_F(WebTest, FolderHoldsThePageTheInstallerDosboxAndItsLicence) {
   Result r = Vexapack({"web", "-o", site, installer});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("\n    python3 -m http.server -d " + site + "\n"), std::string::npos) << r.out;
+  // A server for this machine only.
+  EXPECT_NE(r.out.find("\n    python3 -m http.server --bind 127.0.0.1 -d " + site + "\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("not from file://"), std::string::npos) << r.out;
   EXPECT_EQ(Files(site), (std::vector<std::string>{"INSTALL.EXE", "emulators/emulators.js", "emulators/wdosbox.js",
                                                    "emulators/wdosbox.wasm", "index.html", "licenses/README.txt",
@@ -97,6 +98,24 @@ TEST_F(WebTest, NamesAreEscapedForHtmlAndUrls) {
   EXPECT_NE(page.find("data-installer=\"A&amp;B#1.EXE\""), std::string::npos);
   EXPECT_NE(page.find("href=\"A%26B%231.EXE\" download>Download A&amp;B#1.EXE</a>"), std::string::npos);
   EXPECT_TRUE(fs::exists(dir + "/site/A&B#1.EXE"));
+}
+
+TEST_F(WebTest, TitleNamesTheProductByItsTextsOrElseTheFile) {
+  // Without product texts (the fixture's installer) the file names it.
+  ASSERT_EQ(Vexapack({"web", "-o", dir + "/plain", installer}).code, 0);
+  EXPECT_NE(Text(dir + "/plain/index.html").find("<title>Try INSTALL.EXE in your browser</title>"), std::string::npos);
+
+  std::string stub = dir + "/STUB.EXE";
+  testing_support::WriteFile(stub, testing_support::StubWithTexts());
+  testing_support::WriteFile(dir + "/README.TXT", testing_support::Text(100, 1));
+  std::string named = dir + "/SETUP.EXE";
+  Result r = Vexapack({"build", "-o", named, "--stub", stub, "--product", "R&D Tools", "--product-version", "2.1",
+                       dir + "/README.TXT"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(Vexapack({"web", "-o", dir + "/site", named}).code, 0);
+  std::string page = Text(dir + "/site/index.html");
+  EXPECT_NE(page.find("<title>Try R&amp;D Tools 2.1 in your browser</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<h1>Try R&amp;D Tools 2.1 in your browser</h1>"), std::string::npos) << page;
 }
 
 TEST_F(WebTest, EarlierPageIsReplacedAndAnyOtherFolderRefused) {
@@ -149,7 +168,7 @@ TEST_F(WebTest, TheFolderAShellStandsInIsRefusedAndKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cwd + " " + c.output);
-    Result r = tool_process::Run({"/bin/sh", "-c", "cd '" + c.cwd + "' && exec '" + tool_process::Tool("vexapack") +
+    Result r = testing_support::RunProcess({"/bin/sh", "-c", "cd '" + c.cwd + "' && exec '" + testing_support::ToolPath("vexapack") +
                                                         "' web -o '" + c.output + "' '" + site + "/INSTALL.EXE'"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, c.output + ": is the current folder or holds it; name the page's folder from outside it\n");

@@ -6,10 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "format/payload_format.h"
+#include "format/payload_rules.h"
 #include "platform/host/host_machine.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
+#include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/png_capture.h"
 #include "tools/vexarun/screens_folder.h"
@@ -25,14 +26,28 @@ namespace {
 void WarnWithoutPayload(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  bool found = false;
-  if (exe.size() >= kMzHeaderSize) {
-    size_t p = ReadMzLayout(exe.data()).payloadOffset;
-    found = p + kInstallHeaderSize <= exe.size() && HasPayloadMagic(exe.data() + p);
-  }
-  if (!found)
+  MzLayout mz;
+  if (FindPayload(exe.data(), static_cast<uint32_t>(exe.size()), &mz) != PayloadFault::kNone)
     std::fprintf(stderr, "vexarun: %s: no installer payload found; the installer ends with exit code 0\n",
                  path.c_str());
+}
+
+// The program the installer asked to start and vexarun did not, if any: a
+// DOS program (an MZ header, or a .COM file) runs only in DOSBox; anything
+// else only with --run-host-programs.
+void SayRefusedProgram(const host::Machine& machine) {
+  const std::string& program = machine.refusedProgram;
+  if (program.empty()) return;
+  std::ifstream in(machine.drives.HostPath(program), std::ios::binary);
+  char magic[2] = {};
+  bool mz = in.read(magic, 2) && ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
+  bool com = program.size() > 4 && program.compare(program.size() - 4, 4, ".COM") == 0;
+  if (mz || com)
+    std::fprintf(stderr, "vexarun: did not start %s: it is a DOS program, which the host engine does not run; "
+                 "vexarun --dosbox runs the installer and it in DOSBox\n", program.c_str());
+  else
+    std::fprintf(stderr, "vexarun: did not start %s: programs from an installer run on this machine only with "
+                 "--run-host-programs\n", program.c_str());
 }
 
 int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
@@ -43,9 +58,7 @@ int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
     return vexarun::kExitUsage;
   }
   int code = cfg.scripted ? machine.RunInstaller(o.args) : vexarun::RunInTerminal(machine, o.args);
-  if (!machine.refusedProgram.empty())
-    std::fprintf(stderr, "vexarun: did not start %s: programs from an installer run on this machine only with "
-                 "--run-host-programs\n", machine.refusedProgram.c_str());
+  SayRefusedProgram(machine);
   return code;
 }
 
@@ -71,7 +84,7 @@ int main(int argc, char** argv) {
   app.add_flag("--png", o.png, "Also NNNN.png, each capture as the VGA text mode shows it")->needs(screens);
   // One value per occurrence, so that a --drive just before the installer
   // does not take the installer as a second folder.
-  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (with --dosbox also a floppy image, X=FILE)")
+  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (X=DIR:ro write-protected; with --dosbox also a floppy image, X=FILE)")
       ->allow_extra_args(false);
   app.add_option("--start", o.start, "Current drive and directory at start (default A:\\)");
   app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")
