@@ -28,6 +28,7 @@
 #include "tools/common/data_files.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_path_check.h"
 #include "tools/vexapack/input_tree.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
@@ -555,6 +556,12 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
     for (const std::string& f : faults) *error += (error->empty() ? "" : "\n") + f;
     return false;
   }
+  std::string warning;
+  if (!CheckDosPathLimit(tree, defaultDir, &why, &warning)) {
+    *error = why;
+    return false;
+  }
+  if (!warning.empty()) std::fprintf(stderr, "vexapack: warning: %s\n", warning.c_str());
   if (report)
     for (const Renamed& r : tree.renamed) std::fprintf(report, "%s -> %s\n", r.hostPath.c_str(), r.dosPath.c_str());
   pack::Payload payload;

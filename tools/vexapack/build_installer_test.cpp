@@ -406,6 +406,14 @@ const Refusal kRefusals[] = {
     {"no drive letter", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--default-dir", "1:\\VEXA", Make(d + "/A.TXT", 9)}; },
      "", "no drive letter"},
+    // \GAMES\VEXADEMO and a folder path of 49 characters: 65 from the root.
+    {"folder past DOS's path limit", [](auto d, auto s) {
+       Make(d + "/p/SHORT/A.TXT", 9);
+       Make(d + "/p/PAST/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/B.TXT", 9);
+       return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\GAMES\\VEXADEMO", d + "/p"}; },
+     "p/PAST/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH",
+     "the deepest folder, C:\\GAMES\\VEXADEMO\\PAST\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH below the "
+     "default directory, is 65 characters long from the root, past the 64 that DOS allows"},
     {"default directory too long", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\" + std::string(44, 'A'),
                                        Make(d + "/A.TXT", 9)}; },
@@ -430,6 +438,22 @@ TEST_F(BuildTest, EachRefusalIsOneLineNamingTheFileAndLeavesNoOutput) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(testing_support::Names(outDir), before);
   }
+}
+
+// A tree that fits below its default directory but not below the longest
+// destination a user can type builds, with a warning that says how long a
+// destination may be.
+TEST_F(BuildTest, ATreeThatATypedDestinationCouldTakePastDosPathLimitWarns) {
+  Make(dir + "/p/A234567/B2345678/C2345678/D2345678/F.TXT", 9);  // 34 characters deep
+  Make(dir + "/q/A234567/B2345678/F.TXT", 9);                    // 16: fits below any
+  Result r = Vexapack({"build", "-o", out + "/P.EXE", "--stub", stub, dir + "/p"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "vexapack: warning: the deepest folder, A234567\\B2345678\\C2345678\\D2345678, passes the 64 "
+                   "characters that DOS allows a path when a user types a destination longer than 31 characters "
+                   "(the installer's editor takes 46); the installer then fails that folder and its files\n");
+  r = Vexapack({"build", "-o", out + "/Q.EXE", "--stub", stub, dir + "/q"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(BuildTest, AnExistingOutputStaysWhenTheBuildIsRefused) {
