@@ -56,6 +56,35 @@ function(vexa_dos_assemble out src)
   set(${out} ${o} PARENT_SCOPE)
 endfunction()
 
+# vexa_dos_image(<output> <linker script> <sources...>): links .S and .cpp
+# sources with the DOS toolchain by the linker script into a flat image at
+# <output>.bin. Relative paths are relative to the calling folder.
+function(vexa_dos_image output script)
+  set(objects)
+  foreach(src ${ARGN})
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endif()
+    if(src MATCHES "\\.S$")
+      vexa_dos_assemble(o ${src})
+    else()
+      vexa_dos_compile(o ${src})
+    endif()
+    list(APPEND objects ${o})
+  endforeach()
+  if(NOT IS_ABSOLUTE ${script})
+    set(script ${CMAKE_CURRENT_SOURCE_DIR}/${script})
+  endif()
+  get_filename_component(name ${output} NAME)
+  set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
+  add_custom_command(OUTPUT ${output}.bin
+    COMMAND ${VEXA_LD} -m elf_i386 -nostdlib --no-warn-rwx-segments -T ${script}
+            -o ${elf} ${objects}
+    COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${output}.bin
+    DEPENDS ${objects} ${script}
+    COMMENT "DOS link ${name}")
+endfunction()
+
 # vexa_dos_program(<out.exe> <object>...): links the objects (start.S's
 # first) with the DOS layer's linker script into an MZ program: GNU ld, the
 # load image cut out by objcopy, the MZ header written by mkexe, which

@@ -102,7 +102,7 @@ enum {
   kFileRecordSize = 22,
   kRecordSizeField = 0,     // signed 32-bit decoded length; 0: the terminator
   kRecordName = 4,          // 13 bytes, 8.3 name NUL-padded
-  kRecordKind = 17,         // the "compressed" byte, see the kinds below
+  kRecordKind = 17,         // the kind byte, see the kinds below
   kRecordTime = 18,         // DOS packed time
   kRecordDate = 20,         // DOS packed date
   kNameSize = 13,
@@ -132,7 +132,7 @@ enum { kFolderPathMax = 64 };
 struct FileRecord {
   int32_t size;           // decoded length; 0 marks the terminator
   char name[kNameSize];   // 8.3 name, NUL-padded (may lack a NUL)
-  uint8_t compressed;     // the kind byte: kKindStored or LZW
+  uint8_t kind;           // the kind byte: stored, LZW or folder (the kinds above)
   uint16_t time;          // DOS packed time
   uint16_t date;          // DOS packed date
 };
@@ -140,7 +140,7 @@ struct FileRecord {
 inline void ReadFileRecordFields(const uint8_t* p, FileRecord* record) {
   record->size = static_cast<int32_t>(Le32(p + kRecordSizeField));
   for (int16_t i = 0; i < kNameSize; ++i) record->name[i] = static_cast<char>(p[kRecordName + i]);
-  record->compressed = p[kRecordKind];
+  record->kind = p[kRecordKind];
   record->time = Le16(p + kRecordTime);
   record->date = Le16(p + kRecordDate);
 }
@@ -148,7 +148,7 @@ inline void ReadFileRecordFields(const uint8_t* p, FileRecord* record) {
 inline void PutFileRecord(uint8_t* p, const FileRecord& record) {
   PutLe32(p + kRecordSizeField, static_cast<uint32_t>(record.size));
   for (int16_t i = 0; i < kNameSize; ++i) p[kRecordName + i] = static_cast<uint8_t>(record.name[i]);
-  p[kRecordKind] = record.compressed;
+  p[kRecordKind] = record.kind;
   PutLe16(p + kRecordTime, record.time);
   PutLe16(p + kRecordDate, record.date);
 }

@@ -1,6 +1,6 @@
 #include "installer/folder_place.h"
 
-#include "format/payload_format.h"
+#include "format/payload_rules.h"
 #include "platform/dos_services.h"
 
 namespace {
@@ -18,7 +18,7 @@ bool ReturnToDestination(FolderPlace* place) {
 }
 
 int16_t EnterFolder(const char* path, int16_t n, FolderPlace* place) {
-  if (!ReturnToDestination(place) || !IsValidFolderPath(path, n)) return kFolderFailed;
+  if (!ReturnToDestination(place) || CheckFolderRecord(n, path) != RecordFault::kNone) return kFolderFailed;
   if (n == 1 && path[0] == '\\') return kFolderEntered;
   // Each component is a valid 8.3 name: at most 12 characters.
   char component[kDosNameMax + 1];

@@ -2,6 +2,7 @@
 // its progress list, the teardown and the hand-over to "CONFIG.EXE".
 #include "installer/install_run.h"
 
+#include "format/payload_rules.h"
 #include "installer/dialogue.h"
 #include "installer/folder_place.h"
 #include "installer/product_texts.h"

@@ -13,11 +13,6 @@ bool ReadMzHeader(const std::vector<uint8_t>& exe, MzLayout* info, std::string* 
   return false;
 }
 
-bool CarriesPayload(const std::vector<uint8_t>& exe, const MzLayout& info) {
-  size_t p = info.payloadOffset;
-  return p + kHeaderMagic2 + 2 <= exe.size() && HasPayloadMagic(exe.data() + p);
-}
-
 bool WidenMzHeader(const std::vector<uint8_t>& stub, const std::vector<uint8_t>& payload,
                    std::vector<uint8_t>* out, std::string* error) {
   MzLayout info;

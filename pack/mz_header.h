@@ -22,9 +22,6 @@ namespace pack {
 // it is not an MZ program or its fields point outside the file.
 bool ReadMzHeader(const std::vector<uint8_t>& exe, MzLayout* info, std::string* error);
 
-// True when the bytes at the payload offset hold the payload's magic words.
-bool CarriesPayload(const std::vector<uint8_t>& exe, const MzLayout& info);
-
 // The stub with payload placed at P: the bytes before P (fixed header, the
 // rest of the header, the relocation table) kept, the header grown to whole
 // paragraphs past the payload, the load image and anything behind it

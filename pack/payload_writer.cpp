@@ -31,8 +31,8 @@ Bytes NameField(const std::string& name) {
   return field;
 }
 
-Bytes EncodeRecord(int32_t size, const Bytes& name13, uint8_t flag, uint16_t time, uint16_t date) {
-  FileRecord record = {size, {}, flag, time, date};
+Bytes EncodeRecord(int32_t size, const Bytes& name13, uint8_t kind, uint16_t time, uint16_t date) {
+  FileRecord record = {size, {}, kind, time, date};
   for (size_t i = 0; i < kNameSize && i < name13.size(); ++i) record.name[i] = static_cast<char>(name13[i]);
   Bytes out(kFileRecordSize, 0);
   PutFileRecord(out.data(), record);

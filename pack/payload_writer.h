@@ -47,7 +47,7 @@ struct Payload {
 };
 
 // The 22-byte record of a file.
-Bytes EncodeRecord(int32_t size, const Bytes& name13, uint8_t flag, uint16_t time, uint16_t date);
+Bytes EncodeRecord(int32_t size, const Bytes& name13, uint8_t kind, uint16_t time, uint16_t date);
 // The 13-byte name field of name (NUL-padded, cut at 13).
 Bytes NameField(const std::string& name);
 // The bytes of a file as they follow its record: the data stored, or its

@@ -35,7 +35,7 @@ int16_t CopyCompressed(PayloadReader* reader, int16_t outFile, int32_t size) {
   if (size < 0) return kCopyIncomplete;
   int16_t result = outFile < 0 ? kCopyIncomplete : kCopyComplete;
   for (int32_t remaining = size; remaining > 0;) {
-    uint16_t count = static_cast<uint16_t>(remaining < kLzwChunkSize ? remaining : int32_t{kLzwChunkSize});
+    uint16_t count = LzwNextChunk(remaining);
     if (!DecodeFromReader(reader, count)) return kCopyLost;
     if (outFile >= 0 && Write(outFile, gCopyBuffer, count) != static_cast<int16_t>(count)) result = kCopyIncomplete;
     remaining -= count;

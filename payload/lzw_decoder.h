@@ -63,4 +63,33 @@ void LzwAbandon(LzwStream* s);
 // kLzwNoMemory.
 int16_t DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used);
 
+// The count of the next chunk of a file with remaining (more than 0) bytes
+// still to come: a whole chunk, or the rest.
+inline uint16_t LzwNextChunk(int32_t remaining) {
+  return static_cast<uint16_t>(remaining < kLzwChunkSize ? remaining : int32_t{kLzwChunkSize});
+}
+
+// Takes each decoded chunk of a file in turn (count bytes at chunk).
+typedef void (*LzwChunkSink)(void* context, const uint8_t* chunk, uint16_t count);
+
+// Decodes the compressed data of a whole file of size bytes, one block per
+// chunk, from in (length bytes available), handing each chunk to sink
+// through chunk (kLzwChunkSize bytes of the caller's). kLzwDone with *used
+// the bytes of all its blocks; otherwise the result of the block that
+// failed, with *used on its first byte.
+inline int16_t DecodeFileAt(const uint8_t* in, uint32_t length, int32_t size, uint8_t* chunk, LzwChunkSink sink,
+                            void* context, uint32_t* used) {
+  *used = 0;
+  for (int32_t remaining = size; remaining > 0;) {
+    uint16_t count = LzwNextChunk(remaining);
+    uint32_t block = 0;
+    int16_t result = DecodeBlockAt(in + *used, length - *used, chunk, count, &block);
+    if (result != kLzwDone) return result;
+    sink(context, chunk, count);
+    remaining -= count;
+    *used += block;
+  }
+  return kLzwDone;
+}
+
 #endif

@@ -2,7 +2,7 @@
 #include "payload/payload.h"
 
 #include "payload/file_copy.h"
-#include "format/dos_name.h"
+#include "format/payload_rules.h"
 #include "platform/dos_services.h"
 
 int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {
@@ -10,10 +10,11 @@ int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* head
   // The fixed MZ header places the payload; it may lie anywhere ahead.
   if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return kLookupNone;
   MzLayout mz = ReadMzLayout(ReaderData(reader));
+  if (CheckPayloadPlace(mz, mz.headerBytes) != PayloadFault::kNone) return kLookupNone;
   ReaderSkipTo(reader, static_cast<int32_t>(mz.payloadOffset));
   if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return kLookupNone;
+  if (!HasPayloadMagic(ReaderData(reader))) return kLookupNone;
   ReadInstallHeader(ReaderData(reader), header);
-  if (header->magic2 != kMagic2 || header->magic1 != kMagic1) return kLookupNone;
   StartPayloadCheck(&reader->check, ReaderData(reader));
   // Only an announcement needs the own file's size, and only with one can
   // the payload be a volume set.
@@ -33,12 +34,13 @@ int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* head
 int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
   if (ReaderFill(reader, kFileRecordSize) < kFileRecordSize) return kRecordShort;
   ReadFileRecordFields(ReaderData(reader), record);
-  bool end = record->size == 0 && !IsFolderKind(record->compressed);
+  RecordKind kind = ClassifyRecord(*record);
+  bool end = kind == RecordKind::kTerminator;
   // The terminator is judged before it is summed: its CRC covers what came
   // before it.
   bool matches = !end || TerminatorMatches(&reader->check, ReaderData(reader));
   ReaderTake(reader, kFileRecordSize);
-  if (IsFolderKind(record->compressed)) return kRecordFolder;
+  if (kind == RecordKind::kFolder) return kRecordFolder;
   if (!end) return kRecordFile;
   return matches ? kRecordEnd : kRecordDamagedEnd;
 }
@@ -47,6 +49,7 @@ int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* pa
   *length = 0;
   // As for a file, a negative size is damage with no count of bytes to take.
   if (record->size < 0) return kExtractFailed;
+  bool sized = CheckFolderSize(record->size) == RecordFault::kNone;
   uint16_t wanted = record->size > kFolderPathMax ? uint16_t{kFolderPathMax} : static_cast<uint16_t>(record->size);
   uint16_t have = ReaderFill(reader, wanted);
   if (reader->failed) return kExtractLost;
@@ -57,39 +60,25 @@ int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* pa
   *length = static_cast<int16_t>(have);
   if (reader->stopped) return kExtractStopped;
   if (have < wanted || record->size == 0) return kExtractFailed;
-  if (record->size == wanted) return kExtractOk;
+  if (sized) return kExtractOk;
   int16_t rest = CopyStored(reader, -1, record->size - wanted);
   if (reader->stopped) return kExtractStopped;
   return rest == kCopyLost ? kExtractLost : kExtractFailed;
 }
 
 int16_t SkipFile(PayloadReader* reader, const FileRecord* record) {
-  int16_t copied = IsStoredKind(record->compressed) ? CopyStored(reader, -1, record->size)
+  int16_t copied = IsStoredKind(record->kind) ? CopyStored(reader, -1, record->size)
                                                     : CopyCompressed(reader, -1, record->size);
   if (reader->stopped) return kExtractStopped;
   return copied == kCopyLost ? kExtractLost : kExtractFailed;
 }
 
-bool IsPlainFileName(const char* name) {
-  int16_t length = 0, base = -1;
-  while (length < kNameSize && name[length] != '\0') {
-    char c = name[length];
-    if (c == '\\' || c == '/' || c == ':') return false;
-    if (c == '.' && base < 0) base = length;
-    ++length;
-  }
-  if (length == 0 || length == kNameSize) return false;
-  bool dots = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
-  // DOS takes a device's name with any extension for the device.
-  return !dots && !IsDosDeviceName(name, static_cast<uint16_t>(base < 0 ? length : base));
-}
-
 int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {
-  // No file is created under a name that would leave the current
-  // directory; its data is consumed all the same.
-  bool plain = IsPlainFileName(record->name);
-  int16_t out = plain ? CreateFile(record->name, kAttributeArchive) : -1;
-  int16_t copied = IsStoredKind(record->compressed) ? CopyStored(reader, out, record->size)
+  // No file is created for a damaged record (a name that would leave the
+  // current directory, a negative size); its data is consumed all the same.
+  bool sound = CheckFileRecord(*record) == RecordFault::kNone;
+  int16_t out = sound ? CreateFile(record->name, kAttributeArchive) : -1;
+  int16_t copied = IsStoredKind(record->kind) ? CopyStored(reader, out, record->size)
                                                     : CopyCompressed(reader, out, record->size);
   // Abandoned at a volume set's disk prompt: stopped, the cut file removed.
   if (out < 0) return reader->stopped ? kExtractStopped : copied == kCopyLost ? kExtractLost : kExtractFailed;

@@ -43,12 +43,6 @@ int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
 // file could not be read; kExtractStopped as for ExtractFile.
 int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length);
 
-// True when name is a plain file name for the current directory: a NUL
-// within its 13 bytes, not empty, not "." or "..", no '\', '/' or ':', and
-// not a DOS device's name (CON, NUL.TXT, com1: IsDosDeviceName), whose data
-// DOS would send to the device.
-bool IsPlainFileName(const char* name);
-
 enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1, kExtractStopped = 2 };
 // Creates record's file in the current directory (archive attribute), fills
 // it from the own file, sets its time and date and closes it. kExtractOk

@@ -2,6 +2,7 @@
 
 #include "format/crc32.h"
 #include "format/payload_format.h"
+#include "format/payload_rules.h"
 
 void StartPayloadCheck(PayloadCheck* check, const uint8_t* header) {
   MakeCrc32Table();
@@ -14,10 +15,10 @@ void StartPayloadCheck(PayloadCheck* check, const uint8_t* header) {
 bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize,
                       uint32_t firstVolumeBytes) {
   if (!check->announced) return true;
-  if (check->length < kInstallHeaderSize + kFileRecordSize || fileSize < 0) return false;
-  uint32_t end = payloadOffset + (firstVolumeBytes ? firstVolumeBytes : check->length);
-  // end wraps only when L is near 4 GB, far past any header end.
-  return end > payloadOffset && end <= headerEnd && end <= static_cast<uint32_t>(fileSize);
+  if (fileSize < 0) return false;
+  uint32_t areaEnd = headerEnd < static_cast<uint32_t>(fileSize) ? headerEnd : static_cast<uint32_t>(fileSize);
+  return CheckAnnouncedPart(check->length, firstVolumeBytes ? firstVolumeBytes : check->length, payloadOffset,
+                            areaEnd) == AnnouncementFault::kNone;
 }
 
 void SumPayloadBytes(PayloadCheck* check, const uint8_t* data, uint16_t count) {

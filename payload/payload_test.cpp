@@ -74,38 +74,11 @@ TEST(Payload, RecordsAndTheTerminator) {
   EXPECT_EQ(ReaderPosition(&own), 66 + 88 + 22);
   ASSERT_EQ(ReadFileRecord(&own, &r), kRecordFile);
   EXPECT_EQ(r.size, 3);
-  EXPECT_EQ(r.compressed, 0x80);
+  EXPECT_EQ(r.kind, 0x80);
   EXPECT_EQ(r.time, 0x5667);
   EXPECT_EQ(r.date, 0x1D17);
   ReaderTake(&own, 3);
   EXPECT_EQ(ReadFileRecord(&own, &r), kRecordEnd);
-}
-
-TEST(Payload, PlainFileNames) {
-  struct Case {
-    Bytes name;
-    bool plain;
-  } cases[] = {
-      {pack::NameField("README.TXT"), true},  {pack::NameField("A"), true},
-      {pack::NameField("..."), true},         {pack::NameField(""), false},
-      {pack::NameField("."), false},          {pack::NameField(".."), false},
-      {pack::NameField("A\\B"), false},       {pack::NameField("A/B"), false},
-      {pack::NameField("C:A"), false},        {Bytes(13, 'A'), false},
-      {pack::NameField("ABCDEFGH.TXTX"), false},  // 13 characters: no NUL
-      // Device names, whatever the extension and the case.
-      {pack::NameField("CON"), false},        {pack::NameField("NUL.TXT"), false},
-      {pack::NameField("prn.dat"), false},    {pack::NameField("AUX."), false},
-      {pack::NameField("CLOCK$"), false},     {pack::NameField("COM1.EXE"), false},
-      {pack::NameField("com9"), false},       {pack::NameField("LPT1.A.B"), false},
-      {pack::NameField("Lpt9.TXT"), false},
-      {pack::NameField("CONS.TXT"), true},    {pack::NameField("COM10"), true},
-      {pack::NameField("NULL"), true},        {pack::NameField("X.CON"), true},
-  };
-  for (const Case& c : cases) {
-    char name[13];
-    for (int i = 0; i < 13; ++i) name[i] = static_cast<char>(c.name[i]);
-    EXPECT_EQ(IsPlainFileName(name), c.plain) << std::string(name, 13);
-  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "platform/host/host_control.h"
 #include "tests/sound_installer.h"
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {
   std::string dir = ScratchDir(), path = dir + "/INSTALL.EXE";
   WriteFile(path, installer);
 
-  tool_process::Result verify = tool_process::Vexapack({"verify", path});
+  testing_support::ProcessResult verify = testing_support::Vexapack({"verify", path});
   EXPECT_EQ(verify.code, 1);
   std::vector<std::string> lines = Lines(verify.err);
   for (const auto& named : row.named) {
@@ -171,12 +171,12 @@ TEST_P(DamagedChecksums, VerifyNamesEachFaultAndExtractWritesWhatVerifies) {
   }
   EXPECT_EQ(lines.size(), row.named.size()) << verify.err;
 
-  tool_process::Result plain = tool_process::Vexapack({"extract", path, "-C", dir + "/plain"});
+  testing_support::ProcessResult plain = testing_support::Vexapack({"extract", path, "-C", dir + "/plain"});
   EXPECT_EQ(plain.code, 1);
-  EXPECT_FALSE(std::filesystem::exists(dir + "/plain") && !tool_process::Names(dir + "/plain").empty());
-  tool_process::Result keepGoing = tool_process::Vexapack({"extract", "--keep-going", path, "-C", dir + "/out"});
+  EXPECT_FALSE(std::filesystem::exists(dir + "/plain") && !testing_support::Names(dir + "/plain").empty());
+  testing_support::ProcessResult keepGoing = testing_support::Vexapack({"extract", "--keep-going", path, "-C", dir + "/out"});
   EXPECT_EQ(keepGoing.code, 1) << keepGoing.err;
-  std::vector<std::string> written = std::filesystem::exists(dir + "/out") ? tool_process::Names(dir + "/out")
+  std::vector<std::string> written = std::filesystem::exists(dir + "/out") ? testing_support::Names(dir + "/out")
                                                                            : std::vector<std::string>{};
   EXPECT_EQ(written, row.extracted) << keepGoing.err;
   for (const std::string& name : written) {

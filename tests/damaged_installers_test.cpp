@@ -14,7 +14,7 @@
 #include "platform/host/host_control.h"
 #include "tests/sound_installer.h"
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
       EXPECT_FALSE(Exists(m.c + "/VEXA/" + name)) << row.what << " " << name;
   }
   // vexapack verify finds the damage and says where it lies.
-  tool_process::Result verify = tool_process::Vexapack({"verify", m.installerPath});
+  testing_support::ProcessResult verify = testing_support::Vexapack({"verify", m.installerPath});
   EXPECT_EQ(verify.code, 1) << row.what << ": " << verify.out;
   size_t mark = verify.err.find(": offset ");
   ASSERT_NE(mark, std::string::npos) << row.what << ": " << verify.err;

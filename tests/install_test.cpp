@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using tool_process::Result;
+using Result = testing_support::ProcessResult;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,7 +33,7 @@ TEST(Install, ThePrefixHoldsTheToolsTheirFilesAndPagesAndBuildsAndRunsAnInstalle
   if (!DosFilesBuilt()) GTEST_SKIP() << "the DOS build is off";
   std::string dir = testing_support::ScratchDir();
   std::string prefix = dir + "/prefix";
-  Result r = tool_process::Run({VEXA_CMAKE, "--install", VEXA_BUILD_DIR, "--prefix", prefix});
+  Result r = testing_support::RunProcess({VEXA_CMAKE, "--install", VEXA_BUILD_DIR, "--prefix", prefix});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   for (const char* file : {"bin/vexapack", "bin/vexarun", "share/vexa/VEXASTUB.EXE", "share/vexa/VEXAHELP.COM",
                            "share/man/man1/vexapack.1.gz", "share/man/man1/vexarun.1.gz"})
@@ -44,21 +44,21 @@ TEST(Install, ThePrefixHoldsTheToolsTheirFilesAndPagesAndBuildsAndRunsAnInstalle
   testing_support::WriteFile(dir + "/product/README.TXT", testing_support::Text(4000, 1));
   testing_support::WriteFile(dir + "/product/DATA.BIN", testing_support::Pattern(3000, 2));
   std::string installer = dir + "/INSTALL.EXE";
-  r = tool_process::Run({prefix + "/bin/vexapack", "build", "-o", installer, dir + "/product"}, kPlainEnvironment);
+  r = testing_support::RunProcess({prefix + "/bin/vexapack", "build", "-o", installer, dir + "/product"}, kPlainEnvironment);
   ASSERT_EQ(r.code, 0) << r.err;
   testing_support::WriteFile(dir + "/keys.txt", testing_support::Bytes{'E', 'N', 'T', 'E', 'R', '\n', 'E', 'N', 'T',
                                                                        'E', 'R', '\n', 'E', 'N', 'T', 'E', 'R', '\n',
                                                                        'E', 'S', 'C', '\n'});
   std::vector<std::string> run = {prefix + "/bin/vexarun", "--keys", dir + "/keys.txt", "--drive", "C=" + dir + "/c",
                                   installer};
-  r = tool_process::Run(run, kPlainEnvironment);
+  r = testing_support::RunProcess(run, kPlainEnvironment);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(testing_support::ReadFile(dir + "/c/VEXA/README.TXT"), testing_support::Text(4000, 1));
 
   if (access("/usr/bin/dosbox", X_OK) != 0) GTEST_SKIP() << "dosbox is not installed";
   fs::remove_all(dir + "/c/VEXA");
   run.insert(run.begin() + 1, "--dosbox");
-  r = tool_process::Run(run, kPlainEnvironment);
+  r = testing_support::RunProcess(run, kPlainEnvironment);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(testing_support::ReadFile(dir + "/c/VEXA/DATA.BIN"), testing_support::Pattern(3000, 2));
 }
@@ -68,19 +68,19 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
   if (access("/usr/bin/dpkg-shlibdeps", X_OK) != 0) GTEST_SKIP() << "dpkg-dev is not installed";
   std::string dir = testing_support::ScratchDir();
   std::string cpack = fs::path(VEXA_CMAKE).parent_path().string() + "/cpack";
-  Result r = tool_process::Run(
+  Result r = testing_support::RunProcess(
       {cpack, "-G", "DEB", "--config", std::string(VEXA_BUILD_DIR) + "/CPackConfig.cmake", "-B", dir});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   std::string deb = dir + "/vexa_1.0.0_amd64.deb";
   ASSERT_TRUE(fs::is_regular_file(deb)) << r.out;
-  r = tool_process::Run({"/usr/bin/dpkg-deb", "-f", deb, "Depends", "Recommends"});
+  r = testing_support::RunProcess({"/usr/bin/dpkg-deb", "-f", deb, "Depends", "Recommends"});
   ASSERT_EQ(r.code, 0) << r.err;
   // A sanitizer build also depends on the sanitizers' libraries.
   for (const char* field :
        {"Depends: mtools, ", "libc6", "libncursesw6", "libstdc++6", "\nRecommends: dosbox, console-data\n"})
     EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
   EXPECT_EQ(r.out.find("Depends: dosbox"), std::string::npos) << r.out;
-  r = tool_process::Run({"/usr/bin/dpkg-deb", "-c", deb});
+  r = testing_support::RunProcess({"/usr/bin/dpkg-deb", "-c", deb});
   for (const char* file : {"./usr/bin/vexapack", "./usr/bin/vexarun", "./usr/share/vexa/VEXASTUB.EXE",
                            "./usr/share/vexa/VEXAHELP.COM", "./usr/share/man/man1/vexapack.1.gz",
                            "./usr/share/man/man1/vexarun.1.gz", "./usr/share/doc/vexa/copyright",
@@ -93,10 +93,10 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
   // The programs as Debian builds its own: stripped of symbols and notes,
   // bound at once with read-only relocations, with checked string calls.
   std::string root = dir + "/root";
-  ASSERT_EQ(tool_process::Run({"/usr/bin/dpkg-deb", "-x", deb, root}).code, 0);
+  ASSERT_EQ(testing_support::RunProcess({"/usr/bin/dpkg-deb", "-x", deb, root}).code, 0);
   for (const char* tool : {"vexapack", "vexarun"}) {
     std::string program = root + "/usr/bin/" + tool;
-    Result sections = tool_process::Run({"/usr/bin/readelf", "-S", "-l", "-W", "-d", "-s", "--dyn-syms", program});
+    Result sections = testing_support::RunProcess({"/usr/bin/readelf", "-S", "-l", "-W", "-d", "-s", "--dyn-syms", program});
     ASSERT_EQ(sections.code, 0) << sections.err;
     for (const char* gone : {" .symtab ", " .comment ", " .debug_info "})
       EXPECT_EQ(sections.out.find(gone), std::string::npos) << tool << " keeps" << gone;
@@ -108,7 +108,7 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
     std::printf("lintian is not installed: the package's policy check is left out\n");
     return;
   }
-  r = tool_process::Run({"/usr/bin/lintian", "--fail-on", "error,warning", "--display-info", "--pedantic", deb});
+  r = testing_support::RunProcess({"/usr/bin/lintian", "--fail-on", "error,warning", "--display-info", "--pedantic", deb});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "") << r.out;
 }
@@ -116,9 +116,9 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
 // The long options a tool's --help lists.
 std::set<std::string> HelpOptions(const std::vector<std::string>& command) {
   std::vector<std::string> args = command;
-  args[0] = tool_process::Tool(args[0]);
+  args[0] = testing_support::ToolPath(args[0]);
   args.push_back("--help");
-  Result r = tool_process::Run(args);
+  Result r = testing_support::RunProcess(args);
   EXPECT_EQ(r.code, 0) << r.err;
   std::set<std::string> options;
   std::regex option("--[a-z][a-z0-9-]*");
@@ -133,7 +133,7 @@ TEST(ManualPages, DescribeEveryCommandOptionAndVariableTheToolsKnow) {
   ASSERT_FALSE(vexapack.empty());
   ASSERT_FALSE(vexarun.empty());
   // Commands, from the top-level help's list.
-  Result top = tool_process::Vexapack({"--help"});
+  Result top = testing_support::Vexapack({"--help"});
   std::string commands = top.out.substr(top.out.find("Subcommands:"));
   std::regex command("\n  ([a-z]+) ");
   std::vector<std::vector<std::string>> lines = {{"vexapack"}, {"vexarun"}};

@@ -43,6 +43,11 @@ struct Config {
   // Screen at start: blank cells in startAttribute, cursor at the position.
   uint8_t startAttribute = 0x07;
   int startColumn = 1, startRow = 1;
+  // Drives whose disks are write-protected: what would write to them
+  // (creating or deleting a file, making a directory) fails, and
+  // LastDiskFault says kWriteProtected. (A drive without a disk in it,
+  // Config::disks and ChangeDisk, fails every call as not ready.)
+  std::set<char> writeProtected;
   // Character devices of loaded drivers besides DOS's own (CON, NUL, COM1,
   // ...: IsDosDeviceName), by name as the driver declares it (upper case, at
   // most 8 characters). As on DOS, such a name with any extension is the

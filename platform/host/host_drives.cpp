@@ -218,11 +218,14 @@ void SelectDrive(int16_t drive) {
 
 int16_t ChangeDir(const char* path) {
   host::Machine& m = host::Bound();
-  if (m.faults.failChangeDir.count(path)) return -1;
+  if (m.faults.failChangeDir.count(path) || m.DiskFaultAt(path, false)) return -1;
   return m.drives.ChangeDir(path) ? 0 : -1;
 }
 
-int16_t MakeDir(const char* path) { return host::Bound().drives.MakeDir(path) ? 0 : -1; }
+int16_t MakeDir(const char* path) {
+  host::Machine& m = host::Bound();
+  return !m.DiskFaultAt(path, true) && m.drives.MakeDir(path) ? 0 : -1;
+}
 
 void DiskFree(uint8_t drive, DiskSpace* space) {
   const host::Machine& m = host::Bound();

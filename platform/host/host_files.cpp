@@ -68,6 +68,7 @@ int FileTable::OpenHandles() const {
 
 int16_t OpenRead(const char* path) {
   host::Machine& m = host::Bound();
+  if (m.DiskFaultAt(path, false)) return -1;
   std::string hostPath;
   if (!m.drives.ResolvePath(path, false, &hostPath)) return -1;
   struct stat st;
@@ -154,6 +155,7 @@ int32_t FileSize(int16_t handle) {
 
 int16_t CreateFile(const char* name, uint16_t) {
   host::Machine& m = host::Bound();
+  if (m.DiskFaultAt(name, true)) return -1;
   std::string hostPath, leaf;
   if (!m.drives.ResolvePath(name, true, &hostPath, &leaf)) return -1;
   if (m.faults.failCreate.count(leaf)) return -1;
@@ -195,10 +197,11 @@ int16_t Close(int16_t handle) {
 }
 
 int16_t DeleteFile(const char* name) {
+  host::Machine& m = host::Bound();
   std::string hostPath;
   struct stat st;
   // As DOS: a directory or a read-only file is not deleted.
-  if (!host::Bound().drives.ResolvePath(name, false, &hostPath) || stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+  if (m.DiskFaultAt(name, true) || !m.drives.ResolvePath(name, false, &hostPath) || stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
       (st.st_mode & 0222) == 0)
     return -1;
   return unlink(hostPath.c_str()) == 0 ? 0 : -1;

@@ -1,10 +1,10 @@
 // The bound machine and what it records.
 #include "platform/host/host_machine.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
+#include "format/upper_case.h"
+#include "platform/host/capture_file.h"
 #include "platform/video.h"
 
 namespace host {
@@ -34,15 +34,22 @@ bool Machine::ChangeDisk(char letter, int disk) {
   return true;
 }
 
+bool Machine::DiskFaultAt(const char* dosPath, bool writes) {
+  char letter = dosPath[0] != '\0' && dosPath[1] == ':' ? UpperCase(dosPath[0]) : drives.CurrentLetter();
+  lastFault = DiskFault::kNone;
+  if (!drives.Mapped(letter)) return false;
+  if (drives.DiskInDrive(letter) == 0)
+    lastFault = DiskFault::kNotReady;
+  else if (writes && config.writeProtected.count(letter))
+    lastFault = DiskFault::kWriteProtected;
+  return lastFault != DiskFault::kNone;
+}
+
 void Machine::TakeCapture() {
   Binding self(*this);
   SyncCursor();
   if (config.screensDir.empty()) return;
-  char name[16];
-  std::snprintf(name, sizeof name, "%04d", ++captures_);
-  std::string base = config.screensDir + "/" + name;
-  std::ofstream(base + ".scr", std::ios::binary) << screen.CaptureBytes();
-  std::ofstream(base + ".txt", std::ios::binary) << screen.CaptureText();
+  WriteCaptureFiles(config.screensDir, ++captures_, screen.CaptureBytes());
 }
 
 }  // namespace host

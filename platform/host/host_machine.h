@@ -73,6 +73,11 @@ class Machine {
   // closed (their handles read nothing more, as in DOSBox, where vexarun's
   // helper closes them).
   bool ChangeDisk(char letter, int disk);
+  // Whether the drive that dosPath names (its own or the current one) fails
+  // a call as a disk fault: not ready when the drive holds no disk,
+  // write-protected when writes is set and the drive is in
+  // config.writeProtected. Sets lastFault to that fault, or kNone.
+  bool DiskFaultAt(const char* dosPath, bool writes);
   // Syncs the cursor and writes the next NNNN.scr / NNNN.txt pair when
   // captures are asked for.
   void TakeCapture();

@@ -73,3 +73,44 @@ TEST(HostMachine, AStartLeavesNothingOfTheRunBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// The disk faults a machine can show, as the DOS services report them: a
+// write-protected drive refuses what would write and reads as before; a
+// drive without its disk refuses everything as not ready; a failure of
+// another kind is no disk fault.
+TEST(HostMachine, WriteProtectedAndEmptyDrivesFailAsDiskFaults) {
+  std::string c = testing_support::ScratchDir(), a1 = testing_support::ScratchDir();
+  testing_support::WriteFile(c + "/OLD.TXT", testing_support::Bytes(5, 'x'));
+  host::Config cfg;
+  cfg.drives = {{'C', c}, {'A', a1}};
+  cfg.disks = {{'A', {a1}}};
+  cfg.start = "C:\\";
+  cfg.writeProtected = {'C'};
+  host::Machine machine;
+  ASSERT_TRUE(machine.Start(cfg, nullptr));
+  host::Binding bound(machine);
+  EXPECT_EQ(CreateFile("NEW.TXT", kAttributeArchive), -1);
+  EXPECT_EQ(LastDiskFault(), DiskFault::kWriteProtected);
+  EXPECT_EQ(MakeDir("C:\\SUB"), -1);
+  EXPECT_EQ(LastDiskFault(), DiskFault::kWriteProtected);
+  EXPECT_EQ(DeleteFile("OLD.TXT"), -1);
+  EXPECT_EQ(LastDiskFault(), DiskFault::kWriteProtected);
+  EXPECT_TRUE(testing_support::Exists(c + "/OLD.TXT"));
+  int16_t old = OpenRead("OLD.TXT");
+  EXPECT_GE(old, 0);
+  Close(old);
+  EXPECT_EQ(OpenRead("NONE.TXT"), -1);
+  EXPECT_EQ(LastDiskFault(), DiskFault::kNone);
+
+  ASSERT_TRUE(machine.ChangeDisk('A', 0));
+  EXPECT_EQ(OpenRead("A:\\INSTALL.002"), -1);
+  EXPECT_EQ(LastDiskFault(), DiskFault::kNotReady);
+  EXPECT_EQ(ChangeDir("A:\\"), -1);
+  EXPECT_EQ(LastDiskFault(), DiskFault::kNotReady);
+  EXPECT_EQ(CreateFile("A:\\X.TXT", kAttributeArchive), -1);
+  EXPECT_EQ(LastDiskFault(), DiskFault::kNotReady);
+}
+
+}  // namespace

@@ -2,7 +2,7 @@
 // then the attribute, and the hardware cursor; the video services on it.
 #include "platform/host/screen_model.h"
 
-#include "host_common/cp437.h"
+#include "platform/host/capture_file.h"
 #include "platform/host/host_machine.h"
 
 namespace host {
@@ -43,7 +43,7 @@ void Screen::PlaceCursor(int column, int row) {
 
 std::string Screen::CaptureBytes() const {
   std::string s;
-  s.reserve(4004);
+  s.reserve(kCaptureBytes);
   for (auto& line : cells_)
     for (uint16_t cell : line) {
       s += static_cast<char>(cell & 0xFF);
@@ -53,15 +53,6 @@ std::string Screen::CaptureBytes() const {
   s += static_cast<char>(cursorRow_);
   s += static_cast<char>(cursorShape_);
   s += '\0';
-  return s;
-}
-
-std::string Screen::CaptureText() const {
-  std::string s;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenColumns; ++col) s += Cp437Glyph(CharAt(col, row));
-    s += '\n';
-  }
   return s;
 }
 

@@ -33,10 +33,8 @@ class Screen {
   void PlaceCursor(int column, int row);
   void ShapeCursor(int shape) { cursorShape_ = shape == 0 ? 0 : 2; }
 
-  // The 4,004-byte capture of the screen as it stands.
+  // The capture of the screen as it stands (capture_file.h).
   std::string CaptureBytes() const;
-  // The characters as 25 lines of UTF-8.
-  std::string CaptureText() const;
 
  private:
   uint16_t cells_[kScreenRows][kScreenColumns];

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "tests/dos/dos_engines.h"
-#include "tools/vexapack/child_process.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tools/common/child_process.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct DiskChange : ::testing::Test {
     if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
     std::filesystem::create_directories(d1);
     std::filesystem::create_directories(d2);
-    tool_process::Result built = tool_process::Vexapack(
+    testing_support::ProcessResult built = testing_support::Vexapack(
         {"build", "-o", d1 + "/INSTALL.EXE", std::string(VEXA_SOURCE_DIR) + "/examples/demo"});
     ASSERT_EQ(built.code, 0) << built.err;
     WriteFile(d1 + "/ONE.TXT", {'1'});
@@ -50,10 +50,10 @@ struct DiskChange : ::testing::Test {
 
 TEST_F(DiskChange, ADiskLineChangesTheFolderOrImageInTheDriveWhileTheInstallerRuns) {
   std::string i1 = dir + "/DISK1.IMG", i2 = dir + "/DISK2.IMG";
-  bool images = vexapack::OnPath("mformat");
+  bool images = child_process::OnPath("mformat");
   if (images) {
     for (auto [image, extra] : {std::pair<std::string, std::string>{i1, d1 + "/ONE.TXT"}, {i2, d2 + "/TWO.TXT"}}) {
-      tool_process::Result r = tool_process::Vexapack({"image", "-o", image, d1 + "/INSTALL.EXE", extra});
+      testing_support::ProcessResult r = testing_support::Vexapack({"image", "-o", image, d1 + "/INSTALL.EXE", extra});
       ASSERT_EQ(r.code, 0) << r.err;
     }
   }

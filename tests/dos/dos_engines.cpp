@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/host/capture_file.h"
 #include "platform/host/host_control.h"
 #include "platform/host/key_script.h"
 
@@ -42,6 +43,7 @@ Prepared Prepare(const Scene& scene) {
     p.machine.config.installerPath = image ? "" : p.machine.installerPath;
   }
   p.machine.config.drivers = scene.drivers;
+  p.machine.config.writeProtected = scene.writeProtected;
   p.screens = p.machine.dir + "/screens";
   p.machine.config.screensDir = p.screens;
   return p;
@@ -51,14 +53,9 @@ Outcome Collect(const Prepared& p, int code) {
   Outcome out;
   out.code = code;
   out.c = p.machine.c;
-  for (int n = 1;; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/%04d.scr", n);
-    std::string path = p.screens + name;
-    if (!fs::exists(path)) break;
-    Bytes b = ReadFile(path);
-    out.screens.emplace_back(b.begin(), b.end());
-  }
+  std::string capture;
+  for (int n = 1; host::ReadCaptureFile(p.screens, n, &capture) != host::CaptureRead::kMissing; ++n)
+    out.screens.push_back(capture);
   return out;
 }
 

@@ -33,6 +33,8 @@ struct Scene {
   std::map<char, DiskSpace> diskFree;
   // Loaded drivers' devices on the host engine (DOSBox loads its own).
   std::set<std::string> drivers;
+  // Write-protected drives (in DOSBox mounted as CD-ROM drives).
+  std::set<char> writeProtected;
   // Drives with a set of disks: host folders (DOSBox also takes floppy
   // images). With a set on A:, the installer is INSTALL.EXE on disk 1 as
   // it stands there, and installer above is not used.

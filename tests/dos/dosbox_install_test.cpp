@@ -10,11 +10,12 @@
 #include <cstdlib>
 #include <functional>
 
+#include "format/payload_rules.h"
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
 #include "tools/vexapack/build_installer.h"
-#include "tools/vexapack/tool_process_test.h"
-#include "tools/vexarun/readme_example_test.h"
+#include "tests/tool_process.h"
+#include "tests/readme_example.h"
 
 namespace {
 
@@ -96,12 +97,12 @@ TEST(DosStub, IsAnMzProgramReadyForAPayload) {
   EXPECT_EQ(info.relocationOffset, 0x1C);
   EXPECT_EQ(info.payloadOffset, 28u);
   EXPECT_EQ(info.imageEnd, stub.size());
-  EXPECT_FALSE(pack::CarriesPayload(stub, info));
+  EXPECT_EQ(FindPayload(stub.data(), static_cast<uint32_t>(stub.size()), &info), PayloadFault::kNoRoom);
   // All the memory DOS has: RunProgram gives back what it does not need.
   EXPECT_EQ(stub[12] | stub[13] << 8, 0xFFFF);
   Bytes installer = InstallerOf(Product());
   ASSERT_TRUE(pack::ReadMzHeader(installer, &info, &error)) << error;
-  EXPECT_TRUE(pack::CarriesPayload(installer, info));
+  EXPECT_EQ(FindPayload(installer.data(), static_cast<uint32_t>(installer.size()), &info), PayloadFault::kNone);
 }
 
 TEST_F(DosboxRun, WholeInstallationOfStoredAndCompressedFiles) {
@@ -235,7 +236,7 @@ TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
     std::vector<std::string> args = {"build", "-o", dir + "/INSTALL.EXE"};
     for (std::string& o : row.options) args.push_back(o.empty() ? dir + "/NOTICE.TXT" : o);
     for (const char* f : {"/README.TXT", "/CONFIG.EXE", "/SETUP.EXE"}) args.push_back(dir + f);
-    tool_process::Result built = tool_process::Vexapack(args);
+    testing_support::ProcessResult built = testing_support::Vexapack(args);
     ASSERT_EQ(built.code, 0) << built.err;
     Scene scene = SceneOf(testing_support::ReadFile(dir + "/INSTALL.EXE"), "ENTER\nENTER\nENTER\nENTER\n");
     Outcome dos = RunDosbox(scene);
@@ -342,15 +343,15 @@ TEST_F(DosboxRun, EveryDefaultDirectoryVexapackAcceptsGivesTheSameTree) {
 }
 
 TEST_F(DosboxRun, TheReadmeExampleWorksAsWritten) {
-  readme_example::Example e = readme_example::Read();
+  testing_support::ReadmeExample e = testing_support::ReadReadmeExample();
   int ran = 0;
   for (const std::string& command : e.commands) {
     if (command.find("--dosbox") == std::string::npos) continue;
     SCOPED_TRACE(command);
     ++ran;
-    readme_example::Ran r = readme_example::RunAsWritten(e, command);
+    testing_support::RanExample r = testing_support::RunAsWritten(e, command);
     EXPECT_EQ(r.result.code, 0) << r.result.err;
-    EXPECT_EQ(tool_process::Names(r.dir + "/tmp/d/VEXA"),
+    EXPECT_EQ(testing_support::Names(r.dir + "/tmp/d/VEXA"),
               (std::vector<std::string>{"CHANGES.TXT", "DRIVERS.LST", "FAQ.TXT"}));
   }
   EXPECT_EQ(ran, 1);

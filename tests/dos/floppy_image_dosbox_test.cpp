@@ -7,14 +7,14 @@
 #include <filesystem>
 
 #include "tests/dos/dos_engines.h"
-#include "tools/vexapack/child_process.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tools/common/child_process.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 using namespace dos_engines;
-using tool_process::Result;
-using tool_process::Tool;
+using Result = testing_support::ProcessResult;
+using testing_support::ToolPath;
 
 struct FloppyRun : ::testing::Test {
   std::string dir = testing_support::ScratchDir();
@@ -22,11 +22,11 @@ struct FloppyRun : ::testing::Test {
 
   void SetUp() override {
     if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
-    if (!vexapack::OnPath("mformat")) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
+    if (!child_process::OnPath("mformat")) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
     std::string demo = std::string(VEXA_SOURCE_DIR) + "/examples/demo";
-    Result built = tool_process::Vexapack({"build", "-o", installer, demo});
+    Result built = testing_support::Vexapack({"build", "-o", installer, demo});
     ASSERT_EQ(built.code, 0) << built.err;
-    Result imaged = tool_process::Vexapack({"image", "-o", image, "--label", "VEXA DEMO", installer,
+    Result imaged = testing_support::Vexapack({"image", "-o", image, "--label", "VEXA DEMO", installer,
                                             demo + "/README.TXT"});
     ASSERT_EQ(imaged.code, 0) << imaged.err;
   }
@@ -43,7 +43,7 @@ TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
   std::string c = dir + "/c", screens = dir + "/screens", keyFile = dir + "/keys.txt";
   std::filesystem::create_directories(c);
   testing_support::WriteFile(keyFile, testing_support::Bytes(keys.begin(), keys.end()));
-  Result dos = tool_process::Run({Tool("vexarun"), "--dosbox", "--keys", keyFile, "--screens", screens,
+  Result dos = testing_support::RunProcess({ToolPath("vexarun"), "--dosbox", "--keys", keyFile, "--screens", screens,
                                   "--drive", "A=" + image, "--drive", "C=" + c, "--start", "C:\\",
                                   "A:\\INSTALL.EXE"});
   EXPECT_EQ(dos.code, 0) << dos.err;
@@ -52,7 +52,7 @@ TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
   EXPECT_EQ(tree.size(), 1 + std::distance(std::filesystem::directory_iterator(std::string(VEXA_SOURCE_DIR) +
                                                                                "/examples/demo"),
                                            std::filesystem::directory_iterator()));
-  ASSERT_EQ(tool_process::Names(screens).size(), 2 * host.screens.size());
+  ASSERT_EQ(testing_support::Names(screens).size(), 2 * host.screens.size());
   for (size_t i = 0; i < host.screens.size(); ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/%04zu.scr", i + 1);
@@ -76,7 +76,7 @@ TEST_F(FloppyRun, AnInstallerThatIsNotOnTheImageIsAUsageErrorNotASuccess) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.installer);
-    Result r = tool_process::Run({Tool("vexarun"), "--dosbox", "--keys", keyFile, "--drive", "A=" + k.image,
+    Result r = testing_support::RunProcess({ToolPath("vexarun"), "--dosbox", "--keys", keyFile, "--drive", "A=" + k.image,
                                   "--drive", "C=" + c, k.installer});
     EXPECT_EQ(r.code, 64);
     EXPECT_EQ(r.err.rfind("vexarun: " + k.err, 0), 0u) << r.err;
@@ -103,9 +103,9 @@ TEST_F(FloppyRun, APercentSignInAPathMountsThatPath) {
     std::string c = dir + "/c%1x";
     std::filesystem::remove_all(c);
     std::filesystem::create_directories(c);
-    std::vector<std::string> args = {Tool("vexarun"), "--dosbox", "--keys", keyFile, "--drive", "C=" + c};
+    std::vector<std::string> args = {ToolPath("vexarun"), "--dosbox", "--keys", keyFile, "--drive", "C=" + c};
     args.insert(args.end(), k.args.begin(), k.args.end());
-    Result r = tool_process::Run(args);
+    Result r = testing_support::RunProcess(args);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(c + "/VEXA/README.TXT"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/cx"));
@@ -115,7 +115,7 @@ TEST_F(FloppyRun, APercentSignInAPathMountsThatPath) {
 TEST(FloppyDrive, ImageDriveNeedsDosbox) {
   std::string dir = testing_support::ScratchDir();
   testing_support::WriteFile(dir + "/DISK.IMG", testing_support::Bytes(1024, 0));
-  Result r = tool_process::Run({Tool("vexarun"), "--keys", "/dev/null", "--drive", "A=" + dir + "/DISK.IMG",
+  Result r = testing_support::RunProcess({ToolPath("vexarun"), "--keys", "/dev/null", "--drive", "A=" + dir + "/DISK.IMG",
                                 "A:\\INSTALL.EXE"});
   EXPECT_EQ(r.code, 64);
   EXPECT_EQ(r.err, "vexarun: --drive A=" + dir + "/DISK.IMG: a disk image is a drive only with --dosbox\n");

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "tests/dos/dos_engines.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ const Set& TheSet() {
     for (int i = 0; i < 3; ++i) WriteFile(s.product + "/DATA/R" + std::to_string(i) + ".BIN", Random(900000, i));
     s.folder = s.dir + "/all";
     fs::create_directories(s.folder);
-    tool_process::Result built = tool_process::Vexapack(
+    testing_support::ProcessResult built = testing_support::Vexapack(
         {"build", "--disk", "1440", "--date", "1995-06-01T12:00:00", "-o", s.folder + "/INSTALL.EXE", s.product});
     EXPECT_EQ(built.code, 0) << built.err;
     // Each volume on the disk its header names (byte 10).
@@ -61,7 +61,7 @@ const Set& TheSet() {
     }
     std::string otherBuild = s.dir + "/otherbuild";
     fs::create_directories(otherBuild);
-    built = tool_process::Vexapack({"build", "--disk", "1440", "--default-dir", "C:\\OTHER", "-o",
+    built = testing_support::Vexapack({"build", "--disk", "1440", "--default-dir", "C:\\OTHER", "-o",
                                     otherBuild + "/INSTALL.EXE", s.product});
     EXPECT_EQ(built.code, 0) << built.err;
     s.other = s.dir + "/other2";

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "pack/payload_writer.h"
-#include "format/payload_format.h"
+#include "format/payload_rules.h"
 #include "format/dos_name.h"
 #include "platform/host/host_machine.h"
 #include "tests/fuzz/fuzz_machine.h"
@@ -24,15 +24,20 @@ namespace {
 // *announced tells whether there is an announcement to judge.
 bool ChecksumsMatch(const uint8_t* data, size_t size, bool* announced) {
   *announced = false;
-  if (size < kMzHeaderSize) return false;
-  size_t p = ReadMzLayout(data).payloadOffset;
+  MzLayout mz;
+  if (FindPayload(data, static_cast<uint32_t>(size), &mz) != PayloadFault::kNone) return false;
+  size_t p = mz.payloadOffset;
   uint32_t length = 0;
-  if (p + kInstallHeaderSize > size || !HasPayloadMagic(data + p) || !ReadAnnouncement(data + p, &length))
-    return false;
+  if (!ReadAnnouncement(data + p, &length)) return false;
   *announced = true;
-  if (length < kInstallHeaderSize + kFileRecordSize || length > size - p) return false;
+  if (CheckAnnouncedLength(length, mz.payloadOffset, PayloadAreaEnd(mz, static_cast<uint32_t>(size))) !=
+      AnnouncementFault::kNone)
+    return false;
   const uint8_t* t = data + p + length - kFileRecordSize;
-  return IsTerminator(t) && Le32(t + kTerminatorPayloadCrc) == pack::Crc32Of(data + p, t - (data + p));
+  FileRecord last;
+  ReadFileRecordFields(t, &last);
+  return ClassifyRecord(last) == RecordKind::kTerminator &&
+         Le32(t + kTerminatorPayloadCrc) == pack::Crc32Of(data + p, t - (data + p));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "pack/volume_split.h"
 #include "format/volume_format.h"
 #include "format/payload_format.h"
+#include "format/payload_rules.h"
 #include "host_common/local_time.h"
 #include "format/upper_case.h"
 #include "format/path_chars.h"
@@ -230,7 +231,7 @@ bool LoadStub(const std::string& path, pack::Bytes* stub, std::string* error) {
     *error = Fault(path, "cannot be the installer's stub: " + why);
     return false;
   }
-  if (pack::CarriesPayload(*stub, info)) {
+  if (FindPayload(stub->data(), static_cast<uint32_t>(stub->size()), &info) == PayloadFault::kNone) {
     *error = Fault(path, "already carries an install payload; give the stub without one");
     return false;
   }

@@ -1,6 +1,7 @@
 // vexapack build, run as a user runs it: what goes into the installer, and
 // every refusal.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,19 +14,19 @@
 #include "format/little_endian.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/build_installer.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 using testing_support::Bytes;
-using tool_process::Result;
-using tool_process::Vexapack;
-using tool_process::WriteDated;
+using Result = testing_support::ProcessResult;
+using testing_support::Vexapack;
+using testing_support::WriteDated;
 
 struct StoredRecord {
   std::string name;
   int32_t size;
-  uint8_t flag;
+  uint8_t kind;
   uint16_t time, date;
   Bytes data;
 };
@@ -47,7 +48,7 @@ std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, s
     StoredRecord r;
     r.size = static_cast<int32_t>(Le32(&exe[at]));
     r.name = reinterpret_cast<const char*>(&exe[at + 4]);
-    r.flag = exe[at + 17];
+    r.kind = exe[at + 17];
     r.time = Le16(&exe[at + 18]);
     r.date = Le16(&exe[at + 20]);
     r.data.assign(exe.begin() + at + 22, exe.begin() + at + 22 + r.size);
@@ -57,7 +58,7 @@ std::vector<StoredRecord> StoredRecords(const Bytes& exe, int32_t* requiredKb, s
   return records;
 }
 
-struct BuildTest : tool_process::BuildFolders {
+struct BuildTest : testing_support::BuildFolders {
   std::string Folder(const std::string& name) {
     std::filesystem::create_directories(dir + "/" + name);
     return dir + "/" + name;
@@ -82,7 +83,7 @@ TEST_F(BuildTest, FolderEntriesByNameThenFilesInOrderWithDosDatesAndClusterKb) {
   const char* names[] = {"A.DAT", "README.TXT", "SETUP", "ZZ.BIN", "B.BIN"};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(records[i].name, names[i]);
   EXPECT_EQ(records[1].data, testing_support::Text(4097, 1));
-  EXPECT_EQ(records[1].flag, 0);
+  EXPECT_EQ(records[1].kind, 0);
   // 10:51:15 rounds down to 10:51:14; a time before 1980 becomes 1 January
   // 1980.
   EXPECT_EQ(records[1].time, 0x5667);
@@ -249,15 +250,15 @@ TEST_F(BuildTest, TheDefaultStubIsInDosBesideVexapackOrInTheInstalledDataFolder)
   for (const char* place : {"bin/dos", "share/vexa"}) {
     std::string top = Folder(std::string("top-") + (place[0] == 'b' ? "build" : "installed"));
     std::filesystem::create_directories(top + "/bin");
-    std::filesystem::copy_file(tool_process::Tool("vexapack"), top + "/bin/vexapack");
+    std::filesystem::copy_file(testing_support::ToolPath("vexapack"), top + "/bin/vexapack");
     chmod((top + "/bin/vexapack").c_str(), 0755);
-    Result r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+    Result r = testing_support::RunProcess({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "VEXASTUB.EXE: the DOS stub is in neither " + top + "/bin/dos/ nor " + top +
                          "/share/vexa/ (not built or not installed); name an MZ program with --stub\n");
     std::filesystem::create_directories(top + "/" + place);
     testing_support::WriteFile(top + "/" + place + "/VEXASTUB.EXE", testing_support::StubExe(0, 28));
-    r = tool_process::Run({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
+    r = testing_support::RunProcess({top + "/bin/vexapack", "build", "-o", out + "/I.EXE", dir + "/A.TXT"});
     ASSERT_EQ(r.code, 0) << place << r.err;
     MzLayout info;
     std::string error;
@@ -420,14 +421,14 @@ TEST_F(BuildTest, EachRefusalIsOneLineNamingTheFileAndLeavesNoOutput) {
     testing_support::WriteFile(caseDir + "/STUB.EXE", testing_support::StubExe());
     std::vector<std::string> args = {"build", "-o", outDir + "/I.EXE"};
     for (const std::string& a : refusal.setup(caseDir, caseDir + "/STUB.EXE")) args.push_back(a);
-    std::vector<std::string> before = tool_process::Names(outDir);
+    std::vector<std::string> before = testing_support::Names(outDir);
     Result r = Vexapack(args);
     EXPECT_EQ(r.code, 1);
     std::string prefix = refusal.file.empty() ? "" : caseDir + "/" + refusal.file + ": ";
     EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
     EXPECT_NE(r.err.find(refusal.fault), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_EQ(tool_process::Names(outDir), before);
+    EXPECT_EQ(testing_support::Names(outDir), before);
   }
 }
 

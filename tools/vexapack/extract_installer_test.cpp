@@ -7,14 +7,14 @@
 #include <filesystem>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 using testing_support::Bytes;
-using tool_process::MTime;
-using tool_process::Result;
-using tool_process::Vexapack;
+using testing_support::MTime;
+using Result = testing_support::ProcessResult;
+using testing_support::Vexapack;
 
 struct Source {
   const char* name;
@@ -35,7 +35,7 @@ struct RoundTrip : ::testing::Test {
     std::filesystem::create_directories(product);
     int second = 1;
     for (const Source& s : sources)
-      tool_process::WriteDated(product + "/" + s.name, s.data, 1994, 8, 23, 10, 51, second += 2);
+      testing_support::WriteDated(product + "/" + s.name, s.data, 1994, 8, 23, 10, 51, second += 2);
     testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubExe());
     Result r = Vexapack({"build", "-o", dir + "/INSTALL.EXE", "--stub", dir + "/STUB.EXE", product});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -52,7 +52,7 @@ struct RoundTrip : ::testing::Test {
       EXPECT_EQ(MTime(folder + "/" + s.name), source - source % 2);
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(tool_process::Names(folder), names);
+    EXPECT_EQ(testing_support::Names(folder), names);
   }
 };
 
@@ -73,7 +73,7 @@ TEST_F(RoundTrip, AScriptedInstallGivesBackTheBytesAndTheDates) {
   // configuration program.
   testing_support::WriteFile(dir + "/keys.txt", Bytes{'E', 'N', 'T', 'E', 'R', '\n', 'E', 'N', 'T', 'E', 'R', '\n',
                                                       'E', 'N', 'T', 'E', 'R', '\n', 'E', 'S', 'C', '\n'});
-  Result r = tool_process::Run({tool_process::Tool("vexarun"), "--keys", dir + "/keys.txt", "--drive", "C=" + c,
+  Result r = testing_support::RunProcess({testing_support::ToolPath("vexarun"), "--keys", dir + "/keys.txt", "--drive", "C=" + c,
                                 "--start", "C:\\", "--disk-free", "C=8,1000,512,2000", dir + "/INSTALL.EXE"});
   ASSERT_EQ(r.code, 0) << r.err;
   ExpectSame(c + "/VEXA");
@@ -82,7 +82,7 @@ TEST_F(RoundTrip, AScriptedInstallGivesBackTheBytesAndTheDates) {
 // The real 16-bit installer reads what vexapack wrote. DOSBox keeps the
 // host's time for written files, so only the bytes are compared.
 TEST_F(RoundTrip, AnInstallerOnTheDosStubInstallsInDosbox) {
-  std::string stub = tool_process::Tool("dos/VEXASTUB.EXE");
+  std::string stub = testing_support::ToolPath("dos/VEXASTUB.EXE");
   if (access(stub.c_str(), R_OK) != 0 || access("/usr/bin/dosbox", X_OK) != 0)
     GTEST_SKIP() << "no DOS stub or no DOSBox in this build";
   Result r = Vexapack({"build", "-o", dir + "/DOSINST.EXE", product});
@@ -91,7 +91,7 @@ TEST_F(RoundTrip, AnInstallerOnTheDosStubInstallsInDosbox) {
   std::filesystem::create_directories(c);
   testing_support::WriteFile(dir + "/keys.txt", Bytes{'E', 'N', 'T', 'E', 'R', '\n', 'E', 'N', 'T', 'E', 'R', '\n',
                                                       'E', 'N', 'T', 'E', 'R', '\n', 'E', 'S', 'C', '\n'});
-  r = tool_process::Run({tool_process::Tool("vexarun"), "--dosbox", "--keys", dir + "/keys.txt", "--drive",
+  r = testing_support::RunProcess({testing_support::ToolPath("vexarun"), "--dosbox", "--keys", dir + "/keys.txt", "--drive",
                          "C=" + c, "--start", "C:\\", dir + "/DOSINST.EXE"});
   ASSERT_EQ(r.code, 0) << r.err;
   for (const Source& s : sources) EXPECT_EQ(testing_support::ReadFile(c + "/VEXA/" + s.name), s.data) << s.name;
@@ -112,7 +112,7 @@ TEST(ExtractInstaller, WritesNothingFromADamagedInstaller) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("the name \"..\\EVIL.TXT\" is not a plain file name; nothing extracted"), std::string::npos)
       << r.err;
-  EXPECT_TRUE(tool_process::Names(dir + "/out").empty());
+  EXPECT_TRUE(testing_support::Names(dir + "/out").empty());
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ TEST_F(RoundTrip, ExtractOverwritesOnlyWithForce) {
   Result r = Vexapack({"extract", dir + "/INSTALL.EXE", "-C", out});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, out + "/ONE.TXT: exists; nothing extracted (--force overwrites)\n");
-  EXPECT_EQ(tool_process::Names(out), std::vector<std::string>{"ONE.TXT"});
+  EXPECT_EQ(testing_support::Names(out), std::vector<std::string>{"ONE.TXT"});
   EXPECT_EQ(testing_support::ReadFile(out + "/ONE.TXT"), (Bytes{'o', 'l', 'd'}));
   r = Vexapack({"extract", "--force", dir + "/INSTALL.EXE", "-C", out});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -168,7 +168,7 @@ TEST(ExtractInstaller, WritesNothingThroughALinkInTheTargetFolder) {
       EXPECT_EQ(r.code, 1);
       EXPECT_EQ(r.err, out + "/" + c.link +
                            ": is a symbolic link, and the installer's folder goes there; nothing extracted\n");
-      EXPECT_TRUE(tool_process::Names(elsewhere).empty());
+      EXPECT_TRUE(testing_support::Names(elsewhere).empty());
     }
   }
 }

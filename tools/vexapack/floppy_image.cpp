@@ -12,7 +12,7 @@
 #include <map>
 
 #include "format/little_endian.h"
-#include "tools/vexapack/child_process.h"
+#include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
@@ -201,7 +201,7 @@ std::vector<std::string> MtoolsEnvironment(const std::vector<Entry>& entries) {
 
 bool Mtools(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& output, std::string* error) {
-  ChildResult r = RunChild(argv, env);
+  child_process::Result r = child_process::Run(argv, env);
   if (r.started && r.code == 0) return true;
   std::string said = r.err;
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();

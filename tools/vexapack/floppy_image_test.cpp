@@ -7,15 +7,15 @@
 #include <filesystem>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/child_process.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tools/common/child_process.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 using testing_support::Bytes;
-using tool_process::Result;
-using tool_process::Vexapack;
-using tool_process::WriteDated;
+using Result = testing_support::ProcessResult;
+using testing_support::Vexapack;
+using testing_support::WriteDated;
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
@@ -26,7 +26,7 @@ struct ImageTest : ::testing::Test {
   Bytes installerBytes;
 
   void SetUp() override {
-    if (!vexapack::OnPath("mformat") || !vexapack::OnPath("mcopy") || !vexapack::OnPath("mdir"))
+    if (!child_process::OnPath("mformat") || !child_process::OnPath("mcopy") || !child_process::OnPath("mdir"))
       GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
     pack::Payload p;
     p.files = {testing_support::DatedFile("README.TXT", testing_support::Text(5000, 1))};
@@ -37,12 +37,12 @@ struct ImageTest : ::testing::Test {
 
   // mdir's bare listing of the image's root: "::/NAME" lines in
   // directory order.
-  std::string Listing() { return vexapack::RunChild({"mdir", "-b", "-i", image, "::"}).out; }
+  std::string Listing() { return child_process::Run({"mdir", "-b", "-i", image, "::"}).out; }
   // A file of the image, copied out with its date.
   std::string CopiedOut(const std::string& name, time_t* mtime) {
     std::string out = dir + "/copied-" + name;
-    vexapack::RunChild({"mcopy", "-n", "-m", "-i", image, "::" + name, out});
-    *mtime = tool_process::MTime(out);
+    child_process::Run({"mcopy", "-n", "-m", "-i", image, "::" + name, out});
+    *mtime = testing_support::MTime(out);
     return Text(testing_support::ReadFile(out));
   }
 };
@@ -62,11 +62,11 @@ TEST_F(ImageTest, EveryFormatHoldsTheFilesWithTheirNamesAndDates) {
     EXPECT_EQ(Listing(), "::/INSTALL.EXE\n::/READ_ME.TXT\n::/LICENCE\n");
     time_t t;
     EXPECT_EQ(CopiedOut("INSTALL.EXE", &t), Text(installerBytes));
-    EXPECT_EQ(t, tool_process::MTime(installer));
+    EXPECT_EQ(t, testing_support::MTime(installer));
     EXPECT_EQ(CopiedOut("READ_ME.TXT", &t), Text(testing_support::ReadFile(readme)));
-    EXPECT_EQ(t, tool_process::MTime(readme) - 1) << "DOS times go in 2-second steps";
+    EXPECT_EQ(t, testing_support::MTime(readme) - 1) << "DOS times go in 2-second steps";
     EXPECT_EQ(CopiedOut("LICENCE", &t), "");
-    EXPECT_EQ(t, tool_process::MTime(licence));
+    EXPECT_EQ(t, testing_support::MTime(licence));
   }
 }
 
@@ -74,12 +74,12 @@ TEST_F(ImageTest, DefaultIs1440WithTheLabelAndTheSameBytesEachTime) {
   ASSERT_EQ(Vexapack({"image", "-o", image, "--label", "Vexa Demo", installer}).code, 0);
   Bytes first = testing_support::ReadFile(image);
   EXPECT_EQ(first.size(), 1474560u);
-  std::string mdir = vexapack::RunChild({"mdir", "-i", image, "::"}).out;
+  std::string mdir = child_process::Run({"mdir", "-i", image, "::"}).out;
   EXPECT_NE(mdir.find("Volume in drive : is VEXA DEMO"), std::string::npos) << mdir;
   sleep(1);
   ASSERT_EQ(Vexapack({"image", "-o", image, "--label", "Vexa Demo", installer}).code, 0);
   EXPECT_TRUE(testing_support::ReadFile(image) == first) << "a second run gave other bytes";
-  EXPECT_EQ(tool_process::Names(dir + "/out"), std::vector<std::string>{"DISK.IMG"});
+  EXPECT_EQ(testing_support::Names(dir + "/out"), std::vector<std::string>{"DISK.IMG"});
 }
 
 TEST_F(ImageTest, RefusalsNameTheFileAndWriteNothing) {
@@ -128,7 +128,7 @@ TEST_F(ImageTest, RefusalsNameTheFileAndWriteNothing) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.substr(0, c.fault.size()), c.fault) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_TRUE(tool_process::Names(dir + "/out").empty());
+    EXPECT_TRUE(testing_support::Names(dir + "/out").empty());
   }
   EXPECT_EQ(Vexapack({"image", "-o", image, "--format", "1000", installer}).code, 64);
 }
@@ -138,7 +138,7 @@ TEST_F(ImageTest, WithoutMtoolsOnThePathTheImageIsRefusedByName) {
   Result r = Vexapack({"image", "-o", image, installer}, {"PATH=" + dir + "/empty"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, image + ": needs mtools' mformat (apt-get install mtools)\n");
-  EXPECT_TRUE(tool_process::Names(dir + "/out").empty());
+  EXPECT_TRUE(testing_support::Names(dir + "/out").empty());
 }
 
 TEST_F(ImageTest, RefusedImageLeavesAnOlderOneAsItWas) {
@@ -146,7 +146,7 @@ TEST_F(ImageTest, RefusedImageLeavesAnOlderOneAsItWas) {
   Bytes before = testing_support::ReadFile(image);
   EXPECT_EQ(Vexapack({"image", "-o", image, installer, dir + "/MISSING.TXT"}).code, 1);
   EXPECT_TRUE(testing_support::ReadFile(image) == before);
-  EXPECT_EQ(tool_process::Names(dir + "/out"), std::vector<std::string>{"DISK.IMG"});
+  EXPECT_EQ(testing_support::Names(dir + "/out"), std::vector<std::string>{"DISK.IMG"});
 }
 
 TEST_F(ImageTest, AnOutputThatIsOneOfTheInputsIsRefusedAndTheInputKept) {
@@ -193,14 +193,14 @@ TEST_F(ImageTest, ASetGivesOneImagePerDiskWithItsVolumes) {
   Result r = Vexapack({"image", "-o", image, "--format", "2880", "--label", "Vexa Demo", set + "/INSTALL.EXE",
                        dir + "/NOTES.TXT"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(tool_process::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
-  std::vector<std::string> set2 = tool_process::Names(set);
+  EXPECT_EQ(testing_support::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
+  std::vector<std::string> set2 = testing_support::Names(set);
   ASSERT_EQ(set2.size(), 3u) << "INSTALL.EXE, INSTALL.002, INSTALL.003";
   std::string listing[2], labels[2];
   for (int d = 0; d < 2; ++d) {
     std::string disk = dir + "/out/DISK" + std::to_string(d + 1) + ".IMG";
-    listing[d] = vexapack::RunChild({"mdir", "-b", "-i", disk, "::"}).out;
-    labels[d] = vexapack::RunChild({"mlabel", "-s", "-i", disk, "::"}).out;
+    listing[d] = child_process::Run({"mdir", "-b", "-i", disk, "::"}).out;
+    labels[d] = child_process::Run({"mlabel", "-s", "-i", disk, "::"}).out;
   }
   // The split fills disk 1 beside the installer with volume 2.
   EXPECT_EQ(listing[0], "::/INSTALL.EXE\n::/INSTALL.002\n::/NOTES.TXT\n");
@@ -215,7 +215,7 @@ TEST_F(ImageTest, ASetGivesOneImagePerDiskWithItsVolumes) {
   r = Vexapack({"image", "-o", image, "--format", "2880", set + "/INSTALL.EXE", dir + "/BIG.DAT"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err.rfind(dir + "/out/DISK1.IMG: the files do not fit a 2880 KB floppy by ", 0), 0u) << r.err;
-  EXPECT_EQ(tool_process::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
+  EXPECT_EQ(testing_support::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
   EXPECT_TRUE(testing_support::ReadFile(dir + "/out/DISK2.IMG") == before);
 
   std::filesystem::remove(set + "/INSTALL.003");

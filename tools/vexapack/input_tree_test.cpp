@@ -8,15 +8,15 @@
 #include <filesystem>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 using testing_support::Bytes;
-using tool_process::Result;
-using tool_process::Vexapack;
+using Result = testing_support::ProcessResult;
+using testing_support::Vexapack;
 
-struct NamesTest : tool_process::BuildFolders {
+struct NamesTest : testing_support::BuildFolders {
   std::string Make(const std::string& relative, size_t size = 10) {
     std::string path = dir + "/" + relative;
     std::filesystem::create_directories(path.substr(0, path.rfind('/')));
@@ -70,7 +70,7 @@ TEST_F(NamesTest, EveryBadNameIsReportedAtOnce) {
   // A user who does not know --rename learns of it.
   EXPECT_EQ(lines[3], dir + "/q/readme.txt: has the same DOS name README.TXT as README.TXT; --rename gives it a "
                             "short name");
-  EXPECT_TRUE(tool_process::Names(out).empty());
+  EXPECT_TRUE(testing_support::Names(out).empty());
 }
 
 TEST_F(NamesTest, RenamePrintsTheMapAndPacksTheShortNames) {
@@ -153,7 +153,7 @@ TEST_F(NamesTest, DryRunListsWhatWouldBePackedAndWritesNothing) {
               "RANDOM.DAT                    5000  stored\n"
               "TEXT.TXT                     40000  compressed\n"
               "3 files, 85000 bytes; required space 88K; nothing written (dry run)\n");
-    EXPECT_TRUE(tool_process::Names(out).empty());
+    EXPECT_TRUE(testing_support::Names(out).empty());
   }
   // Without an output, a fault that would name it names the tool.
   Result big = Vexapack({"build", "--stub", stub, "--store", "--dry-run", Make("big/BIG.DAT", 1048400)});
@@ -221,7 +221,7 @@ TEST_F(NamesTest, EveryFaultOfATreeIsReportedAtOnce) {
   EXPECT_EQ(lines[3], dir + "/p/B.TXT: is a symbolic link that points nowhere (-> MISSING.TXT)");
   EXPECT_EQ(lines[4], dir + "/p/sub/UP: is a symbolic link to a folder that holds it (a loop)");
   EXPECT_EQ(lines[5], dir + "/GONE.TXT: is a symbolic link that points nowhere (-> NOWHERE)");
-  EXPECT_TRUE(tool_process::Names(out).empty());
+  EXPECT_TRUE(testing_support::Names(out).empty());
 }
 
 TEST_F(NamesTest, ATreeGoesInTopFilesFirstThenEachFolderInNameOrder) {

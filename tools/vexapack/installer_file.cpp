@@ -1,6 +1,6 @@
 #include "tools/vexapack/installer_file.h"
 
-#include "pack/mz_header.h"
+#include "format/payload_rules.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -8,8 +8,8 @@ namespace vexapack {
 bool ReadFinishedInstaller(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
   if (!ReadInstallerFile(path, bytes, error)) return false;
   MzLayout info;
-  std::string why;
-  if (!pack::ReadMzHeader(*bytes, &info, &why) || !pack::CarriesPayload(*bytes, info)) {
+  if (CheckMzLayout(bytes->data(), static_cast<uint32_t>(bytes->size()), &info) != MzFault::kNone ||
+      FindPayload(bytes->data(), static_cast<uint32_t>(bytes->size()), &info) != PayloadFault::kNone) {
     *error = path + ": is not an installer (an MZ program carrying a payload)";
     return false;
   }

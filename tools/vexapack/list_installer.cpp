@@ -8,8 +8,6 @@
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/product_options.h"
 
-#include <fstream>
-#include <iterator>
 
 namespace vexapack {
 namespace {
@@ -59,9 +57,7 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const
   for (const WalkedFolder& f : w.folders) width = std::max(width, static_cast<int>(f.path.size() + 1));
   if (headerRead) {
     WriteHeader(w, out);
-    std::ifstream file(path, std::ios::binary);
-    WriteProductTexts(std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
-                      out);
+    if (w.hasTexts) WriteProductTexts(w.texts, out);
     std::fprintf(out, "\n%-*s %8s  %-10s %8s  %5s  %-10s %s\n", width, "Name", "Size", "Packing", "Payload",
                  "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
   }
@@ -75,7 +71,7 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const
   for (const WalkedFile& f : w.files) {
     folderRows(static_cast<size_t>(&f - w.files.data()));
     std::fprintf(out, "%-*s %8d  %-10s %8zu  %4d%%  %s%s\n", width, DosPathOf(f).c_str(), f.size,
-                 f.flag ? "compressed" : "stored", f.dataBytes, Ratio(f.dataBytes, f.size),
+                 IsStoredKind(f.kind) ? "stored" : "compressed", f.dataBytes, Ratio(f.dataBytes, f.size),
                  host::FormatDosStamp(DosStamp{f.time, f.date}).c_str(), CrcColumn(w, f).c_str());
     size += f.size;
     packed += static_cast<int64_t>(f.dataBytes);

@@ -7,7 +7,7 @@
 
 #include "pack/mz_header.h"
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(ListInstaller, ShowsTheHeaderAndOneRowPerFile) {
                          "README.TXT       1000  stored         1000     0%  1994-08-23 10:51:14\n" +
                          std::string(row) + "2 files, 41000 bytes, " + std::to_string(1000 + packed) +
                          " bytes in the payload, no checksums\n";
-  tool_process::Result r = tool_process::Vexapack({"list", path});
+  testing_support::ProcessResult r = testing_support::Vexapack({"list", path});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
@@ -70,7 +70,7 @@ TEST(ListInstaller, ShowsEachFilesCrcWhenTheInstallerCarriesChecksums) {
   p.files.push_back(f);
   p.checksums = true;
   std::string path = Written(testing_support::Installer(p));
-  tool_process::Result r = tool_process::Vexapack({"list", path});
+  testing_support::ProcessResult r = testing_support::Vexapack({"list", path});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Name             Size  Packing     Payload  Ratio  Date       Time      CRC-32\n"
                        "CHECK.TXT           9  stored            9     0%  1994-08-23 10:51:14  CBF43926\n"
@@ -96,7 +96,7 @@ TEST(ListInstaller, RowsOfShortNamesFitEightyColumnsAndFolderPathsWidenTheNameCo
   plain.files = {wide};
   withFolder.files = {wide, folder, wide};
   for (const pack::Payload* p : {&plain, &withFolder}) {
-    tool_process::Result r = tool_process::Vexapack({"list", Written(testing_support::Installer(*p))});
+    testing_support::ProcessResult r = testing_support::Vexapack({"list", Written(testing_support::Installer(*p))});
     ASSERT_EQ(r.code, 0) << r.err;
     std::istringstream lines(r.out);
     // Where the header puts its columns, and where each file row has them.
@@ -133,7 +133,7 @@ TEST(ListInstaller, ADamagedInstallerListsWhatCameBeforeTheDamage) {
   // The stub's payload starts at 66.
   PutLe32(&exe[66 + layout.recordOffsets[1] + kRecordSizeField], 90000);
   std::string path = Written(exe);
-  tool_process::Result r = tool_process::Vexapack({"list", path});
+  testing_support::ProcessResult r = testing_support::Vexapack({"list", path});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("A.TXT"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("B.TXT"), std::string::npos) << r.out;
@@ -152,7 +152,7 @@ TEST(ListInstaller, OneFileIsOneFileAndALargerPackedFileSavesLessThanNothing) {
   pack::Bytes exe = testing_support::Installer(p, &layout);
   std::string path = Written(exe);
   size_t packed = layout.terminatorOffset - layout.dataOffsets[0];
-  tool_process::Result r = tool_process::Vexapack({"list", path});
+  testing_support::ProcessResult r = testing_support::Vexapack({"list", path});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\n1 file, 3000 bytes, "), std::string::npos) << r.out;
   ASSERT_GT(packed, 3000u);  // noise grows under LZW
@@ -175,7 +175,7 @@ TEST(ListInstaller, AProgramWithoutPayloadIsNamedSo) {
       std::string path = dir + "/" + name;
       std::vector<std::string> args = {command, path};
       if (std::string(command) == "extract") args.insert(args.end(), {"-C", dir});
-      tool_process::Result r = tool_process::Vexapack(args);
+      testing_support::ProcessResult r = testing_support::Vexapack(args);
       EXPECT_EQ(r.code, 1) << command << " " << name;
       EXPECT_EQ(r.err.rfind(path + ": offset ", 0), 0u) << r.err;
       EXPECT_NE(r.err.find("no installer payload"), std::string::npos) << command << " " << r.err;

@@ -13,8 +13,9 @@
 #include "pack/payload_writer.h"
 #include "payload/payload.h"
 #include "format/payload_format.h"
+#include "format/payload_rules.h"
+#include "payload/lzw_decoder.h"
 #include "format/volume_format.h"
-#include "tools/vexapack/host_decoder.h"
 
 namespace vexapack {
 namespace {
@@ -44,29 +45,72 @@ std::string Stored(uint32_t stored, uint32_t computed) {
   return "stored " + Hex(stored, 8) + ", computed " + Hex(computed, 8);
 }
 
+// What a fault of the format's rules means, in the words of the walk's
+// damage lines; limit is where the payload area ends.
+std::string PayloadFaultText(PayloadFault fault, size_t limit, const Walked& w) {
+  switch (fault) {
+    case PayloadFault::kNone: break;
+    case PayloadFault::kNotMz: return "not an MZ program";
+    case PayloadFault::kRelocationsInside: return "the relocation table lies inside the fixed MZ header";
+    case PayloadFault::kNoRoom:
+      return "no installer payload: the payload area ends at " + std::to_string(limit) +
+             ", before an install header fits";
+    case PayloadFault::kBadMagic:
+      return "no installer payload: bad magic words " + Hex16(w.magic1) + " " + Hex16(w.magic2) +
+             " (an installer has " + Hex16(kMagic1) + " " + Hex16(kMagic2) + ")";
+  }
+  return "";
+}
+
+std::string RecordFaultText(RecordFault fault, const std::string& name, int32_t size, const std::string& path) {
+  switch (fault) {
+    case RecordFault::kNone: break;
+    case RecordFault::kNameWithoutNul: return "the name has no NUL within its 13 bytes";
+    case RecordFault::kNameNotPlain: return "the name \"" + name + "\" is not a plain file name";
+    case RecordFault::kNegativeSize: return "the size of " + name + " is negative";
+    case RecordFault::kFolderSize: return "the folder record's size " + std::to_string(size) + " is not 1 to 64";
+    case RecordFault::kFolderPath:
+      return "the folder path \"" + path + "\" is not a path of 8.3 names below the destination";
+  }
+  return "";
+}
+
+std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size_t limit) {
+  switch (fault) {
+    case AnnouncementFault::kNone: break;
+    case AnnouncementFault::kTooShort:
+      return "the announced payload length " + std::to_string(length) +
+             " leaves no room for the header and a terminator";
+    case AnnouncementFault::kPastArea:
+      return "the announced payload length " + std::to_string(length) +
+             " runs past the end of the payload area at " + std::to_string(limit);
+  }
+  return "";
+}
+
 // The MZ fields that place the payload, and the install header. limit is
 // where the payload area ends.
 bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
-  if (exe.size() < kMzHeaderSize || !IsMzSignature(exe.data())) return Damage(w, 0, "not an MZ program");
-  const uint8_t* p = exe.data();
-  MzLayout mz = ReadMzLayout(p);
+  MzLayout mz{};
+  PayloadFault fault = FindPayload(exe.data(), static_cast<uint32_t>(exe.size()), &mz);
   w->relocationCount = mz.relocationCount;
   w->headerBytes = mz.headerBytes;
   w->payloadOffset = mz.payloadOffset;
-  *limit = std::min<size_t>(w->headerBytes, exe.size());
+  *limit = PayloadAreaEnd(mz, static_cast<uint32_t>(exe.size()));
   size_t at = w->payloadOffset;
-  if (at < kMzHeaderSize)
-    return Damage(w, kMzRelocationOffset, "the relocation table lies inside the fixed MZ header");
-  if (at + kInstallHeaderSize > *limit)
-    return Damage(w, at, "no installer payload: the payload area ends at " + std::to_string(*limit) +
-                             ", before an install header fits");
+  const uint8_t* p = exe.data();
+  if (fault == PayloadFault::kBadMagic) {
+    w->magic1 = Le16(p + at + kHeaderMagic1);
+    w->magic2 = Le16(p + at + kHeaderMagic2);
+  }
+  if (fault == PayloadFault::kNotMz) return Damage(w, 0, PayloadFaultText(fault, *limit, *w));
+  if (fault == PayloadFault::kRelocationsInside)
+    return Damage(w, kMzRelocationOffset, PayloadFaultText(fault, *limit, *w));
+  if (fault != PayloadFault::kNone) return Damage(w, at, PayloadFaultText(fault, *limit, *w));
   InstallHeader header;
   ReadInstallHeader(p + at, &header);
   w->magic1 = header.magic1;
   w->magic2 = header.magic2;
-  if (w->magic1 != kMagic1 || w->magic2 != kMagic2)
-    return Damage(w, at, "no installer payload: bad magic words " + Hex16(w->magic1) + " " + Hex16(w->magic2) +
-                             " (an installer has " + Hex16(kMagic1) + " " + Hex16(kMagic2) + ")");
   w->requiredKb = header.requiredKb;
   const uint8_t* dir = p + at + kHeaderDefaultDir;
   const uint8_t* nul = std::find(dir, dir + kDefaultDirSize, 0);
@@ -138,19 +182,37 @@ void JoinVolumes(const std::vector<VolumeInput>& further, Walked* w, Bytes* join
   }
 }
 
+void AppendChunk(void* context, const uint8_t* chunk, uint16_t count) {
+  Bytes* out = static_cast<Bytes*>(context);
+  out->insert(out->end(), chunk, chunk + count);
+}
+
+// Decodes the compressed data of a file of size bytes at offset, whose
+// blocks must lie within the payload area that ends at limit. True with
+// the file's bytes in out and *end behind its last block; false with *end
+// on the block that does not decode.
+bool DecodeFile(const uint8_t* area, size_t limit, size_t offset, int32_t size, Bytes* out, size_t* end) {
+  out->clear();
+  std::vector<uint8_t> chunk(kLzwChunkSize);
+  uint32_t used = 0;
+  int16_t result = DecodeFileAt(area + offset, static_cast<uint32_t>(limit - offset), size, chunk.data(),
+                                AppendChunk, out, &used);
+  *end = offset + used;
+  return result == kLzwDone;
+}
+
 // A folder record at *at and its path. Returns 1, or -1 for damage.
 int ReadFolderRecord(const Bytes& exe, size_t limit, size_t* at, const FileRecord& record, Walked* w) {
   size_t dataAt = *at + kFileRecordSize;
-  if (record.size < 1 || record.size > kFolderPathMax)
-    return Damage(w, *at, "the folder record's size " + std::to_string(record.size) + " is not 1 to 64"), -1;
+  if (CheckFolderSize(record.size) != RecordFault::kNone)
+    return Damage(w, *at, RecordFaultText(RecordFault::kFolderSize, "", record.size, "")), -1;
   size_t n = static_cast<size_t>(record.size);
   if (n > limit - dataAt)
     return Damage(w, dataAt, "the folder record's path is cut short: the payload area ends at " +
                                  std::to_string(limit)), -1;
   std::string path(exe.begin() + dataAt, exe.begin() + dataAt + n);
-  if (!IsValidFolderPath(path.data(), record.size))
-    return Damage(w, dataAt, "the folder path \"" + path + "\" is not a path of 8.3 names below the destination"),
-           -1;
+  RecordFault fault = CheckFolderRecord(record.size, path.data());
+  if (fault != RecordFault::kNone) return Damage(w, dataAt, RecordFaultText(fault, "", record.size, path)), -1;
   w->folders.push_back(WalkedFolder{*at, path == "\\" ? "" : path, w->files.size()});
   *at = dataAt + n;
   return 1;
@@ -169,39 +231,39 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
   const uint8_t* p = exe.data() + *at;
   FileRecord record;
   ReadFileRecordFields(p, &record);
-  if (IsFolderKind(record.compressed)) return ReadFolderRecord(exe, limit, at, record, w);
+  RecordKind kind = ClassifyRecord(record);
+  if (kind == RecordKind::kFolder) return ReadFolderRecord(exe, limit, at, record, w);
+  if (kind == RecordKind::kTerminator) {
+    w->terminatorOffset = *at;
+    return 0;
+  }
   WalkedFile f;
   f.recordOffset = *at;
   f.folder = w->folders.empty() ? "" : w->folders.back().path;
   f.size = record.size;
-  if (f.size == 0) {
-    w->terminatorOffset = *at;
-    return 0;
-  }
   const uint8_t* name = p + kRecordName;
   f.nameField.assign(name, name + kNameSize);
-  f.flag = record.compressed;
+  f.kind = record.kind;
   f.time = record.time;
   f.date = record.date;
   f.dataOffset = *at + kFileRecordSize;
   const uint8_t* nul = std::find(name, name + kNameSize, 0);
   f.name.assign(name, nul);
-  size_t nameAt = *at + kRecordName;
-  if (nul == name + kNameSize) return Damage(w, nameAt, "the name has no NUL within its 13 bytes"), -1;
-  if (!IsPlainFileName(record.name))
-    return Damage(w, nameAt, "the name \"" + f.name + "\" is not a plain file name"), -1;
-  if (f.size < 0) return Damage(w, *at, "the size of " + f.name + " is negative"), -1;
+  RecordFault fault = CheckFileRecord(record);
+  if (fault != RecordFault::kNone)
+    return Damage(w, fault == RecordFault::kNegativeSize ? *at : *at + kRecordName,
+                  RecordFaultText(fault, f.name, f.size, "")), -1;
   size_t end = 0;
   // Stored data and compressed blocks must lie within the payload area:
   // data that would run into the load image counts as cut short.
-  if (IsStoredKind(f.flag)) {
+  if (IsStoredKind(f.kind)) {
     if (static_cast<size_t>(f.size) > limit - f.dataOffset)
       return Damage(w, f.dataOffset, "the data of " + f.name + " (" + std::to_string(f.size) +
                                          " bytes) is cut short: the payload area ends at " +
                                          std::to_string(limit)), -1;
     f.contents.assign(exe.begin() + f.dataOffset, exe.begin() + f.dataOffset + f.size);
     end = f.dataOffset + f.size;
-  } else if (!DecodeCompressed(exe.data(), limit, f.dataOffset, f.size, &f.contents, &end)) {
+  } else if (!DecodeFile(exe.data(), limit, f.dataOffset, f.size, &f.contents, &end)) {
     return Damage(w, end, "a compressed block of " + f.name +
                               " does not decode (malformed, or cut short by the end of the payload area at " +
                               std::to_string(limit) + ")"), -1;
@@ -218,11 +280,10 @@ void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFault
 // Fills table with the entries; false when there is no table to check.
 bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint32_t>* table) {
   size_t p = w->payloadOffset, length = w->announcedLength;
-  if (length < kInstallHeaderSize + kFileRecordSize || length > limit - p) {
-    Fault(w, p + kHeaderAnnouncedLength, "the announced payload length " + std::to_string(length) +
-                                          (length > limit - p ? " runs past the end of the payload area at " +
-                                                                    std::to_string(limit)
-                                                              : " leaves no room for the header and a terminator"));
+  AnnouncementFault fault =
+      CheckAnnouncedLength(w->announcedLength, w->payloadOffset, static_cast<uint32_t>(limit));
+  if (fault != AnnouncementFault::kNone) {
+    Fault(w, p + kHeaderAnnouncedLength, AnnouncementFaultText(fault, w->announcedLength, limit));
     return false;
   }
   size_t t = p + length - kFileRecordSize;
@@ -230,7 +291,9 @@ bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint
   if (walkedToEnd && w->terminatorOffset != t)
     Fault(w, w->terminatorOffset, "a record of size 0 ends the files before the announced terminator at " +
                                       std::to_string(t));
-  if (Le32(exe.data() + t) != 0) {
+  FileRecord last;
+  ReadFileRecordFields(exe.data() + t, &last);
+  if (ClassifyRecord(last) != RecordKind::kTerminator) {
     Fault(w, t, "no terminator where the announced length places it");
     return false;
   }
@@ -291,6 +354,9 @@ void CheckChecksums(const Bytes& exe, size_t limit, Walked* w) {
 
 Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) {
   Walked w;
+  int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
+  w.hasTexts = block >= 0;
+  if (w.hasTexts) std::memcpy(&w.texts, &exe[static_cast<size_t>(block)], kProductTextsSize);
   size_t limit = 0;
   if (!ReadHeaders(exe, &limit, &w)) return w;
   // A set is walked as one stream: volume 1's part, then each further

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "format/product_block.h"
+
 namespace vexapack {
 
 using Bytes = std::vector<uint8_t>;
@@ -22,7 +24,7 @@ struct WalkedFile {
   Bytes nameField;          // the 13 bytes as stored
   std::string name;         // up to the NUL
   int32_t size = 0;
-  uint8_t flag = 0;         // 0 stored, any other value compressed
+  uint8_t kind = 0;         // the kind byte: stored, or any other value but the folder record's for LZW
   uint16_t time = 0, date = 0;
   Bytes contents;           // the file as the installer would write it
   uint32_t crc = 0;         // CRC-32 of contents
@@ -71,6 +73,9 @@ struct ChecksumFault {
 };
 
 struct Walked {
+  // The product texts, when the load image carries a block.
+  bool hasTexts = false;
+  ProductTexts texts{};
   uint32_t payloadOffset = 0;  // P
   uint32_t headerBytes = 0;    // header paragraphs x 16: where the payload area ends
   uint16_t relocationCount = 0;

@@ -215,21 +215,21 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
   return true;
 }
 
+std::string ProductTitle(const ProductTexts& t) {
+  std::string version = ToUtf8(t.version, kProductVersionSize);
+  return ToUtf8(t.product, kProductNameSize) + (version.empty() ? "" : " ") + version;
+}
+
 std::string ProductTitle(const std::vector<uint8_t>& exe) {
   int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
   if (block < 0) return "";
   ProductTexts t;
   std::memcpy(&t, &exe[static_cast<size_t>(block)], kProductTextsSize);
-  std::string version = ToUtf8(t.version, kProductVersionSize);
-  return ToUtf8(t.product, kProductNameSize) + (version.empty() ? "" : " ") + version;
+  return ProductTitle(t);
 }
 
-void WriteProductTexts(const std::vector<uint8_t>& exe, std::FILE* out) {
-  int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
-  if (block < 0) return;
-  ProductTexts t;
-  std::memcpy(&t, &exe[static_cast<size_t>(block)], kProductTextsSize);
-  std::fprintf(out, "Product:           %s\n", ProductTitle(exe).c_str());
+void WriteProductTexts(const ProductTexts& t, std::FILE* out) {
+  std::fprintf(out, "Product:           %s\n", ProductTitle(t).c_str());
   std::fprintf(out, "Maker notice:      %s\n", ToUtf8(t.maker, kMakerSize).c_str());
   if (t.noticeLines == 0) std::fprintf(out, "Notice:            (the default notice)\n");
   for (int i = 0; i < t.noticeLines && i < kNoticeLines; ++i)

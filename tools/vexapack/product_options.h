@@ -38,10 +38,10 @@ bool CheckProductTexts(const ProductTexts& texts, std::string* why);
 // The product's name and version as its screens name it ("VEXA 1.0"), in
 // UTF-8; empty when the file carries no block.
 std::string ProductTitle(const std::vector<uint8_t>& exe);
+std::string ProductTitle(const ProductTexts& t);
 
-// The texts of an installer file for vexapack list: nothing when it
-// carries no block.
-void WriteProductTexts(const std::vector<uint8_t>& exe, std::FILE* out);
+// The texts of an installer file's block for vexapack list.
+void WriteProductTexts(const ProductTexts& t, std::FILE* out);
 
 }  // namespace vexapack
 

@@ -6,13 +6,13 @@
 
 #include "platform/host/host_control.h"
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 using testing_support::Bytes;
-using tool_process::Result;
-using tool_process::Vexapack;
+using Result = testing_support::ProcessResult;
+using testing_support::Vexapack;
 using Rows = std::vector<std::string>;
 
 struct Screens {

@@ -8,7 +8,7 @@
 #include "pack/lzw_encoder.h"
 #include "pack/mz_header.h"
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ TEST(VerifyInstaller, ASoundInstallerPassesAndSaysWhatWasChecked) {
     p.checksums = checksums;
     Layout l;
     testing_support::WriteFile(path, Build(p, &l));
-    tool_process::Result r = tool_process::Vexapack({"verify", path});
+    testing_support::ProcessResult r = testing_support::Vexapack({"verify", path});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, path + ": sound: 3 files, payload from offset 66 to the terminator at " +
                          std::to_string(At(l.terminatorOffset)) + "; " +
@@ -185,7 +185,7 @@ TEST(VerifyInstaller, EachDamageIsReportedWithItsOffset) {
     size_t offset = damage.make(&exe);
     std::string path = testing_support::ScratchDir() + "/I.EXE";
     testing_support::WriteFile(path, exe);
-    tool_process::Result r = tool_process::Vexapack({"verify", path});
+    testing_support::ProcessResult r = testing_support::Vexapack({"verify", path});
     EXPECT_EQ(r.code, 1);
     std::string prefix = path + ": offset " + std::to_string(offset) + ": ";
     EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
@@ -196,10 +196,10 @@ TEST(VerifyInstaller, EachDamageIsReportedWithItsOffset) {
 
 TEST(VerifyInstaller, AFileThatCannotBeReadIsNamed) {
   std::string dir = testing_support::ScratchDir();
-  tool_process::Result r = tool_process::Vexapack({"verify", dir + "/NONE.EXE"});
+  testing_support::ProcessResult r = testing_support::Vexapack({"verify", dir + "/NONE.EXE"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, dir + "/NONE.EXE: cannot be read: No such file or directory\n");
-  r = tool_process::Vexapack({"verify", dir});
+  r = testing_support::Vexapack({"verify", dir});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, dir + ": is not a regular file\n");
 }
@@ -217,7 +217,7 @@ TEST(VerifyInstaller, WarnsOfAnInstallerTooLargeForDosbox) {
     ASSERT_EQ(exe.size(), fileBytes);
     std::string path = testing_support::ScratchDir() + "/BIG.EXE";
     testing_support::WriteFile(path, exe);
-    tool_process::Result r = tool_process::Vexapack({"verify", path});
+    testing_support::ProcessResult r = testing_support::Vexapack({"verify", path});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find(": sound:"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, fileBytes == 1048064 ? ""

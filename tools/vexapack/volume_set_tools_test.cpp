@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 using testing_support::Bytes;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
-using tool_process::Vexapack;
+using testing_support::Vexapack;
 
 Bytes Random(size_t size, uint32_t seed) {
   Bytes b(size);
@@ -36,7 +36,7 @@ struct SetTools : ::testing::Test {
     WriteFile(product + "/README.TXT", testing_support::Text(30000, 1));
     WriteFile(product + "/DATA/BIG.BIN", Random(1300000, 2));
   }
-  tool_process::Result Build(const std::string& output, std::vector<std::string> extra = {}) {
+  testing_support::ProcessResult Build(const std::string& output, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"build", "--date", "1995-06-01T12:00:00", "-o", output};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(product);
@@ -45,7 +45,7 @@ struct SetTools : ::testing::Test {
 };
 
 TEST_F(SetTools, APayloadPastOneMzHeaderIsRefusedWithoutACut) {
-  tool_process::Result r = Build(out + "/INSTALL.EXE");
+  testing_support::ProcessResult r = Build(out + "/INSTALL.EXE");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("--disk or --volume-size"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(out + "/INSTALL.EXE"));
@@ -58,7 +58,7 @@ TEST_F(SetTools, APayloadPastOneMzHeaderIsRefusedWithoutACut) {
 // The set is built, read back whole by list, verify and extract, from
 // beside volume 1 and from --volumes, also when volume 1 is renamed.
 TEST_F(SetTools, ListVerifyAndExtractReadEveryVolume) {
-  tool_process::Result r = Build(out + "/INSTALL.EXE", {"--volume-size", "400K"});
+  testing_support::ProcessResult r = Build(out + "/INSTALL.EXE", {"--volume-size", "400K"});
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* name : {"INSTALL.EXE", "INSTALL.002", "INSTALL.003", "INSTALL.004"})
     EXPECT_LE(fs::file_size(out + "/" + name), 400u * 1024) << name;
@@ -111,7 +111,7 @@ TEST_F(SetTools, AMissingWrongOrDamagedVolumeIsNamedWithItsFile) {
     SCOPED_TRACE(c.what);
     fs::remove(out + "/INSTALL.003");
     if (!c.volume3.empty()) WriteFile(out + "/INSTALL.003", c.volume3);
-    tool_process::Result r = Vexapack({"verify", out + "/INSTALL.EXE"});
+    testing_support::ProcessResult r = Vexapack({"verify", out + "/INSTALL.EXE"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.find(out + "/" + c.says), 0u) << r.err;
     r = Vexapack({"extract", out + "/INSTALL.EXE", "-C", dir + "/x"});

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tools/common/data_files.h"
-#include "tools/vexapack/child_process.h"
+#include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
@@ -189,9 +189,9 @@ bool WelcomePicture(const std::string& installer, const std::string& dosName, co
   for (const Volume& v : volumes)
     if (!ec) fs::copy_file(v.path, scratch + "/a/" + v.dosName, ec);
   bool ok = !ec && WriteText(scratch + "/keys.txt", "ESC\n");
-  ChildResult r;
+  child_process::Result r;
   if (ok)
-    r = RunChild({vexarun, "--keys", scratch + "/keys.txt", "--screens", scratch + "/screens", "--png", "--drive",
+    r = child_process::Run({vexarun, "--keys", scratch + "/keys.txt", "--screens", scratch + "/screens", "--png", "--drive",
                   "A=" + scratch + "/a", "--drive", "C=" + scratch + "/c", "--start", "C:\\",
                   scratch + "/a/" + dosName});
   ok = ok && r.started && r.code == 0 && fs::is_regular_file(scratch + "/screens/0001.png");

@@ -7,14 +7,14 @@
 #include <regex>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
-using tool_process::Result;
-using tool_process::Vexapack;
+using Result = testing_support::ProcessResult;
+using testing_support::Vexapack;
 
 std::string Text(const std::string& path) {
   Bytes b = testing_support::ReadFile(path);
@@ -32,7 +32,7 @@ std::vector<std::string> Files(const std::string& dir) {
 
 struct WebTest : ::testing::Test {
   std::string dir = testing_support::ScratchDir();
-  std::string emulator = tool_process::Tool("dos/emulators");
+  std::string emulator = testing_support::ToolPath("dos/emulators");
   std::string installer = dir + "/INSTALL.EXE";
   Bytes installerBytes;
 
@@ -49,7 +49,7 @@ struct WebTest : ::testing::Test {
     std::string run = dir + "/welcome-run";
     fs::create_directories(run + "/c");
     testing_support::WriteFile(run + "/keys.txt", Bytes{'E', 'S', 'C', '\n'});
-    tool_process::Run({tool_process::Tool("vexarun"), "--keys", run + "/keys.txt", "--screens", run + "/s", "--png",
+    testing_support::RunProcess({testing_support::ToolPath("vexarun"), "--keys", run + "/keys.txt", "--screens", run + "/s", "--png",
                        "--drive", "C=" + run + "/c", "--start", "C:\\", exe});
     return Text(run + "/s/0001.png");
   }
@@ -168,7 +168,7 @@ TEST_F(WebTest, TheFolderAShellStandsInIsRefusedAndKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cwd + " " + c.output);
-    Result r = tool_process::Run({"/bin/sh", "-c", "cd '" + c.cwd + "' && exec '" + tool_process::Tool("vexapack") +
+    Result r = testing_support::RunProcess({"/bin/sh", "-c", "cd '" + c.cwd + "' && exec '" + testing_support::ToolPath("vexapack") +
                                                         "' web -o '" + c.output + "' '" + site + "/INSTALL.EXE'"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, c.output + ": is the current folder or holds it; name the page's folder from outside it\n");

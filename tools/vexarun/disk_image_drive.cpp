@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "format/upper_case.h"
-#include "tools/vexarun/dosbox_run.h"
 
 namespace vexarun {
 
@@ -36,11 +35,6 @@ bool InstallerOnImage(const std::string& installer, const std::map<char, std::st
   dosName->clear();
   for (char c : installer.substr(3)) *dosName += UpperCase(c);
   return true;
-}
-
-std::string ImageMountLine(char letter, const std::string& image) {
-  return std::string("imgmount ") + letter + " \"" + BatchText(std::filesystem::absolute(image).string()) +
-         "\" -t floppy";
 }
 
 }  // namespace vexarun

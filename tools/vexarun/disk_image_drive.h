@@ -22,9 +22,6 @@ host::Config WithoutImages(const host::Config& cfg);
 bool InstallerOnImage(const std::string& installer, const std::map<char, std::string>& images, char* drive,
                       std::string* dosName);
 
-// The DOSBox command that mounts the image as drive letter.
-std::string ImageMountLine(char letter, const std::string& image);
-
 }  // namespace vexarun
 
 #endif

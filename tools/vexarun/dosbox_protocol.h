@@ -1,5 +1,5 @@
-// What vexarun --dosbox and the resident test helper inside DOSBox
-// (tests/dos/helper.cpp) exchange through files on the helper's drive. Plain
+// What vexarun --dosbox and its resident key helper inside DOSBox
+// (dos_helper/helper.cpp) exchange through files on the helper's drive. Plain
 // constants only: the helper is built for real mode.
 //
 // The compiled key script (KEYS.BIN):
@@ -22,8 +22,7 @@
 // All numbers little-endian.
 //
 // The captures (CAPTURE.BIN): one 4,004-byte screen capture after the
-// other, each the 80 x 25 cells of text memory (character, attribute), then
-// the cursor's column (1-80), row (1-25), shape (0 hidden, 2 normal) and 0.
+// other, as platform/host/capture_file.h lays a capture out.
 //
 // RANOUT.FLG exists when the key script ran out while the installer waited;
 // the helper then ended the installer with kExitKeysRanOut.

@@ -4,12 +4,10 @@
 #define VEXA_TOOLS_VEXARUN_DOSBOX_RUN_H
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/host/host_control.h"
-#include "platform/host/key_script.h"
 #include "tools/vexarun/options.h"
 
 namespace vexarun {
@@ -49,22 +47,7 @@ struct DosboxExtras {
 // only headless runs have), 128 + the signal when SIGINT, SIGTERM or
 // SIGHUP stopped it, with a message on stderr. Its private folder is gone
 // on every return.
-int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras);
-
-// The compiled key script that the helper reads (dosbox_protocol.h);
-// scripted false gives a script that only asks for the final capture. A
-// disk line runs "MOUNT -u X", then mounts[X][disk - 1], the DOSBox
-// command that mounts that disk (none for an empty drive).
-std::string CompileKeys(const std::vector<host::KeyLine>& lines, bool scripted,
-                        const std::map<char, std::vector<std::string>>& mounts = {});
-// Splits the helper's captures into NNNN.scr and NNNN.txt files in dir.
-// Returns the number of captures, or -1 when the file is not whole captures.
-int SplitCaptures(const std::string& captures, const std::string& dir);
-// Text as a batch file line carries it: each % doubled, since DOS expands
-// %1 and %NAME% in a batch line (a folder "a%1b" would otherwise mount "ab").
-std::string BatchText(const std::string& text);
-// Batch lines that write ERRORLEVEL (0-255) in decimal to file.
-std::vector<std::string> ErrorlevelLines(const std::string& file);
+int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExtras& extras = DosboxExtras());
 
 }  // namespace vexarun
 

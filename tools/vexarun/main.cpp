@@ -6,10 +6,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "format/payload_format.h"
+#include "format/payload_rules.h"
 #include "platform/host/host_machine.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
+#include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/png_capture.h"
 #include "tools/vexarun/screens_folder.h"
@@ -25,12 +26,8 @@ namespace {
 void WarnWithoutPayload(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  bool found = false;
-  if (exe.size() >= kMzHeaderSize) {
-    size_t p = ReadMzLayout(exe.data()).payloadOffset;
-    found = p + kInstallHeaderSize <= exe.size() && HasPayloadMagic(exe.data() + p);
-  }
-  if (!found)
+  MzLayout mz;
+  if (FindPayload(exe.data(), static_cast<uint32_t>(exe.size()), &mz) != PayloadFault::kNone)
     std::fprintf(stderr, "vexarun: %s: no installer payload found; the installer ends with exit code 0\n",
                  path.c_str());
 }
@@ -87,7 +84,7 @@ int main(int argc, char** argv) {
   app.add_flag("--png", o.png, "Also NNNN.png, each capture as the VGA text mode shows it")->needs(screens);
   // One value per occurrence, so that a --drive just before the installer
   // does not take the installer as a second folder.
-  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (with --dosbox also a floppy image, X=FILE)")
+  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (X=DIR:ro write-protected; with --dosbox also a floppy image, X=FILE)")
       ->allow_extra_args(false);
   app.add_option("--start", o.start, "Current drive and directory at start (default A:\\)");
   app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")

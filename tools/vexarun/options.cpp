@@ -45,6 +45,18 @@ std::vector<std::string> DisksOf(const std::string& value) {
   return disks;
 }
 
+// Cuts ":ro" (write-protected) off a --drive value, unless the value names
+// a folder or file as it stands.
+bool WriteProtectedForm(std::string* value) {
+  static const std::string kSuffix = ":ro";
+  std::error_code ec;
+  if (std::filesystem::exists(*value, ec) || value->size() <= kSuffix.size() ||
+      value->compare(value->size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+    return false;
+  value->resize(value->size() - kSuffix.size());
+  return true;
+}
+
 // Every disk line names a mapped drive and a disk of its set.
 bool CheckDiskLines(const Options& options, const host::Config& cfg, std::string* error) {
   for (const host::KeyLine& line : cfg.keys) {
@@ -80,18 +92,26 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
       *error = "--drive " + mapping + ": expected X=DIR";
       return false;
     }
-    std::vector<std::string> disks = DisksOf(mapping.substr(2));
+    std::string value = mapping.substr(2);
+    bool writeProtected = WriteProtectedForm(&value);
+    std::vector<std::string> disks = DisksOf(value);
     for (const std::string& disk : disks) {
       std::error_code ec;
       if (disk.empty()) {
-        *error = "--drive " + mapping + ": expected X=DIR or X=DISK1,DISK2,...";
+        *error = "--drive " + mapping + ": expected X=DIR or X=DISK1,DISK2,... (then :ro for write-protected)";
         return false;
       }
-      if (!options.dosbox && std::filesystem::is_regular_file(disk, ec)) {
+      bool image = std::filesystem::is_regular_file(disk, ec);
+      if (!options.dosbox && image) {
         *error = "--drive " + mapping + ": a disk image is a drive only with --dosbox";
         return false;
       }
+      if (writeProtected && image) {
+        *error = "--drive " + mapping + ": DOSBox 0.74 cannot write-protect a disk image; only a folder";
+        return false;
+      }
     }
+    if (writeProtected) cfg->writeProtected.insert(letter);
     cfg->drives[letter] = disks[0];
     if (disks.size() > 1) cfg->disks[letter] = disks;
   }

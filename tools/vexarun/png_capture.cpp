@@ -3,10 +3,8 @@
 #include <png.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
-#include "tools/vexarun/dosbox_protocol.h"
+#include "platform/host/capture_file.h"
 
 namespace vexarun {
 namespace {
@@ -36,7 +34,7 @@ const uint8_t kVgaPalette[16][3] = {
 
 std::vector<uint8_t> RenderCapture(const std::string& capture, const CellFont& font) {
   std::vector<uint8_t> pixels(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
-  if (capture.size() < dosbox_protocol::kCaptureBytes) return pixels;
+  if (capture.size() < host::kCaptureBytes) return pixels;
   const uint8_t* cells = reinterpret_cast<const uint8_t*>(capture.data());
   for (int row = 0; row < kRows; ++row)
     for (int col = 0; col < kColumns; ++col) {
@@ -94,19 +92,17 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& pixels, std::
 }
 
 int WritePngCaptures(const std::string& dir, const CellFont& font, std::string* why) {
-  int count = 0;
-  for (;; ++count) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/%04d", count + 1);
-    std::ifstream in(dir + name + ".scr", std::ios::binary);
-    if (!in) return count;
-    std::string capture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (capture.size() != dosbox_protocol::kCaptureBytes) {
-      *why = dir + name + ".scr: not a screen capture of " + std::to_string(dosbox_protocol::kCaptureBytes) +
+  for (int number = 1;; ++number) {
+    std::string capture;
+    host::CaptureRead read = host::ReadCaptureFile(dir, number, &capture);
+    if (read == host::CaptureRead::kMissing) return number - 1;
+    if (read == host::CaptureRead::kNotACapture) {
+      *why = host::CapturePath(dir, number) + ": not a screen capture of " + std::to_string(host::kCaptureBytes) +
              " bytes";
       return -1;
     }
-    if (!WritePng(dir + name + ".png", RenderCapture(capture, font), why)) return -1;
+    std::string png = host::CapturePath(dir, number);
+    if (!WritePng(png.substr(0, png.size() - 4) + ".png", RenderCapture(capture, font), why)) return -1;
   }
 }
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
@@ -170,11 +170,11 @@ TEST(PngCapture, VexarunWritesAPictureBesideEachCapture) {
   std::string keys = "ENTER\nENTER\nENTER\nESC\n";
   testing_support::WriteFile(dir + "/keys.txt", testing_support::Bytes(keys.begin(), keys.end()));
   std::filesystem::create_directories(dir + "/c");
-  tool_process::Result r = tool_process::Run({tool_process::Tool("vexarun"), "--keys", dir + "/keys.txt", "--screens",
+  testing_support::ProcessResult r = testing_support::RunProcess({testing_support::ToolPath("vexarun"), "--keys", dir + "/keys.txt", "--screens",
                                               dir + "/s", "--png", "--drive", "C=" + dir + "/c", "--start", "C:\\",
                                               dir + "/INSTALL.EXE"});
   ASSERT_EQ(r.code, 0) << r.err;
-  std::vector<std::string> names = tool_process::Names(dir + "/s");
+  std::vector<std::string> names = testing_support::Names(dir + "/s");
   ASSERT_EQ(names.size(), 15u);
   for (int n = 1; n <= 5; ++n) {
     char base[16];
@@ -184,7 +184,7 @@ TEST(PngCapture, VexarunWritesAPictureBesideEachCapture) {
     EXPECT_EQ(pic.width, 720u);
     EXPECT_TRUE(pic.pixels == RenderCapture(std::string(scr.begin(), scr.end()), font)) << base;
   }
-  r = tool_process::Run({tool_process::Tool("vexarun"), "--keys", dir + "/keys.txt", "--png", dir + "/INSTALL.EXE"});
+  r = testing_support::RunProcess({testing_support::ToolPath("vexarun"), "--keys", dir + "/keys.txt", "--png", dir + "/INSTALL.EXE"});
   EXPECT_EQ(r.code, 64);
   EXPECT_EQ(r.err, "vexarun: --png requires --screens (see vexarun --help)\n");
 }

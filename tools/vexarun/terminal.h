@@ -1,4 +1,4 @@
-// The front ends of vexarun beyond the headless host run.
+// vexarun in a terminal: the installer's screen and keyboard.
 #ifndef VEXA_TOOLS_VEXARUN_TERMINAL_H
 #define VEXA_TOOLS_VEXARUN_TERMINAL_H
 
@@ -14,9 +14,6 @@ namespace vexarun {
 // Returns the installer's exit code, or kExitUsage when the terminal cannot
 // show 80 x 25.
 int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args);
-
-// Runs the installer in DOSBox with the same options; returns its exit code.
-int RunInDosbox(const Options& options, const host::Config& cfg);
 
 }  // namespace vexarun
 

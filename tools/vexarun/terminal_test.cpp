@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
+#include "tests/tool_process.h"
 
 namespace {
 
-using tool_process::Result;
+using Result = testing_support::ProcessResult;
 
 const char kTmux[] = "/usr/bin/tmux";
 
@@ -81,7 +81,7 @@ class Tmux {
  private:
   Result Command(std::vector<std::string> args) {
     args.insert(args.begin(), {kTmux, "-L", socket_, "-f", "/dev/null"});
-    return tool_process::Run(args);
+    return testing_support::RunProcess(args);
   }
   std::string socket_, output_;
   bool started_ = false;
@@ -98,11 +98,11 @@ struct TerminalTest : ::testing::Test {
     testing_support::WriteFile(dir + "/product/README.TXT", testing_support::Text(3000, 1));
     testing_support::WriteFile(dir + "/product/DATA.BIN", testing_support::Pattern(5000, 2));
     testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubExe());
-    Result r = tool_process::Vexapack({"build", "-o", installer, "--stub", dir + "/STUB.EXE", dir + "/product"});
+    Result r = testing_support::Vexapack({"build", "-o", installer, "--stub", dir + "/STUB.EXE", dir + "/product"});
     ASSERT_EQ(r.code, 0) << r.err;
   }
   std::string Command() {
-    return tool_process::Tool("vexarun") + " --drive C=" + c + " --start 'C:\\' --disk-free C=8,1000,512,2000 " +
+    return testing_support::ToolPath("vexarun") + " --drive C=" + c + " --start 'C:\\' --disk-free C=8,1000,512,2000 " +
            installer + "; echo EXIT=$?";
   }
   // The terminal is back in its usual mode: line editing and echo.
@@ -194,7 +194,7 @@ TEST_F(TerminalTest, In80x24RowTwentyFourIsLeftOutAndTheStatusLineSaysSo) {
 TEST_F(TerminalTest, WithASetOfDisksF12ChangesTheDiskAndTheStatusLineNamesIt) {
   std::filesystem::create_directories(dir + "/DISK2");
   Tmux tmux(80, 25);
-  tmux.Line(tool_process::Tool("vexarun") + " --drive A=" + dir + "," + dir + "/DISK2 --drive C=" + c +
+  tmux.Line(testing_support::ToolPath("vexarun") + " --drive A=" + dir + "," + dir + "/DISK2 --drive C=" + c +
             " --start 'C:\\' " + installer + "; echo EXIT=$?");
   ASSERT_TRUE(tmux.WaitFor("Welcome to VEXA 1.0 installation program."));
   std::string name = std::filesystem::path(dir).filename().string();
@@ -269,7 +269,7 @@ TEST_F(TerminalTest, WithoutUtf8TheLineDrawingSetAndAsciiAndTheRefusalBeeps) {
 }
 
 TEST_F(TerminalTest, WithoutATerminalOrAKeyScriptItSaysSo) {
-  Result r = tool_process::Run({tool_process::Tool("vexarun"), "--drive", "C=" + c, installer});
+  Result r = testing_support::RunProcess({testing_support::ToolPath("vexarun"), "--drive", "C=" + c, installer});
   EXPECT_EQ(r.code, 64);
   EXPECT_EQ(r.err, "vexarun: the terminal front end needs a terminal; give --keys for a headless run\n");
 }

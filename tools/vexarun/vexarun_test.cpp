@@ -6,11 +6,12 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "tests/test_machine.h"
-#include "tools/vexapack/tool_process_test.h"
-#include "tools/vexarun/readme_example_test.h"
+#include "tests/tool_process.h"
+#include "tests/readme_example.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ RunFolder Prepare(const std::string& keys, int files = 2, const std::string& con
   return s;
 }
 
-tool_process::Result Vexarun(std::vector<std::string> args) {
-  args.insert(args.begin(), tool_process::Tool("vexarun"));
-  return tool_process::Run(args);
+testing_support::ProcessResult Vexarun(std::vector<std::string> args) {
+  args.insert(args.begin(), testing_support::ToolPath("vexarun"));
+  return testing_support::RunProcess(args);
 }
 
 TEST(Vexarun, HeadlessRunWithCapturesAtEveryTypedLineAndTheEnd) {
@@ -53,7 +54,7 @@ TEST(Vexarun, HeadlessRunWithCapturesAtEveryTypedLineAndTheEnd) {
   std::filesystem::create_directories(s.dir + "/shots/0007.txt");
   for (const char* name : {"0001.scr", "0006.scr", "0006.txt", "0009.txt", "0006.png", "10000.scr", "NOTES.TXT", "0006.bak"})
     WriteFile(s.dir + "/shots/" + name, {'o', 'l', 'd'});
-  tool_process::Result r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive",
+  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive",
                                     "C=" + s.c, "--start", "C:\\", s.installer});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadFile(s.c + "/VEXA/F1.TXT"), Text(3000, 1));
@@ -79,13 +80,28 @@ TEST(Vexarun, HeadlessRunWithCapturesAtEveryTypedLineAndTheEnd) {
 TEST(Vexarun, DiskFreeSetsWhatTheInstallerMeasures) {
   // 70 clusters of 4 sectors of 512 bytes: 140K against 640K required.
   RunFolder s = Prepare("ENTER\nENTER\nESC\n");
-  tool_process::Result r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive",
+  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive",
                                     "C=" + s.c, "--disk-free", "C=4,70,512,1000", s.installer});
   EXPECT_EQ(r.code, 0) << r.err;
   Bytes warning = ReadFile(s.dir + "/shots/0003.txt");
   std::string text(warning.begin(), warning.end());
   EXPECT_NE(text.find("requires around 640K of free"), std::string::npos) << text;
   EXPECT_NE(text.find("there is only 140K free."), std::string::npos) << text;
+}
+
+// --drive X=DIR:ro write-protects the drive: the folder cannot be made,
+// and nothing is written; an image cannot be write-protected.
+TEST(Vexarun, AWriteProtectedDriveIsWrittenNothing) {
+  RunFolder s = Prepare("ENTER\nENTER\nESC\n");
+  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive", "C=" + s.c + ":ro",
+                                    s.installer});
+  EXPECT_EQ(r.code, 0) << r.err;
+  Bytes warning = ReadFile(s.dir + "/shots/0003.txt");
+  EXPECT_NE(std::string(warning.begin(), warning.end()).find("WARNING !"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_empty(s.c));
+  r = Vexarun({"--dosbox", "--keys", s.keys, "--drive", "A=" + s.installer + ":ro", "A:\\INSTALL.EXE"});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_NE(r.err.find("cannot write-protect a disk image"), std::string::npos) << r.err;
 }
 
 TEST(Vexarun, ExitCodes) {
@@ -108,7 +124,7 @@ TEST(Vexarun, ExitCodes) {
       {{"--bogus", s.installer}, 64, "--bogus"},
   };
   for (const Case& c : cases) {
-    tool_process::Result r = Vexarun(c.args);
+    testing_support::ProcessResult r = Vexarun(c.args);
     EXPECT_EQ(r.code, c.code) << c.args[2] << " " << r.err;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
@@ -120,12 +136,12 @@ TEST(Vexarun, ExitCodes) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--keys", s.keys, "--screens", shots, s.dir + "/MISSING.EXE"},
            {"--keys", s.dir + "/none.txt", "--screens", shots, s.installer}}) {
-    tool_process::Result r = Vexarun(args);
+    testing_support::ProcessResult r = Vexarun(args);
     EXPECT_EQ(r.code, 64) << args.back() << " " << r.err;
     EXPECT_TRUE(Exists(shots + "/0001.scr")) << args[1] << " " << args.back();
   }
   WriteFile(s.keys, {'E', 'N', 'T', 'R', '\n'});
-  tool_process::Result r = Vexarun({"--keys", s.keys, s.installer});
+  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, s.installer});
   EXPECT_EQ(r.code, 64);
   EXPECT_NE(r.err.find("line 1: unknown key 'ENTR'"), std::string::npos) << r.err;
   // Disk lines name a drive and a disk that the drives have.
@@ -171,7 +187,7 @@ TEST(Vexarun, StartsNoProgramFromThePayloadUnlessAskedTo) {
     RunFolder s = Prepare("ENTER\nENTER\nENTER\nENTER\n", 2, c.config);
     std::vector<std::string> args = {"--keys", s.keys, "--drive", "C=" + s.c, "--start", "C:\\", s.installer};
     if (c.allow) args.insert(args.begin(), "--run-host-programs");
-    tool_process::Result r = Vexarun(args);
+    testing_support::ProcessResult r = Vexarun(args);
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(Exists(outside), c.allow);
@@ -180,23 +196,23 @@ TEST(Vexarun, StartsNoProgramFromThePayloadUnlessAskedTo) {
 }
 
 TEST(Vexarun, TheReadmeExampleWorksAsWritten) {
-  readme_example::Example e = readme_example::Read();
+  testing_support::ReadmeExample e = testing_support::ReadReadmeExample();
   ASSERT_FALSE(e.keys.empty());
   ASSERT_FALSE(e.commands.empty());
   for (const std::string& command : e.commands) {
     if (command.find("--dosbox") != std::string::npos) continue;  // in the DOSBox tests
     SCOPED_TRACE(command);
-    readme_example::Ran ran = readme_example::RunAsWritten(e, command);
+    testing_support::RanExample ran = testing_support::RunAsWritten(e, command);
     EXPECT_EQ(ran.result.code, 0) << ran.result.err;
     // Installed on D: and stopped after the third file.
-    EXPECT_EQ(tool_process::Names(ran.dir + "/tmp/d/VEXA"),
+    EXPECT_EQ(testing_support::Names(ran.dir + "/tmp/d/VEXA"),
               (std::vector<std::string>{"CHANGES.TXT", "DRIVERS.LST", "FAQ.TXT"}));
     EXPECT_TRUE(Exists(ran.dir + "/shots/0001.scr"));
   }
 }
 
 TEST(Vexarun, UsageHelpVersion) {
-  tool_process::Result r = Vexarun({});
+  testing_support::ProcessResult r = Vexarun({});
   EXPECT_EQ(r.code, 64);
   EXPECT_NE(r.err.find("Usage: vexarun"), std::string::npos) << r.err;
   r = Vexarun({"--help"});
@@ -211,7 +227,7 @@ TEST(Vexarun, AProgramWithoutPayloadEndsWithZeroAndSaysSo) {
   RunFolder s = Prepare("ESC\n");
   std::string plain = s.dir + "/PLAIN.EXE";
   WriteFile(plain, StubExe());
-  tool_process::Result r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, plain});
+  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, "--drive", "C=" + s.c, plain});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "vexarun: " + plain + ": no installer payload found; the installer ends with exit code 0\n");
   // An installer says nothing of the kind, nor does one cut inside its first
@@ -246,13 +262,13 @@ class DosboxStandIn : public ::testing::Test {
     WriteFile(s.dir + "/VEXAHELP.COM", {0xC3});
     env = {"VEXA_DOSBOX=" + fake, "VEXA_DOS_HELPER=" + s.dir + "/VEXAHELP.COM", "VEXA_DOSBOX_TIMEOUT=1"};
   }
-  tool_process::Started Start(bool keys, const std::vector<std::string>& moreEnv) {
-    std::vector<std::string> args = {tool_process::Tool("vexarun"), "--dosbox", "--drive", "C=" + s.c};
+  testing_support::StartedProcess Start(bool keys, const std::vector<std::string>& moreEnv) {
+    std::vector<std::string> args = {testing_support::ToolPath("vexarun"), "--dosbox", "--drive", "C=" + s.c};
     if (keys) args.insert(args.end(), {"--keys", s.keys});
     args.push_back(s.installer);
     std::vector<std::string> all = env;
     all.insert(all.end(), moreEnv.begin(), moreEnv.end());
-    return tool_process::Start(args, all);
+    return testing_support::StartProcess(args, all);
   }
   // The private folder, once the stand-in has started.
   std::string StageFolder() {
@@ -266,10 +282,10 @@ class DosboxStandIn : public ::testing::Test {
 };
 
 TEST_F(DosboxStandIn, OnlyAHeadlessRunHasATimeLimit) {
-  tool_process::Started run = Start(true, {});
+  testing_support::StartedProcess run = Start(true, {});
   std::string stage = StageFolder();
   ASSERT_FALSE(stage.empty());
-  tool_process::Result r = tool_process::Finish(run);
+  testing_support::ProcessResult r = testing_support::FinishProcess(run);
   EXPECT_EQ(r.code, 70);
   EXPECT_EQ(r.err, "vexarun: DOSBox did not finish within 1 s\n");
   EXPECT_FALSE(Exists(stage));
@@ -280,7 +296,7 @@ TEST_F(DosboxStandIn, OnlyAHeadlessRunHasATimeLimit) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_TRUE(StillRunning(run.pid));
   kill(run.pid, SIGINT);
-  r = tool_process::Finish(run);
+  r = testing_support::FinishProcess(run);
   EXPECT_EQ(r.code, 130);
   EXPECT_EQ(r.err, "vexarun: stopped with Ctrl-C\n");
   EXPECT_FALSE(Exists(stage));
@@ -291,7 +307,7 @@ TEST_F(DosboxStandIn, ATimeLimitThatIsNoNumberOfSecondsIsAUsageError) {
     SCOPED_TRACE(value);
     auto isTimeout = [](const std::string& e) { return e.rfind("VEXA_DOSBOX_TIMEOUT=", 0) == 0; };
     std::replace_if(env.begin(), env.end(), isTimeout, std::string("VEXA_DOSBOX_TIMEOUT=") + value);
-    tool_process::Result r = tool_process::Finish(Start(true, {}));
+    testing_support::ProcessResult r = testing_support::FinishProcess(Start(true, {}));
     EXPECT_EQ(r.code, 64);
     EXPECT_EQ(r.err.rfind(std::string("vexarun: VEXA_DOSBOX_TIMEOUT: '") + value + "' is ", 0), 0u) << r.err;
     EXPECT_FALSE(Exists(mark));
@@ -317,9 +333,9 @@ TEST_F(DosboxStandIn, APathOrArgumentThatWouldAddACommandToDosboxIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
-    std::vector<std::string> args = {tool_process::Tool("vexarun"), "--dosbox", "--keys", s.keys};
+    std::vector<std::string> args = {testing_support::ToolPath("vexarun"), "--dosbox", "--keys", s.keys};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    tool_process::Result r = tool_process::Run(args, env);
+    testing_support::ProcessResult r = testing_support::RunProcess(args, env);
     EXPECT_EQ(r.code, 64);
     EXPECT_EQ(r.err.rfind("vexarun: " + c.err, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -341,11 +357,11 @@ TEST_F(DosboxStandIn, EachStopSignalEndsDosboxAndRemovesThePrivateFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.keys) + " " + std::to_string(c.signal));
     std::filesystem::remove(mark);
-    tool_process::Started run = Start(c.keys, {"VEXA_DOSBOX_TIMEOUT=60", "SDL_VIDEODRIVER=x11"});
+    testing_support::StartedProcess run = Start(c.keys, {"VEXA_DOSBOX_TIMEOUT=60", "SDL_VIDEODRIVER=x11"});
     std::string stage = StageFolder();
     ASSERT_TRUE(Exists(stage));
     kill(run.pid, c.signal);
-    tool_process::Result r = tool_process::Finish(run);
+    testing_support::ProcessResult r = testing_support::FinishProcess(run);
     EXPECT_EQ(r.code, 128 + c.signal);
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(Exists(stage));
@@ -357,8 +373,8 @@ TEST_F(DosboxStandIn, AnInstallerDosboxCannotStartIsNotRun) {
   Bytes exe = ReadFile(s.installer);
   exe.resize(1048080);
   WriteFile(big, exe);
-  tool_process::Result r = tool_process::Run(
-      {tool_process::Tool("vexarun"), "--dosbox", "--keys", s.keys, "--drive", "C=" + s.c, big}, env);
+  testing_support::ProcessResult r = testing_support::RunProcess(
+      {testing_support::ToolPath("vexarun"), "--dosbox", "--keys", s.keys, "--drive", "C=" + s.c, big}, env);
   EXPECT_EQ(r.code, 69);
   EXPECT_EQ(r.err, "vexarun: " + big +
                        ": 1048080 bytes, 16 more than the 1048064 (2047 pages of 512) that DOSBox can start: its "
@@ -377,7 +393,7 @@ TEST_F(DosboxStandIn, AnInteractiveRunWithoutAWindowSaysSoAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
-    tool_process::Result r = tool_process::Finish(Start(false, c.env));
+    testing_support::ProcessResult r = testing_support::FinishProcess(Start(false, c.env));
     EXPECT_EQ(r.code, 69);
     EXPECT_EQ(r.err, std::string("vexarun: DOSBox cannot open its window: ") + c.err +
                          " (--keys runs it headless)\n");

@@ -1,4 +1,5 @@
-// The resident test helper for DOSBox runs. Started before the installer as
+// vexarun's resident key helper for DOSBox runs. Started before the
+// installer as
 //
 //   VEXAHELP KEYS.BIN CAPTURE.BIN RANOUT.FLG
 //
@@ -31,9 +32,9 @@
 
 extern "C" void HelperInt21();
 extern "C" void HelperInt10();
-// INT 21h AX=4B00h with DS:DX = path and ES:BX = block, the stack kept
-// across the child's run; returns 0, or DOS's error code.
-extern "C" uint16_t HelperExec(const char* path, const void* block);
+// INT 21h AX=4B00h (platform/dos/dos_exec.S): path and parameter block in
+// the helper's segment; 0, or -1 when the program could not be loaded.
+extern "C" int32_t DosExec(uint16_t name, uint16_t parameterBlock);
 // The end of the helper's image and .bss; the key script is read in
 // behind it and stays resident with it.
 extern "C" uint8_t __resident_end[];
@@ -289,7 +290,7 @@ void RunDosboxCommand(const char* command, uint16_t length) {
   tail[0] = static_cast<char>(t);
   tail[1 + t] = '\r';
   ExecBlock block = {0, {Near(tail), DataSegment()}, {Near(fcb), DataSegment()}, {Near(fcb), DataSegment()}};
-  HelperExec(path, &block);
+  DosExec(Near(path), Near(&block));
 }
 
 // INT 21h AH=62h get current PSP. In: nothing. Out: BX = its segment.

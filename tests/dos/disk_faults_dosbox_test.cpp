@@ -1,0 +1,149 @@
+// Destinations that fail under the installer in DOSBox, against the host
+// engine's faults of the same kind: a disk that fills up (a 360 KB floppy
+// image as C:), a write-protected one (DOSBox 0.74 has none: vexarun
+// mounts the folder as a CD-ROM drive, which refuses writes likewise).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/dos/dos_engines.h"
+#include "tools/common/child_process.h"
+#include "tests/tool_process.h"
+
+namespace {
+
+using namespace dos_engines;
+namespace fs = std::filesystem;
+
+// The program's path on PATH, or empty.
+std::string Program(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+  return "";
+}
+
+struct DiskFaultRun : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  void SetUp() override {
+    if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+    if (Program("mformat").empty()) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
+  }
+};
+
+// Empty when the two capture lists are alike, else what differs first.
+std::string Difference(const std::vector<std::string>& dos, const std::vector<std::string>& host) {
+  if (dos.size() != host.size())
+    return std::to_string(dos.size()) + " captures in DOSBox, " + std::to_string(host.size()) + " on the host";
+  for (size_t i = 0; i < host.size(); ++i) {
+    if (dos[i] == host[i]) continue;
+    for (int r = 1; r <= 25; ++r)
+      if (CaptureRow(dos[i], r) != CaptureRow(host[i], r))
+        return "capture " + std::to_string(i + 1) + " row " + std::to_string(r) + ": DOSBox '" + CaptureRow(dos[i], r) +
+               "', host '" + CaptureRow(host[i], r) + "'";
+    return "capture " + std::to_string(i + 1) + " differs in attributes or cursor";
+  }
+  return "";
+}
+
+// The captures NNNN.scr of folder, in order.
+std::vector<std::string> Captures(const std::string& folder) {
+  std::vector<std::string> shots;
+  for (int n = 1;; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/%04d.scr", n);
+    if (!fs::exists(folder + name)) return shots;
+    Bytes b = testing_support::ReadFile(folder + name);
+    shots.emplace_back(b.begin(), b.end());
+  }
+}
+
+// 600 KB of data that does not compress, for a 360 KB floppy (354 KB free):
+// the third file fills it. In DOSBox the third was left cut at the size the
+// disk took and the last two as empty entries.
+TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
+  pack::Payload p;
+  p.requiredKb = 100;  // no space warning: the run is about the writes
+  for (int i = 1; i <= 5; ++i)
+    p.files.push_back(testing_support::DatedFile("R" + std::to_string(i) + ".BIN",
+                                                 testing_support::Pattern(120000, static_cast<uint32_t>(i))));
+  Bytes installer = testing_support::Installer(p, Stub());
+  const std::string keys = "ENTER\nENTER\nENTER\nENTER\n";  // the last one ends the warning
+
+  // Started on A:, since vexarun looks into no image for a start directory.
+  testing_support::Machine m = testing_support::MakeMachine(installer, keys, "A:\\");
+  m.config.screensDir = dir + "/host";
+  m.host->faults.diskBytesLeft = 300000;
+  int hostCode = testing_support::Run(&m);
+  EXPECT_EQ(hostCode, 4);
+
+  std::string image = dir + "/C.IMG", dosScreens = dir + "/dos", installed = dir + "/installed";
+  testing_support::ProcessResult made = testing_support::RunProcess({Program("mformat"), "-C", "-f", "360", "-i", image, "::"});
+  ASSERT_EQ(made.code, 0) << made.err;
+  host::Config cfg = m.config;
+  cfg.drives['C'] = image;
+  cfg.screensDir = dosScreens;
+  vexarun::Options options;
+  options.installer = m.installerPath;
+  options.screensDir = dosScreens;
+  EXPECT_EQ(vexarun::RunInDosbox(options, cfg, {}), hostCode);
+
+  fs::create_directories(installed);
+  testing_support::ProcessResult copied =
+      testing_support::RunProcess({Program("mcopy"), "-s", "-n", "-m", "-i", image, "::/VEXA", installed + "/"});
+  ASSERT_EQ(copied.code, 0) << copied.err;
+  std::map<std::string, std::string> tree = Tree(installed), hostTree = Tree(m.c);
+  EXPECT_EQ(tree.size(), 3u);  // VEXA/ with R1.BIN and R2.BIN
+  EXPECT_EQ(tree, hostTree);
+  Bytes r2 = testing_support::Pattern(120000, 2);
+  EXPECT_EQ(tree["VEXA/R2.BIN"], std::string(r2.begin(), r2.end()));
+
+  std::vector<std::string> hostShots = Captures(m.config.screensDir), dosShots = Captures(dosScreens);
+  EXPECT_EQ(Difference(dosShots, hostShots), "");
+  bool warned = false;
+  for (const std::string& shot : dosShots)
+    for (int r = 1; r <= 25; ++r) warned = warned || CaptureRow(shot, r).find("WARNING !") != std::string::npos;
+  EXPECT_TRUE(warned);
+}
+
+// Nothing is written, no "Abort, Retry, Fail?" comes over the screen: the
+// folder cannot be made (the warning, then Esc), and in a folder that is
+// there already every file fails (the warning, exit 4).
+TEST_F(DiskFaultRun, AWriteProtectedDestinationFailsItsFilesWithoutAsking) {
+  pack::Payload p;
+  p.requiredKb = 0;  // a CD-ROM drive has no free space to tell
+  p.files = {testing_support::DatedFile("A.TXT", testing_support::Text(500, 1)),
+             testing_support::DatedFile("B.TXT", testing_support::Text(700, 2))};
+  Bytes installer = testing_support::Installer(p, Stub());
+  struct Case {
+    bool folderThere;
+    std::string keys;
+    int code;
+  } cases[] = {
+      {false, "ENTER\nENTER\nESC\n", 0},
+      {true, "ENTER\nENTER\nENTER\nENTER\n", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Scene scene;
+    scene.installer = installer;
+    scene.keys = c.keys;
+    scene.writeProtected = {'C'};
+    if (c.folderThere) scene.driveC["VEXA/KEEP.TXT"] = testing_support::Text(10, 3);
+    Outcome host = RunHost(scene);
+    Outcome dos = RunDosbox(scene);
+    EXPECT_EQ(host.code, c.code);
+    EXPECT_EQ(dos.code, c.code);
+    EXPECT_EQ(Difference(dos.screens, host.screens), "");
+    std::map<std::string, std::string> want;
+    if (c.folderThere) want = {{"VEXA/", ""}, {"VEXA/KEEP.TXT", Tree(host.c)["VEXA/KEEP.TXT"]}};
+    EXPECT_EQ(Tree(dos.c), want);
+    EXPECT_EQ(Tree(host.c), want);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "tests/tool_process.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tools/common/child_process.h"
+
+namespace testing_support {
+
+std::string ToolPath(const std::string& name) { return std::string(VEXA_BUILD_DIR) + "/" + name; }
+
+StartedProcess StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  StartedProcess s;
+  std::string dir = ScratchDir();
+  s.outPath = dir + "/stdout";
+  s.errPath = dir + "/stderr";
+  child_process::Streams streams;
+  streams.out = s.outPath;
+  streams.err = s.errPath;
+  if (child_process::Start(argv, env, streams, &s.pid) != 0) s.pid = -1;
+  return s;
+}
+
+ProcessResult FinishProcess(const StartedProcess& s) {
+  ProcessResult r;
+  if (s.pid > 0) r.code = child_process::Wait(s.pid);
+  auto text = [](const std::string& path) {
+    Bytes b = ReadFile(path);
+    return std::string(b.begin(), b.end());
+  };
+  r.out = text(s.outPath);
+  r.err = text(s.errPath);
+  return r;
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  return FinishProcess(StartProcess(argv, env));
+}
+
+ProcessResult Vexapack(std::vector<std::string> args, const std::vector<std::string>& env) {
+  args.insert(args.begin(), ToolPath("vexapack"));
+  return RunProcess(args, env);
+}
+
+void WriteDated(const std::string& path, const Bytes& data, int year, int month, int day, int hour, int minute,
+                int second) {
+  WriteFile(path, data);
+  struct tm tm = {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = mktime(&tm);
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+time_t MTime(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void BuildFolders::SetUp() {
+  WriteFile(stub, StubExe());
+  std::filesystem::create_directories(out);
+}
+
+}  // namespace testing_support

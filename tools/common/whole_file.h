@@ -1,0 +1,34 @@
+// Reading a whole file into memory, as every tool reads its inputs: only a
+// regular file (a folder, a device or a pipe is refused before anything is
+// read, and a named pipe never holds the tool up), at most a given size,
+// and one line naming the file when it cannot be read.
+#ifndef VEXA_TOOLS_COMMON_WHOLE_FILE_H
+#define VEXA_TOOLS_COMMON_WHOLE_FILE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace whole_file {
+
+struct Limits {
+  // Larger files are refused before they are read.
+  size_t maxBytes = std::numeric_limits<size_t>::max();
+};
+
+// Reads the file at path whole into data, and its modification time into
+// mtime when that is given. False with one line in error: "PATH: cannot
+// be read: REASON", "PATH: is not a regular file" or "PATH: is N bytes,
+// more than the M it may hold".
+bool Read(const std::string& path, std::vector<uint8_t>* data, std::string* error, const Limits& limits = Limits(),
+          std::time_t* mtime = nullptr);
+
+// The same into a string.
+bool ReadText(const std::string& path, std::string* text, std::string* error, const Limits& limits = Limits());
+
+}  // namespace whole_file
+
+#endif
