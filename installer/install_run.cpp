@@ -2,6 +2,7 @@
 // its progress list, the teardown and the hand-over to "CONFIG.EXE".
 #include "installer/install_run.h"
 
+#include "format/dos_path_limit.h"
 #include "format/payload_rules.h"
 #include "installer/dialogue.h"
 #include "installer/folder_place.h"
@@ -45,6 +46,7 @@ struct RunState {
   bool damaged;  // the checksums say the payload is not as it was written
   FolderPlace place;  // where the files go: the destination or a folder below
   bool folderFailed;  // the last folder record failed: its files are only consumed
+  int16_t destinationLength;  // the destination's path from the root (CurrentDirLength)
 };
 
 void DrawFrame() {
@@ -116,7 +118,11 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
     int16_t length;
     outcome = ReadFolderData(&run->reader, &run->record, path, &length);
     WriteFolderLine(path, length);
-    if (outcome == kExtractOk && EnterFolder(path, length, &run->place) != kFolderEntered) outcome = kExtractFailed;
+    // A folder past DOS's path limit is not begun: DOS would refuse it part
+    // of the way down.
+    if (outcome == kExtractOk && (!FolderFitsDosPath(run->destinationLength, path, length) ||
+                                  EnterFolder(path, length, &run->place) != kFolderEntered))
+      outcome = kExtractFailed;
     run->folderFailed = outcome != kExtractOk;
   } else {
     WriteListName(&run->record);
@@ -161,6 +167,7 @@ bool AskForDisk(DiskProblem problem, uint16_t disk, uint16_t found) {
 int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
+  run->destinationLength = CurrentDirLength();
   run->reader.prompt = AskForDisk;
   for (;;) {
     int16_t kind = ReadFileRecord(&run->reader, &run->record);
