@@ -94,20 +94,33 @@ std::string PastTheHeader(const std::string& path, int64_t written, bool exact) 
                          "into volumes");
 }
 
+// A record's size is a signed 32-bit number, and a FAT16 file holds no
+// more.
+constexpr int64_t kLargestFile = 2147483647;
+
+std::string TooLarge(const std::string& path, int64_t size) {
+  return Fault(path, "is " + std::to_string(size) + " bytes; an installer's file holds at most " +
+                         std::to_string(kLargestFile) + " (2 GB less one), as DOS does");
+}
+
 // The data as written only grows as files come in, and a file takes at
 // least LeastWrittenBytes of its size: the file whose size makes the MZ
-// header's limit certain is named before a byte is read. A file that
-// cannot be looked at is left to the read, which names it in its turn.
+// header's limit certain is named before a byte is read, as is a file
+// larger than any installer holds. A file that cannot be looked at is left
+// to the read, which names it in its turn.
 bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string* error) {
-  if (Cuts(options)) return true;
   int64_t least = 0;
   for (const TreeFolder& folder : tree.folders) {
     if (!folder.dosPath.empty()) least += static_cast<int64_t>(kFileRecordSize + DosPathText(folder.dosPath).size());
     for (const TreeFile& in : folder.files) {
       struct stat st;
       if (stat(in.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (st.st_size > kLargestFile) {
+        *error = TooLarge(in.hostPath, st.st_size);
+        return false;
+      }
       least += LeastWrittenBytes(st.st_size, options.packing);
-      if (least > static_cast<int64_t>(kMaxHeaderEnd)) {
+      if (!Cuts(options) && least > static_cast<int64_t>(kMaxHeaderEnd)) {
         *error = PastTheHeader(in.hostPath, least, options.packing == Packing::kStore);
         return false;
       }
@@ -145,6 +158,10 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
     written += packed.written;
     if (packed.size == 0) {
       *error = Fault(in.hostPath, "is empty; an installer cannot carry an empty file");
+      return false;
+    }
+    if (packed.size > kLargestFile) {  // it grew while it was read
+      *error = TooLarge(in.hostPath, packed.size);
       return false;
     }
     pack::PayloadFile file;

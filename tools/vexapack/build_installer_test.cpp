@@ -375,6 +375,12 @@ const Refusal kRefusals[] = {
        EXPECT_EQ(truncate(zeros.c_str(), 200000000), 0);
        return std::vector<std::string>{"--stub", s, Make(d + "/A.TXT", 9), zeros}; },
      "ZEROS.DAT", "takes the files as written to at least 2490269 bytes, past the 1048560"},
+    // 2 GB: more than a record's size and DOS hold, set or not.
+    {"file larger than DOS holds", [](auto d, auto s) {
+       std::string big = Make(d + "/HUGE.DAT", 9);
+       EXPECT_EQ(truncate(big.c_str(), 2147483648), 0);
+       return std::vector<std::string>{"--stub", s, "--volume-size", "64M", big}; },
+     "HUGE.DAT", "is 2147483648 bytes; an installer's file holds at most 2147483647"},
     // Random bytes only fit stored, which 1.2 MB do not: the read stops
     // once the blocks of the first 1 MB pass what is left.
     {"file refused by its bytes read", [](auto d, auto s) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host_common/local_time.h"
+#include "tools/common/progress_line.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
 
@@ -87,7 +88,7 @@ std::string LinkOnTheWay(const std::string& dir, const std::vector<WalkedFolder>
 int ExtractInstaller(const std::string& path, const std::string& dir, const ExtractOptions& options,
                      std::FILE* out, std::FILE* err) {
   Walked w;
-  if (!WalkInstallerFile(path, &w, err, options.volumesDir)) return 1;
+  if (!WalkInstallerFile(path, &w, err, options.volumesDir, WalkProgress{"checking", options.quiet})) return 1;
   bool sound = w.Sound();
   if (!sound) {
     std::vector<std::string> lines = FaultLines(path, w);
@@ -124,11 +125,19 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
     }
   }
   std::string error;
+  int64_t bytes = 0;
+  for (const WalkedFile* f : chosen) bytes += f->size;
+  // The names written scroll by on a terminal; a progress line there would
+  // be torn by them.
+  progress::ProgressLine line(stderr, progress::Wanted(stderr, options.quiet) && isatty(fileno(out)) != 1,
+                              "extracting", static_cast<int64_t>(chosen.size()), bytes);
   for (const WalkedFile* f : chosen) {
     if (!WriteDated(dir, *f, &error)) {
+      line.Finish();
       std::fprintf(err, "%s\n", error.c_str());
       return 1;
     }
+    line.Advance(1, f->size);
     std::fprintf(out, "%s\n", DosPathOf(*f).c_str());
   }
   return sound ? 0 : 1;

@@ -148,6 +148,8 @@ int main(int argc, char** argv) {
   CLI::App* verifyCmd = app.add_subcommand("verify", "Check an installer's whole payload");
   verifyCmd->add_option("installer", installer, "The installer file")->required();
   verifyCmd->add_option("--volumes", volumesDir, volumesHelp);
+  bool verifyQuiet = false;
+  verifyCmd->add_flag("-q,--quiet", verifyQuiet, "No progress line on the terminal");
   listCmd->add_option("--volumes", volumesDir, volumesHelp);
   CLI::App* extractCmd = app.add_subcommand("extract", "Write an installer's files with their dates");
   extractCmd->add_option("installer", installer, "The installer file")->required();
@@ -155,6 +157,7 @@ int main(int argc, char** argv) {
   vexapack::ExtractOptions extract;
   extractCmd->add_option("--volumes", extract.volumesDir, volumesHelp);
   extractCmd->add_flag("--force", extract.force, "Overwrite files that exist in the folder");
+  extractCmd->add_flag("-q,--quiet", extract.quiet, "No progress line on the terminal");
   extractCmd->add_flag("--keep-going", extract.keepGoing,
                        "From a damaged installer, write every file that verifies and name the others");
 
@@ -207,6 +210,6 @@ int main(int argc, char** argv) {
   if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
   if (*webCmd) return Report(vexapack::MakeWebPage(web, stdout, &error), error);
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr, volumesDir);
-  if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr, volumesDir);
+  if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr, volumesDir, verifyQuiet);
   return vexapack::ExtractInstaller(installer, dir, extract, stdout, stderr);
 }

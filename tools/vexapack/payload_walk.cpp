@@ -352,7 +352,7 @@ void CheckChecksums(const Bytes& exe, size_t limit, Walked* w) {
 
 }  // namespace
 
-Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) {
+Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further, progress::ProgressLine* progress) {
   Walked w;
   int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
   w.hasTexts = block >= 0;
@@ -370,8 +370,11 @@ Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) 
   const Bytes& stream = w.isSet ? joined : exe;
   size_t at = w.payloadOffset + kInstallHeaderSize;
   int kind;
-  while ((kind = ReadRecord(stream, limit, &at, &w)) == 1) {
+  for (size_t from = at, files = 0; (kind = ReadRecord(stream, limit, &at, &w)) == 1; from = at) {
+    if (progress) progress->Advance(static_cast<int64_t>(w.files.size() - files), static_cast<int64_t>(at - from));
+    files = w.files.size();
   }
+  if (progress) progress->Finish();
   CheckChecksums(stream, limit, &w);
   if (kind < 0) return w;
   if (exe.size() < w.headerBytes) {
@@ -454,14 +457,20 @@ std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes
   return volumes;
 }
 
-bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, const std::string& volumesDir) {
+bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, const std::string& volumesDir,
+                       const WalkProgress& progress) {
   Bytes exe;
   std::string error;
   if (!ReadInstallerFile(path, &exe, &error)) {
     std::fprintf(err, "%s\n", error.c_str());
     return false;
   }
-  *walked = WalkInstaller(exe, ReadFurtherVolumes(path, exe, volumesDir));
+  std::vector<VolumeInput> further = ReadFurtherVolumes(path, exe, volumesDir);
+  int64_t bytes = static_cast<int64_t>(exe.size());
+  for (const VolumeInput& v : further) bytes += static_cast<int64_t>(v.bytes.size());
+  progress::ProgressLine line(stderr, progress.verb && progress::Wanted(stderr, progress.quiet),
+                              progress.verb ? progress.verb : "", 0, bytes);
+  *walked = WalkInstaller(exe, further, &line);
   if (walked->isSet) walked->volumes.front().file = path;
   return true;
 }
