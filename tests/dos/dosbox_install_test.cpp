@@ -15,6 +15,7 @@
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
 #include "tools/vexapack/build_installer.h"
+#include "tools/vexapack/default_dir.h"
 #include "tests/tool_process.h"
 #include "tests/readme_example.h"
 

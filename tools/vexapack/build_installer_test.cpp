@@ -14,6 +14,7 @@
 #include "format/little_endian.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/build_installer.h"
+#include "tools/vexapack/default_dir.h"
 #include "tests/tool_process.h"
 
 namespace {

@@ -29,20 +29,8 @@ std::string HostPathIn(const std::string& dir, const std::string& dosPath) {
 // Writes data under a temporary name in its folder, dates it, renames it to
 // its name.
 bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error) {
-  std::string target = HostPathIn(dir, DosPathOf(f));
-  std::string temp = target.substr(0, target.rfind('/')) + "/.vexapack-XXXXXX";
-  int fd = CreateTempFile(&temp);
-  bool ok = fd >= 0 && WriteAll(fd, f.contents.data(), f.contents.size());
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = host::FromDosStamp(DosStamp{f.time, f.date});
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  if (ok) ok = futimens(fd, times) == 0;
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-  if (ok) return true;
-  *error = target + ": cannot be written: " + std::strerror(errno);
-  if (fd >= 0) unlink(temp.c_str());
-  return false;
+  std::time_t mtime = host::FromDosStamp(DosStamp{f.time, f.date});
+  return WriteFileAtomically(HostPathIn(dir, DosPathOf(f)), f.contents.data(), f.contents.size(), error, &mtime);
 }
 
 // The files to write: with checksums those that match their CRC-32, each

@@ -19,6 +19,7 @@
 #include "tools/vexapack/installer_file.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
+#include "tools/common/whole_file.h"
 
 namespace vexapack {
 
@@ -67,10 +68,8 @@ bool VolumeLabel(const std::string& text, std::string* label) {
 }
 
 bool ReadBytes(const std::string& path, std::vector<uint8_t>* data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string error;
+  return whole_file::Read(path, data, &error);
 }
 
 // The modification time of path in whole seconds since 1970, as the

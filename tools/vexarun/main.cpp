@@ -15,6 +15,7 @@
 #include "tools/vexarun/png_capture.h"
 #include "tools/vexarun/screens_folder.h"
 #include "tools/vexarun/terminal.h"
+#include "tools/common/whole_file.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ namespace {
 // fixed MZ header's relocation fields place the install header, whose magic
 // words must stand there), so a cut installer, whose header runs past the
 // file's end, is not taken for a program without payload.
-void WarnWithoutPayload(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> exe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+void WarnWithoutPayload(const std::string& path, const std::vector<uint8_t>& exe) {
   MzLayout mz;
   if (FindPayload(exe.data(), static_cast<uint32_t>(exe.size()), &mz) != PayloadFault::kNone)
     std::fprintf(stderr, "vexarun: %s: no installer payload found; the installer ends with exit code 0\n",
@@ -107,8 +106,9 @@ int main(int argc, char** argv) {
   char imageDrive;
   std::string onImage;
   bool onHost = !vexarun::InstallerOnImage(o.installer, vexarun::ImageDrives(cfg), &imageDrive, &onImage);
-  if (onHost && !std::ifstream(o.installer, std::ios::binary)) {
-    std::fprintf(stderr, "vexarun: %s: cannot be read\n", o.installer.c_str());
+  std::vector<uint8_t> exe;
+  if (onHost && !whole_file::Read(o.installer, &exe, &error)) {
+    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
   vexarun::CellFont font;
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vexarun: %s\n", error.c_str());
     return vexarun::kExitUsage;
   }
-  if (onHost) WarnWithoutPayload(o.installer);
+  if (onHost) WarnWithoutPayload(o.installer, exe);
   int code = o.dosbox ? vexarun::RunInDosbox(o, cfg) : RunOnHost(o, cfg);
   return o.png ? WritePictures(o.screensDir, font, code) : code;
 }
