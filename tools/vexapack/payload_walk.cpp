@@ -16,6 +16,7 @@
 #include "format/payload_rules.h"
 #include "payload/lzw_decoder.h"
 #include "format/volume_format.h"
+#include "tools/common/whole_file.h"
 
 namespace vexapack {
 namespace {
@@ -389,21 +390,7 @@ Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further, 
 }
 
 bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  struct stat st;
-  bool ok = fd >= 0 && fstat(fd, &st) == 0;
-  if (ok && !S_ISREG(st.st_mode)) {
-    close(fd);
-    *error = path + ": is not a regular file";
-    return false;
-  }
-  exe->clear();
-  uint8_t buf[65536];
-  ssize_t n = 0;
-  while (ok && (n = read(fd, buf, sizeof buf)) > 0) exe->insert(exe->end(), buf, buf + n);
-  if (!ok || n < 0) *error = path + ": cannot be read: " + std::strerror(errno);
-  if (fd >= 0) close(fd);
-  return ok && n >= 0;
+  return whole_file::Read(path, exe, error);
 }
 
 namespace {
