@@ -3,9 +3,13 @@
 # The platform's inline definitions come from platform/dos/inline/.
 # Each object carries the headers it included as a depfile (-MD), so that
 # the Make and Ninja generators alike rebuild it when one of them changes.
+# The stack is kept 4-byte aligned, not 16 (nothing in a real-mode program
+# needs more), and BP is a register like any other (every DOS and BIOS call
+# saves all 32-bit registers): each call and each function is shorter.
 set(VEXA_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
-    -fno-threadsafe-statics -ffunction-sections -fdata-sections CACHE INTERNAL "Flags of the DOS build")
+    -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
+    -fomit-frame-pointer CACHE INTERNAL "Flags of the DOS build")
 
 # The object of src under the current binary folder, named after its path
 # inside the source tree.
@@ -26,11 +30,6 @@ function(vexa_dos_compile out)
     if(src MATCHES "freestanding\\.cpp$")
       # The memory functions must not turn into calls to themselves.
       set(extra -fno-tree-loop-distribute-patterns)
-    endif()
-    if(src MATCHES "lzw_decoder\\.cpp$")
-      # The decode loop needs every register it can get; without the frame
-      # pointer it keeps one more of its values out of memory.
-      set(extra -fomit-frame-pointer)
     endif()
     add_custom_command(OUTPUT ${o}
       COMMAND ${CMAKE_CXX_COMPILER} ${VEXA_DOS_FLAGS} ${extra} -I${CMAKE_SOURCE_DIR}

@@ -129,7 +129,7 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
     outcome = run->folderFailed ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
   }
   // Abandoned at a disk prompt: the teardown follows at once.
-  if (outcome == kExtractStopped) return outcome;
+  if (run->reader.stopped) return outcome;
   WriteFormatted(outcome == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
   if (outcome != kExtractOk) run->anyFailed = true;
   return outcome;
@@ -182,7 +182,7 @@ int16_t CopyPhase(RunState* run) {
       return kCopyReachedEnd;
     }
     int16_t outcome = CopyRecord(run, kind);
-    if (outcome == kExtractStopped) return kCopyStopped;
+    if (run->reader.stopped) return kCopyStopped;
     if (outcome == kExtractLost) {
       // The own file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.
