@@ -174,7 +174,9 @@ TEST(VolumeSet, EscAtADiskPromptLeavesNoCutFile) {
     std::map<std::string, std::string> installed = Installed(o), product = testing_support::Tree(set.product);
     EXPECT_FALSE(installed.empty());
     for (const auto& [path, contents] : installed)
-      if (path.back() != '/') EXPECT_EQ(contents, product[path]) << path;
+      if (path.back() != '/') {
+        EXPECT_EQ(contents, product[path]) << path;
+      }
     EXPECT_LT(installed.size(), product.size());
   }
 }

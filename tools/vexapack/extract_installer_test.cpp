@@ -62,8 +62,8 @@ TEST_F(RoundTrip, ExtractGivesBackTheBytesAndTheDates) {
   EXPECT_EQ(r.out, "EXACT.BIN\nONE.TXT\nPLUS1.BIN\nRANDOM.DAT\nTEXT.TXT\n");
   ExpectSame(dir + "/out/sub");
   Result list = Vexapack({"list", dir + "/INSTALL.EXE"});
-  EXPECT_NE(list.out.find("RANDOM.DAT       20000  stored"), std::string::npos) << list.out;
-  EXPECT_NE(list.out.find("TEXT.TXT         40000  compressed"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("RANDOM.DAT      20000  stored"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("TEXT.TXT        40000  compressed"), std::string::npos) << list.out;
 }
 
 TEST_F(RoundTrip, AScriptedInstallGivesBackTheBytesAndTheDates) {

@@ -51,15 +51,17 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const
   if (!WalkInstallerFile(path, &w, err, volumesDir)) return 1;
   bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + kInstallHeaderSize;
   // The name column fits the longest DOS path, so that the columns behind
-  // it stay in line.
+  // it stay in line; with 8.3 names a row is 80 columns wide at most (sizes
+  // up to 8 digits), as a terminal shows it without wrapping.
   int width = 12;
-  for (const WalkedFile& f : w.files) width = std::max(width, static_cast<int>(shown_text::Shown(DosPathOf(f)).size()));
+  for (const WalkedFile& f : w.files)
+    width = std::max(width, static_cast<int>(shown_text::Shown(DosPathOf(f)).size()));
   for (const WalkedFolder& f : w.folders)
     width = std::max(width, static_cast<int>(shown_text::Shown(f.path).size() + 1));
   if (headerRead) {
     WriteHeader(w, out);
     if (w.hasTexts) WriteProductTexts(w.texts, out);
-    std::fprintf(out, "\n%-*s %9s  %-10s  %9s  %5s  %-10s  %s\n", width, "Name", "Size", "Packing", "Payload",
+    std::fprintf(out, "\n%-*s %8s  %-10s %8s  %5s  %-10s %s\n", width, "Name", "Size", "Packing", "Payload",
                  "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
   }
   int64_t size = 0, packed = 0;
@@ -67,11 +69,12 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const
   // The folder records that stand before file number file, in order.
   auto folderRows = [&](size_t file) {
     for (; nextFolder < w.folders.size() && w.folders[nextFolder].firstFile <= file; ++nextFolder)
-      std::fprintf(out, "%-*s %9s  %s\n", width, shown_text::Shown(w.folders[nextFolder].path + "\\").c_str(), "", "folder");
+      std::fprintf(out, "%-*s %8s  %s\n", width, shown_text::Shown(w.folders[nextFolder].path + "\\").c_str(), "",
+                   "folder");
   };
   for (const WalkedFile& f : w.files) {
     folderRows(static_cast<size_t>(&f - w.files.data()));
-    std::fprintf(out, "%-*s %9d  %-10s  %9zu  %4d%%  %s%s\n", width, shown_text::Shown(DosPathOf(f)).c_str(), f.size,
+    std::fprintf(out, "%-*s %8d  %-10s %8zu  %4d%%  %s%s\n", width, shown_text::Shown(DosPathOf(f)).c_str(), f.size,
                  IsStoredKind(f.kind) ? "stored" : "compressed", f.dataBytes, Ratio(f.dataBytes, f.size),
                  host::FormatDosStamp(DosStamp{f.time, f.date}).c_str(), CrcColumn(w, f).c_str());
     size += f.size;
