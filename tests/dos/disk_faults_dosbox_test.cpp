@@ -1,7 +1,9 @@
 // Destinations that fail under the installer in DOSBox, against the host
 // engine's faults of the same kind: a disk that fills up (a 360 KB floppy
 // image as C:), a write-protected one (DOSBox 0.74 has none: vexarun
-// mounts the folder as a CD-ROM drive, which refuses writes likewise).
+// mounts the folder as a CD-ROM drive, which refuses writes likewise), and
+// a write that meets a critical error (DISKERR.COM raises INT 24h, which
+// DOSBox itself never does).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -144,6 +146,36 @@ TEST_F(DiskFaultRun, AWriteProtectedDestinationFailsItsFilesWithoutAsking) {
     EXPECT_EQ(Tree(dos.c), want);
     EXPECT_EQ(Tree(host.c), want);
   }
+}
+
+// DISKERR.COM fails every write of B.TXT through INT 24h (a write-protected
+// disk): the installer's handler answers Fail, so the write fails instead
+// of "Abort, Retry, Fail?" over the screen; B.TXT is removed and listed
+// failed, the copy goes on, the warning, exit 4. The host engine fails
+// B.TXT alike.
+TEST_F(DiskFaultRun, AWriteThatMeetsACriticalErrorFailsItsFileWithoutAsking) {
+  pack::Payload p;
+  p.requiredKb = 1;
+  p.files = {testing_support::DatedFile("A.TXT", testing_support::Text(500, 1)),
+             testing_support::DatedFile("B.TXT", testing_support::Text(20000, 2)),
+             testing_support::DatedFile("C.TXT", testing_support::Text(700, 3))};
+  Scene scene;
+  scene.installer = testing_support::Installer(p, Stub());
+  scene.keys = "ENTER\nENTER\nENTER\nENTER\n";
+  scene.driveC["DISKERR.COM"] = testing_support::ReadFile(std::string(VEXA_BUILD_DIR) + "/dos/DISKERR.COM");
+  scene.hostFaults.failCreate = {"B.TXT"};
+  vexarun::DosboxExtras extras;
+  extras.before = {"C:\\DISKERR.COM B.TXT"};
+  Outcome host = RunHost(scene);
+  Outcome dos = RunDosbox(scene, extras);
+  EXPECT_EQ(host.code, 4);
+  EXPECT_EQ(dos.code, 4);
+  EXPECT_EQ(Difference(dos.screens, host.screens), "");
+  std::map<std::string, std::string> tree = Tree(dos.c);
+  EXPECT_EQ(tree, Tree(host.c));
+  EXPECT_TRUE(tree.count("VEXA/A.TXT"));
+  EXPECT_TRUE(tree.count("VEXA/C.TXT"));
+  EXPECT_FALSE(tree.count("VEXA/B.TXT"));
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ Outcome RunHost(const Scene& scene) {
   Prepared p = Prepare(scene);
   std::string error;
   EXPECT_TRUE(p.machine.host->Start(p.machine.config, &error)) << error;
+  p.machine.host->faults = scene.hostFaults;
   return Collect(p, p.machine.host->RunInstaller(scene.args));
 }
 

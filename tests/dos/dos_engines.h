@@ -35,6 +35,8 @@ struct Scene {
   std::set<std::string> drivers;
   // Write-protected drives (in DOSBox mounted as CD-ROM drives).
   std::set<char> writeProtected;
+  // Faults of the host engine's run (DOSBox shows its own).
+  host::Faults hostFaults;
   // Drives with a set of disks: host folders (DOSBox also takes floppy
   // images). With a set on A:, the installer is INSTALL.EXE on disk 1 as
   // it stands there, and installer above is not used.

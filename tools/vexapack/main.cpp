@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
   imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880")
       ->check(CLI::IsMember(vexapack::FloppyFormats()))->capture_default_str();
   imageCmd->add_option("--label", image.label, "Volume label (up to 11 characters)");
+  bool imageQuiet = false;
+  imageCmd->add_flag("-q,--quiet", imageQuiet, "No progress line on the terminal");
   imageCmd->add_option("installer", image.installer, "The installer file")->required();
   imageCmd->add_option("files", image.files, "More files for the disk (a README, a licence)");
 
@@ -208,6 +210,7 @@ int main(int argc, char** argv) {
     return Build(build);
   }
   std::string error;
+  image.progress = progress::Wanted(stderr, imageQuiet);
   if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
   if (*webCmd) return Report(vexapack::MakeWebPage(web, stdout, &error), error);
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr, volumesDir);
