@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   app.add_flag("--png", o.png, "Also NNNN.png, each capture as the VGA text mode shows it")->needs(screens);
   // One value per occurrence, so that a --drive just before the installer
   // does not take the installer as a second folder.
-  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (X=DIR:ro write-protected; with --dosbox also a floppy image, X=FILE)")
+  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (X=DIR:ro write-protected), a floppy image, X=FILE, or a set of disks, X=DISK1,DISK2,...")
       ->allow_extra_args(false);
   app.add_option("--start", o.start, "Current drive and directory at start (default A:\\)");
   app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")
@@ -107,6 +107,22 @@ int main(int argc, char** argv) {
   char imageDrive;
   std::string onImage;
   bool onHost = !vexarun::InstallerOnImage(o.installer, vexarun::ImageDrives(cfg), &imageDrive, &onImage);
+  // The host engine runs from the images' files; the installer named on
+  // an image is then its unpacked file.
+  vexarun::UnpackedImages unpacked;
+  if (!o.dosbox && !vexarun::UnpackImages(&cfg, &unpacked, &error)) {
+    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    return vexarun::kExitUsage;
+  }
+  if (!o.dosbox && !onHost) {
+    o.installer = vexarun::FindOnDisk(cfg.drives[imageDrive], onImage);
+    if (o.installer.empty()) {
+      std::fprintf(stderr, "vexarun: %s: no such file on the image of drive %c:\n", onImage.c_str(), imageDrive);
+      return vexarun::kExitUsage;
+    }
+    cfg.installerPath = o.installer;
+    onHost = true;
+  }
   std::vector<uint8_t> exe;
   if (onHost && !whole_file::Read(o.installer, &exe, &error)) {
     std::fprintf(stderr, "vexarun: %s\n", shown_text::Shown(error).c_str());

@@ -157,7 +157,6 @@ TEST(Vexarun, ExitCodes) {
       {"ENTER\ndisk A: 2\n", "C=" + s.c, "line 2: drive A: has 1 disk, not 2"},
       {"disk B: 1\n", a, "line 1: drive B: is not mapped"},
       {"disk A: 1\n", "A=" + s.dir + ",", "expected X=DIR or X=DISK1,DISK2"},
-      {"disk A: 1\n", "A=" + s.dir + "," + s.installer, "a disk image is a drive only with --dosbox"},
   };
   for (const DiskCase& d : disks) {
     WriteFile(s.keys, Bytes(d.keys.begin(), d.keys.end()));
