@@ -30,6 +30,9 @@
 //     16     4  CRC-32 of those n bytes
 //     20     n  the payload bytes, the file's last byte the stream's
 //
+// Volume 1 goes on disk 1, volume k (2 and on) on disk k - (volumes -
+// disks), at least 1: only volume 2 may share disk 1.
+//
 // The identity is the CRC-32 of the install header's first 56 bytes, every
 // payload byte behind the install header and each volume's payload byte
 // count (4 bytes each, in order): the same inputs cut the same way give the

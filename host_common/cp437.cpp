@@ -4,8 +4,11 @@
 #include <locale.h>
 
 #include <array>
+#include <map>
 #include <cstring>
 #include <cwchar>
+
+#include "host_common/utf8.h"
 
 namespace host {
 namespace {
@@ -84,7 +87,31 @@ const Glyphs& AllGlyphs() {
   return glyphs;
 }
 
+// The bytes from 127 up by their glyphs; below 127 a character is its byte.
+const std::map<wchar_t, uint8_t>& BytesByGlyph() {
+  static const std::map<wchar_t, uint8_t> bytes = [] {
+    std::map<wchar_t, uint8_t> m;
+    for (int c = 255; c >= 127; --c) m[AllGlyphs().wide[c]] = static_cast<uint8_t>(c);
+    return m;
+  }();
+  return bytes;
+}
+
 }  // namespace
+
+int Cp437FromChar(wchar_t ch) {
+  if (ch >= 0 && ch < 128) return static_cast<int>(ch);
+  auto it = BytesByGlyph().find(ch);
+  return it == BytesByGlyph().end() ? -1 : it->second;
+}
+
+int Cp437FromUtf8(const std::string& utf8, size_t* at) {
+  size_t n = Utf8Length(utf8, *at);
+  if (n == 0) return -1;
+  int c = Cp437FromChar(static_cast<wchar_t>(Utf8CodePoint(utf8, *at, n)));
+  if (c >= 0) *at += n;
+  return c;
+}
 
 const std::string& Cp437Glyph(uint8_t c) { return AllGlyphs().utf8[c]; }
 wchar_t Cp437Wide(uint8_t c) { return AllGlyphs().wide[c]; }

@@ -6,8 +6,9 @@
 #include <stdint.h>
 
 #include "payload/payload.h"
+#include "platform/pc_keys.h"
 
-enum { kKeyEnter = 13, kKeyEsc = 27 };
+enum { kKeyEnter = kPcEnter, kKeyEsc = kPcEsc };
 
 // Reads keys until Enter or Esc and returns that code; every other code,
 // the halves of an extended key included, is dropped without a beep.

@@ -100,6 +100,41 @@ TEST(FolderRecords, AFolderThatCannotBeMadeFailsItsFilesAndTheNextFolderWorks) {
                                                            {"VEXA/SOUND/SB.DRV", Contents(2)}}));
 }
 
+// DOS keeps a directory's path from the root to 64 characters: below
+// C:\GAMES\VEXADEMO (15 of them) a folder path of 48 fits, one of 49 is
+// failed before anything of it is made, and so is one of 64 (the longest a
+// folder record holds), which DOS would refuse part of the way down.
+TEST(FolderRecords, AFolderPastDosPathLimitIsFailedWithNothingOfItMade) {
+  std::string fits = NestedFolderPath("FITS", 4, "ABCDEFG"), past = NestedFolderPath("PAST", 5),
+              longest = NestedFolderPath("LONG", 6, "ABCDE");
+  ASSERT_EQ(fits.size(), 48u);
+  ASSERT_EQ(past.size(), 49u);
+  ASSERT_EQ(longest.size(), 64u);
+  pack::Payload p;
+  p.defaultDir = "C:\\GAMES\\VEXADEMO";
+  p.files = {Folder(fits), File("A.TXT", 1), Folder(past), File("B.TXT", 2), Folder(longest),
+             File("C.TXT", 3),  Folder("\\"), File("D.TXT", 4)};
+  Machine m = MakeMachine(Installer(p), "");
+  int code;
+  std::vector<std::string> rows = ListAtDone(&m, std::string(kToCopy) + "ENTER\n", &code);
+  EXPECT_EQ(code, 4);
+  // The list's last six lines; a path too long for the window shows its end.
+  auto line = [](const std::string& path) { return "  ..." + path.substr(path.size() - 34) + "\\"; };
+  EXPECT_EQ(rows, (std::vector<std::string>{line(past) + " [failed]", "  B.TXT [failed]",
+                                            line(longest) + " [failed]", "  C.TXT [failed]", "  \\ [ok]",
+                                            "  D.TXT [ok]"}));
+  std::string made = "GAMES/VEXADEMO/" + fits;
+  for (char& c : made)
+    if (c == '\\') c = '/';
+  std::map<std::string, std::string> tree = Tree(m.c);
+  EXPECT_EQ(tree[made + "/A.TXT"], Contents(1));
+  EXPECT_EQ(tree["GAMES/VEXADEMO/D.TXT"], Contents(4));
+  for (const auto& entry : tree) {
+    EXPECT_NE(entry.first.rfind("GAMES/VEXADEMO/PAST", 0), 0u) << entry.first;
+    EXPECT_NE(entry.first.rfind("GAMES/VEXADEMO/LONG", 0), 0u) << entry.first;
+  }
+}
+
 struct Hostile {
   const char* what;
   std::string data;

@@ -2,6 +2,7 @@
 // its progress list, the teardown and the hand-over to "CONFIG.EXE".
 #include "installer/install_run.h"
 
+#include "format/dos_path_limit.h"
 #include "format/payload_rules.h"
 #include "installer/dialogue.h"
 #include "installer/folder_place.h"
@@ -46,6 +47,7 @@ struct RunState {
   bool damaged;  // the checksums say the payload is not as it was written
   FolderPlace place;  // where the files go: the destination or a folder below
   bool folderFailed;  // the last folder record failed: its files are only consumed
+  int16_t destinationLength;  // the destination's path from the root (CurrentDirLength)
 };
 
 // What the copy phase has installed so far; in the data segment, as it is
@@ -121,7 +123,11 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
     int16_t length;
     outcome = ReadFolderData(&run->reader, &run->record, path, &length);
     WriteFolderLine(path, length);
-    if (outcome == kExtractOk && EnterFolder(path, length, &run->place) != kFolderEntered) outcome = kExtractFailed;
+    // A folder past DOS's path limit is not begun: DOS would refuse it part
+    // of the way down.
+    if (outcome == kExtractOk && (!FolderFitsDosPath(run->destinationLength, path, length) ||
+                                  EnterFolder(path, length, &run->place) != kFolderEntered))
+      outcome = kExtractFailed;
     run->folderFailed = outcome != kExtractOk;
     if (!run->folderFailed) EnterPathFolder(&installed, path, length);
   } else {
@@ -132,7 +138,7 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
     outcome = skip ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
   }
   // Abandoned at a disk prompt: the teardown follows at once.
-  if (outcome == kExtractStopped) return outcome;
+  if (run->reader.stopped) return outcome;
   WriteFormatted(outcome == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
   if (outcome != kExtractOk) run->anyFailed = true;
   return outcome;
@@ -170,6 +176,7 @@ bool AskForDisk(DiskProblem problem, uint16_t disk, uint16_t found) {
 int16_t CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
+  run->destinationLength = CurrentDirLength();
   run->reader.prompt = AskForDisk;
   for (;;) {
     int16_t kind = ReadFileRecord(&run->reader, &run->record);
@@ -184,7 +191,7 @@ int16_t CopyPhase(RunState* run) {
       return kCopyReachedEnd;
     }
     int16_t outcome = CopyRecord(run, kind);
-    if (outcome == kExtractStopped) return kCopyStopped;
+    if (run->reader.stopped) return kCopyStopped;
     if (outcome == kExtractLost) {
       // The own file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.

@@ -66,9 +66,12 @@ bool FileSink::OpenSpool() {
 
 namespace {
 
-bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
+// All size bytes at offset written from data, or read into it; false when
+// the file fails or ends first.
+bool Transfer(int fd, uint64_t offset, uint8_t* data, size_t size, bool write) {
   while (size > 0) {
-    ssize_t n = pwrite(fd, data, size, static_cast<off_t>(offset));
+    ssize_t n = write ? pwrite(fd, data, size, static_cast<off_t>(offset))
+                      : pread(fd, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -76,6 +79,10 @@ bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
     offset += static_cast<uint64_t>(n);
   }
   return true;
+}
+
+bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
+  return Transfer(fd, offset, const_cast<uint8_t*>(data), size, true);
 }
 
 }  // namespace
@@ -91,16 +98,7 @@ bool FileSink::Patch(uint64_t offset, const uint8_t* data, size_t size) {
 }
 
 bool FileSink::Read(uint64_t offset, uint8_t* data, size_t size) {
-  if (offset + size > size_) return false;
-  while (size > 0) {
-    ssize_t n = pread(fd_, data, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
+  return offset + size <= size_ && Transfer(fd_, offset, data, size, false);
 }
 
 bool FileSink::Truncate(uint64_t size) {

@@ -9,19 +9,14 @@ namespace pack {
 namespace {
 
 // Whether block decodes to exactly the chunk's bytes and ends where the
-// block does. The decoder takes its dictionary from the installer's
-// Allocate, which on the host serves one thread at a time; a decode costs
-// a few hundredths of a default encode and half of a greedy one.
+// block does. The decoder takes its dictionary from Allocate, which in the
+// tools (no host machine bound) is the plain heap and serves threads side
+// by side.
 bool DecodesTo(const std::vector<uint8_t>& block, const LzwChunk& chunk) {
-  static std::mutex decoding;
   static thread_local std::vector<uint8_t> decoded(kLzwChunkSize);
   uint32_t used = 0;
-  int16_t result;
-  {
-    std::lock_guard<std::mutex> lock(decoding);
-    result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), decoded.data(),
-                           static_cast<uint16_t>(chunk.size), &used);
-  }
+  int16_t result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), decoded.data(),
+                                 static_cast<uint16_t>(chunk.size), &used);
   return result == kLzwDone && used == block.size() && std::memcmp(decoded.data(), chunk.data, chunk.size) == 0;
 }
 

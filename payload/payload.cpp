@@ -58,18 +58,14 @@ int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* pa
   for (uint16_t i = 0; i < have; ++i) path[i] = static_cast<char>(data[i]);
   ReaderTake(reader, have);
   *length = static_cast<int16_t>(have);
-  if (reader->stopped) return kExtractStopped;
   if (have < wanted || record->size == 0) return kExtractFailed;
   if (sized) return kExtractOk;
-  int16_t rest = CopyStored(reader, -1, record->size - wanted);
-  if (reader->stopped) return kExtractStopped;
-  return rest == kCopyLost ? kExtractLost : kExtractFailed;
+  return CopyStored(reader, -1, record->size - wanted) == kCopyLost ? kExtractLost : kExtractFailed;
 }
 
 int16_t SkipFile(PayloadReader* reader, const FileRecord* record) {
   int16_t copied = IsStoredKind(record->kind) ? CopyStored(reader, -1, record->size)
                                                     : CopyCompressed(reader, -1, record->size);
-  if (reader->stopped) return kExtractStopped;
   return copied == kCopyLost ? kExtractLost : kExtractFailed;
 }
 
@@ -80,12 +76,10 @@ int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {
   int16_t out = sound ? CreateFile(record->name, kAttributeArchive) : -1;
   int16_t copied = IsStoredKind(record->kind) ? CopyStored(reader, out, record->size)
                                                     : CopyCompressed(reader, out, record->size);
-  // Abandoned at a volume set's disk prompt: stopped, the cut file removed.
-  if (out < 0) return reader->stopped ? kExtractStopped : copied == kCopyLost ? kExtractLost : kExtractFailed;
+  if (out < 0) return copied == kCopyLost ? kExtractLost : kExtractFailed;
   int16_t dated = SetFileTime(out, record->time, record->date);
   int16_t closed = Close(out);
-  int16_t outcome = reader->stopped                                    ? kExtractStopped
-                    : copied == kCopyLost                                ? kExtractLost
+  int16_t outcome = copied == kCopyLost                                ? kExtractLost
                     : copied == kCopyComplete && dated == 0 && closed == 0 ? kExtractOk
                                                                            : kExtractFailed;
   // A file that is not whole was never installed: none is left cut.

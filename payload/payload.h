@@ -40,24 +40,24 @@ int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
 // when its size is 1 to kFolderPathMax and all of it was read (whether the
 // path is valid is the caller's question); kExtractFailed for any other size
 // or data cut short by the end of the own file; kExtractLost when the own
-// file could not be read; kExtractStopped as for ExtractFile.
+// file could not be read.
 int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length);
 
-enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1, kExtractStopped = 2 };
+enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };
 // Creates record's file in the current directory (archive attribute), fills
 // it from the own file, sets its time and date and closes it. kExtractOk
 // when the file is complete; kExtractFailed when it is not (not created,
 // a short write, data cut short by the end of the own file, a name that is
 // not plain: no file is created then) with the data consumed all the same;
 // kExtractLost when the reader no longer stands on a record (a compressed
-// block could not be decoded, or the own file could not be read);
-// kExtractStopped when the user abandoned a volume set at a disk prompt
-// (the cut file is removed).
-// A file that is not complete is removed again: only whole files stay.
+// block could not be decoded, or the own file could not be read). When the
+// user abandons a volume set at a disk prompt (reader->stopped), the data
+// ends there: the file is not complete. A file that is not complete is
+// removed again: only whole files stay.
 int16_t ExtractFile(PayloadReader* reader, const FileRecord* record);
 
 // Consumes a file's data without creating anything: kExtractFailed, or
-// kExtractLost or kExtractStopped as for ExtractFile.
+// kExtractLost as for ExtractFile.
 int16_t SkipFile(PayloadReader* reader, const FileRecord* record);
 
 #endif

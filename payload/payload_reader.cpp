@@ -9,63 +9,52 @@ namespace {
 // No volume end: a file read to its end.
 const int32_t kWholeFile = 0x7FFFFFFF;
 
-// Opens volume number of the set (its name's digits put in place) and
-// checks its header: kNone with *file open on its first payload byte;
-// otherwise the file is closed again and *disk is the disk its header
-// names, when it has one.
-DiskProblem OpenVolume(PayloadReader* r, uint16_t number, uint16_t* disk, int16_t* file) {
-  char* digits = r->volumePath + r->digits;
-  digits[0] = static_cast<char>('0' + number / 100);
-  digits[1] = static_cast<char>('0' + number / 10 % 10);
-  digits[2] = static_cast<char>('0' + number % 10);
-  PutLe16(r->expect + kVolumeNumber, number);
-  *file = OpenRead(r->volumePath);
-  if (*file < 0) return DiskProblem::kMissing;
-  uint8_t* header = r->header;
-  int16_t got = Read(*file, header, kVolumeHeaderSize);
-  // The signature and the identity make a volume of this set, its number
-  // the one wanted.
-  int16_t same = 0;
-  while (same < kVolumeDisk && header[same] == r->expect[same]) ++same;
-  DiskProblem problem = got < 0                                           ? DiskProblem::kUnreadable
-                        : got < kVolumeHeaderSize || same < kVolumeNumber ? DiskProblem::kOtherSet
-                        : same < kVolumeDisk                              ? DiskProblem::kWrongDisk
-                                                                          : DiskProblem::kNone;
-  *disk = Le16(header + kVolumeDisk);
-  if (problem != DiskProblem::kNone) Close(*file);
-  return problem;
-}
-
 // Moves on to the set's next volume, asking for its disk while it is not
-// found or is not the volume wanted. When the volume's file is missing,
-// the set's other volumes are looked for, so that the prompt can say what
-// disk stands in the drive (none when it is still the one just read).
-// False at the set's end, or when the user abandons (r->stopped).
+// found or is not the volume wanted. A volume is taken when its header
+// begins with the signature, the set's identity and its number. While the
+// volume's file is missing, the set's other volumes are looked for, so that
+// the prompt can say what disk stands in the drive (nothing when it is
+// still the one just read). False at the set's end, or when the user
+// abandons (r->stopped).
 bool NextVolume(PayloadReader* r) {
   if (r->volume >= r->volumes || r->stopped) return false;
-  uint16_t number = ++r->volume;
-  uint16_t wanted = DiskOfVolume(r, number), previous = DiskOfVolume(r, static_cast<uint16_t>(number - 1));
+  uint16_t number = ++r->volume, previous = r->disk;
+  r->disk = number > r->shared ? static_cast<uint16_t>(number - r->shared) : 1;
   Close(r->file);
   r->file = -1;
+  char* digits = r->volumePath + r->digits;
   for (;;) {
-    uint16_t disk = 0;
-    int16_t file;
-    DiskProblem problem = OpenVolume(r, number, &disk, &file);
-    for (uint16_t other = 2; problem == DiskProblem::kMissing && other <= r->volumes; ++other) {
-      if (other == number) continue;
-      problem = OpenVolume(r, other, &disk, &file);
-      if (problem == DiskProblem::kNone) Close(file);
-      if (problem == DiskProblem::kNone || problem == DiskProblem::kWrongDisk)
-        problem = disk == previous ? DiskProblem::kMissing : DiskProblem::kWrongDisk;
+    DiskProblem problem = DiskProblem::kMissing;
+    uint16_t found = 0;
+    // The volume wanted first, then the others from volume 2 on.
+    for (uint16_t other = 1, probe = number; probe <= r->volumes; probe = ++other == number ? ++other : other) {
+      digits[0] = static_cast<char>('0' + probe / 100);
+      digits[1] = static_cast<char>('0' + probe / 10 % 10);
+      digits[2] = static_cast<char>('0' + probe % 10);
+      int16_t file = OpenRead(r->volumePath);
+      if (file < 0) continue;
+      uint8_t* header = r->header;
+      int16_t got = Read(file, header, kVolumeHeaderSize);
+      int16_t same = 0;
+      while (same < kVolumeNumber && header[same] == r->expect[same]) ++same;
+      found = Le16(header + kVolumeDisk);
+      problem = got < 0                                           ? DiskProblem::kUnreadable
+                : got < kVolumeHeaderSize || same < kVolumeNumber ? DiskProblem::kOtherSet
+                : Le16(header + kVolumeNumber) != number          ? DiskProblem::kWrongDisk
+                                                                  : DiskProblem::kNone;
+      if (problem == DiskProblem::kNone) {
+        r->file = file;
+        r->fileAt = kVolumeHeaderSize;
+        // A count past 2 GB is damage; the file then ends first.
+        r->volumeLeft = static_cast<int32_t>(Le32(header + kVolumeBytes) & 0x7FFFFFFFul);
+        return true;
+      }
+      Close(file);
+      // The disk just read, still in the drive: the plain prompt.
+      if (problem == DiskProblem::kWrongDisk && found == previous) problem = DiskProblem::kMissing;
+      break;
     }
-    if (problem == DiskProblem::kNone) {
-      r->file = file;
-      r->fileAt = kVolumeHeaderSize;
-      // A count past 2 GB is damage; the file then ends first.
-      r->volumeLeft = static_cast<int32_t>(Le32(r->header + kVolumeBytes) & 0x7FFFFFFFul);
-      return true;
-    }
-    if (!r->prompt || !r->prompt(problem, wanted, disk)) {
+    if (!r->prompt || !r->prompt(problem, r->disk, found)) {
       r->stopped = true;
       return false;
     }
@@ -94,10 +83,6 @@ void CloseReader(PayloadReader* r) {
   r->file = -1;
 }
 
-uint16_t DiskOfVolume(const PayloadReader* r, uint16_t number) {
-  return number > r->shared ? static_cast<uint16_t>(number - r->shared) : 1;
-}
-
 int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes) {
   int16_t nul = 0;
   while (nul < kSetPathLimit && header[kHeaderDefaultDir + nul] != 0) ++nul;
@@ -109,6 +94,7 @@ int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloa
   // volumes only make a name or a prompt that finds nothing.
   if (*firstBytes < kInstallHeaderSize) return kSetMalformed;
   for (int16_t i = 0; i < 8; ++i) r->expect[i] = i < 4 ? kVolumeTag[i] : header[kSetAnnouncement + i];
+  r->disk = 1;
   // The further volumes' path: the own file's folder, the base name and
   // the number's place.
   char* out = r->volumePath;
@@ -150,7 +136,7 @@ uint16_t ReaderFill(PayloadReader* r, uint16_t n) {
     if (got < 0 && r->volumes > 1) {
       // A disk of the set that cannot be read: asked for again, read again
       // from where the read stood.
-      if (r->prompt && r->prompt(DiskProblem::kUnreadable, DiskOfVolume(r, r->volume), 0)) {
+      if (r->prompt && r->prompt(DiskProblem::kUnreadable, r->disk, 0)) {
         Seek(r->file, r->fileAt, kSeekStart);
         continue;
       }

@@ -45,8 +45,9 @@ struct PayloadReader {
   uint16_t volume;     // the volume open: 1 the own file
   uint16_t volumes;    // the set's count of volumes
   uint16_t shared;     // volumes beyond the count of disks: the first of them shares disk 1
+  uint16_t disk;       // the disk of the volume open
   bool stopped;        // the user abandoned the set at a disk prompt
-  uint8_t expect[10];  // "VXV1", the identity and the number a further volume begins with
+  uint8_t expect[8];   // "VXV1" and the identity: how a volume of the set begins
   int16_t digits;      // where the volume number's 3 digits stand in volumePath
   uint8_t header[kVolumeHeaderSize];  // the header of the volume last opened
   char volumePath[kVolumePathSize];  // beside the own file: "A:\INSTALL.002"
@@ -67,10 +68,6 @@ enum { kSetNone = 0, kSetFollowed = 1, kSetMalformed = 2 };
 // than the install header). *firstBytes is volume 1's count when followed.
 int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes);
 
-// The disk that volume number goes on: volume 1 and, when the set has fewer
-// disks than volumes, volume 2 on disk 1; every other volume on a disk of
-// its own.
-uint16_t DiskOfVolume(const PayloadReader* r, uint16_t number);
 
 // Closes the own file (if open).
 void CloseReader(PayloadReader* r);

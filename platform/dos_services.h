@@ -62,6 +62,10 @@ void SelectDrive(int16_t drive);
 int16_t ChangeDir(const char* path);
 // Creates a directory. 0 or -1. The current drive stays.
 int16_t MakeDir(const char* path);
+// The length of the current directory's path on the current drive from the
+// root, its leading '\' counted and the drive not ("\" alone: 1); -1 when
+// the system cannot say.
+int16_t CurrentDirLength();
 
 // One block of size bytes from the heap, or null when there is none.
 void* Allocate(uint16_t size);

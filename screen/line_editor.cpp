@@ -1,12 +1,13 @@
 #include "screen/line_editor.h"
 
 #include "platform/console.h"
+#include "platform/pc_keys.h"
 #include "format/path_chars.h"
 
 namespace {
 
-enum { kEnter = 13, kEsc = 27, kBackspace = 8, kExtended = 0 };
-enum { kHome = 71, kLeft = 75, kRight = 77, kEnd = 79, kDelete = 83 };
+enum { kEnter = kPcEnter, kEsc = kPcEsc, kBackspace = kPcBackspace, kExtended = kPcExtended };
+enum { kHome = kScanHome, kLeft = kScanLeft, kRight = kScanRight, kEnd = kScanEnd, kDelete = kScanDelete };
 enum { kBeepHz = 300, kBeepMs = 20 };
 
 struct Field {

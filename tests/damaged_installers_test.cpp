@@ -160,19 +160,22 @@ TEST(DamagedInstaller, SoundInstallerInstallsEveryFile) {
 }
 
 TEST(DamagedInstaller, DefaultDirWithoutNulIsCutAndStillInstalls) {
-  // 80 bytes, no NUL: C:\ and nested two-letter folders, cut at 79.
+  // 80 bytes, no NUL: C:\, nested folders whose names DOS cuts to eight
+  // letters (so that the files' paths keep within DOS's limits), a
+  // backslash at byte 79 and behind it a folder X that the cut leaves out.
   std::string dir = "C:\\";
-  while (dir.size() < 80) dir += "AB\\";
-  dir.resize(80);
+  for (int i = 0; i < 5; ++i) dir += "ABCDEFGHIJKL\\";
+  dir += "ABCDEFGHIJ\\X";
+  ASSERT_EQ(dir.size(), 80u);
   Sound s = MakeSound(false);
   std::copy(dir.begin(), dir.end(), s.installer.begin() + kP + kHeaderDefaultDir);
   Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
   EXPECT_EQ(testing_support::Run(&m), 0);
   std::string host = m.c;
-  std::string cut = dir.substr(3, 76);
-  for (size_t i = 0; i < cut.size(); ++i)
-    if (cut[i] == '\\') cut[i] = '/';
-  EXPECT_TRUE(Exists(host + "/" + cut + "/D.DAT")) << cut;
+  std::string cut;
+  for (int i = 0; i < 6; ++i) cut += "/ABCDEFGH";
+  EXPECT_TRUE(Exists(host + cut + "/D.DAT")) << cut;
+  EXPECT_FALSE(Exists(host + cut + "/X"));
 }
 
 }  // namespace

@@ -149,6 +149,12 @@ int Run(Machine* m, const std::vector<std::string>& args) {
   return code;
 }
 
+std::string NestedFolderPath(const std::string& first, int count, const std::string& last) {
+  std::string path = first;
+  for (int i = 0; i < count; ++i) path += "\\ABCDEFGH";
+  return last.empty() ? path : path + "\\" + last;
+}
+
 std::string WindowRow(const Machine& m, int row) {
   std::string s = m.host->screen.RowText(5 + row, 16, 65);
   while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -64,6 +64,10 @@ Machine MakeMachine(const Bytes& installer, const std::string& keys,
 // Starts the machine and runs the installer with args; returns the exit code.
 int Run(Machine* m, const std::vector<std::string>& args = {});
 
+// A folder path for the path-limit tests: first, then count folders named
+// ABCDEFGH, then last unless it is empty, a backslash between two.
+std::string NestedFolderPath(const std::string& first, int count, const std::string& last = "");
+
 // The text of window row (1-based within the dialogue window 16..65 x 6..20)
 // on the screen of m.
 std::string WindowRow(const Machine& m, int row);

@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_services.h"
+#include "platform/pc_keys.h"
 #include "platform/program_main.h"
 #include "screen/wipe.h"
 
@@ -35,8 +36,8 @@ enum { kShade = 177, kBlank = 32 };
 enum { kWindowLeft = 16, kWindowTop = 6, kWindowRight = 65, kWindowBottom = 20 };
 // Window rows: the first setting's, and the row of the closing sentence.
 enum { kFirstSettingRow = 4, kSentenceRow = 12 };
-enum : int16_t { kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32, kKeyUp = 72, kKeyLeft = 75, kKeyRight = 77,
-                 kKeyDown = 80 };
+enum : int16_t { kKeyEnter = kPcEnter, kKeyEsc = kPcEsc, kKeySpace = kPcSpace, kKeyUp = kScanUp,
+                 kKeyLeft = kScanLeft, kKeyRight = kScanRight, kKeyDown = kScanDown };
 enum { kExitSaved = 0, kExitNotWritten = 1 };
 
 // One setting: its label on the screen, its key in VEXA.INI, and the values

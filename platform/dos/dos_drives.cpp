@@ -52,3 +52,17 @@ int16_t ChangeDir(const char* path) { return PathCall(0x3B00, path); }
 // INT 21h AH=39h make directory. In: DS:DX = ASCIIZ path. Out: CF clear; CF
 // set, AX = error code.
 int16_t MakeDir(const char* path) { return PathCall(0x3900, path); }
+
+// INT 21h AH=47h get current directory. In: DL = drive (0 current), DS:SI =
+// buffer. Out: CF clear and the path from the root without its leading '\'
+// (DOS fills at most 64 bytes, DOSBox up to 80); CF set, AX = error code.
+int16_t CurrentDirLength() {
+  char path[80];
+  Registers r = CallRegisters(0x4700);
+  r.si = NearOffset(path);
+  DosInterrupt(&r);
+  if (Carry(r)) return -1;
+  int16_t n = 0;
+  while (path[n] != '\0') ++n;
+  return static_cast<int16_t>(n + 1);
+}

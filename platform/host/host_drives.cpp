@@ -13,6 +13,13 @@
 namespace host {
 namespace {
 
+// DOSBox's limits on a path, which the host engine keeps so that both
+// engines refuse the same paths: at most 79 characters as given, and at
+// most 80 from the root (its leading '\' counted, the drive not) for the
+// directory or file it names. DOS itself keeps a directory's path to 64
+// (format/dos_path_limit.h), which the installer keeps to.
+enum { kGivenPathMax = 79, kPathFromRootMax = 80 };
+
 bool IsDir(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -48,8 +55,10 @@ std::string FindEntry(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-// Splits a DOS path into its drive and its absolute components.
+// Splits a DOS path into its drive and its absolute components; false for
+// a path past the limits above.
 bool Drives::ParseDos(const std::string& path, char* drive, Parts* parts) const {
+  if (path.size() > kGivenPathMax) return false;
   std::string p = path;
   for (char& c : p)
     if (c == '/') c = '\\';
@@ -81,7 +90,9 @@ bool Drives::ParseDos(const std::string& path, char* drive, Parts* parts) const 
     if (!DosName(part, &name)) return false;
     parts->push_back(name);
   }
-  return true;
+  size_t fromRoot = parts->empty() ? 1 : 0;
+  for (const std::string& part : *parts) fromRoot += 1 + part.size();
+  return fromRoot <= kPathFromRootMax;
 }
 
 bool Drives::Resolve(char drive, const Parts& parts, bool forCreate, std::string* hostPath) const {
@@ -225,6 +236,11 @@ int16_t ChangeDir(const char* path) {
 int16_t MakeDir(const char* path) {
   host::Machine& m = host::Bound();
   return !m.DiskFaultAt(path, true) && m.drives.MakeDir(path) ? 0 : -1;
+}
+
+int16_t CurrentDirLength() {
+  const host::Drives& drives = host::Bound().drives;
+  return static_cast<int16_t>(drives.CurrentDirectory(drives.CurrentLetter()).size());
 }
 
 void DiskFree(uint8_t drive, DiskSpace* space) {

@@ -222,3 +222,44 @@ TEST(HostDisks, DiskLinesChangeTheDiskWhenTheNextLineIsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// DOSBox's limits, which the host engine keeps: a path of at most 79
+// characters as given, and at most 80 from the root for what it names.
+TEST_F(HostDrives, PathsPastDosboxsLimitsAreRefused) {
+  // \GAMES and seven folders of eight letters: 69 characters from the root.
+  std::string deep = "\\GAMES";
+  for (int i = 0; i < 7; ++i) {
+    deep += "\\ABCDEFGH";
+    ASSERT_EQ(MakeDir(deep.c_str()), 0) << deep;
+  }
+  ASSERT_EQ(deep.size(), 69u);
+  ASSERT_EQ(ChangeDir(deep.c_str()), 0);
+  struct Case {
+    std::string name;  // below the 69-character directory
+    bool fits;         // 80 characters from the root or fewer
+  } cases[] = {{"ABCDEFG.I", true}, {"ABCDEFGH.I", true}, {"ABCDEFGH.IJ", false}};
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(MakeDir(row.name.c_str()) == 0, row.fits);
+    EXPECT_EQ(ChangeDir(row.name.c_str()) == 0, row.fits);
+    if (row.fits) {
+      EXPECT_EQ(CreateFile("F", kAttributeArchive), -1);  // 82 or more
+      EXPECT_EQ(ChangeDir(".."), 0);
+    }
+    std::string file = "F" + row.name.substr(1);
+    int16_t h = CreateFile(file.c_str(), kAttributeArchive);
+    EXPECT_EQ(h >= 0, row.fits);
+    if (h >= 0) {
+      Close(h);
+      EXPECT_GE(OpenRead(file.c_str()), 0);
+    }
+  }
+  // As given: 79 characters reach what they name, 80 do not.
+  EXPECT_EQ(ChangeDir((deep + "\\ABCDEFG.I").c_str()), 0);
+  EXPECT_EQ(ChangeDir((deep + "\\ABCDEFGH.I").c_str()), -1);
+  EXPECT_EQ(ChangeDir(("C:" + deep + "\\ABCDEFG.I").c_str()), -1);
+}
+
+}  // namespace

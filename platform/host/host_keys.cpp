@@ -7,12 +7,13 @@
 
 #include "platform/console.h"
 #include "platform/host/host_machine.h"
+#include "platform/pc_keys.h"
 #include "platform/video.h"
 
 namespace host {
 namespace {
 
-enum { kCtrlC = 3 };
+enum { kCtrlC = kPcCtrlC };
 
 bool HaveTyped(const Machine& m) { return m.typedRead < m.typed.size(); }
 

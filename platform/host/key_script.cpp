@@ -4,22 +4,27 @@
 #include <charconv>
 #include <map>
 
+#include "platform/pc_keys.h"
+
 namespace host {
 namespace {
 
 const std::map<std::string, int>& PlainKeys() {
   static const std::map<std::string, int> keys = {
-      {"ENTER", 13}, {"ESC", 27}, {"BACKSPACE", 8}, {"TAB", 9}, {"SPACE", 32}};
+      {"ENTER", kPcEnter}, {"ESC", kPcEsc}, {"BACKSPACE", kPcBackspace}, {"TAB", kPcTab}, {"SPACE", kPcSpace}};
   return keys;
 }
 
 // Extended keys: 0, then the scan code.
 const std::map<std::string, int>& ExtendedKeys() {
-  static const std::map<std::string, int> keys = {
-      {"HOME", 71}, {"END", 79}, {"LEFT", 75}, {"RIGHT", 77}, {"UP", 72},  {"DOWN", 80},
-      {"PGUP", 73}, {"PGDN", 81}, {"INS", 82}, {"DEL", 83},   {"F1", 59},  {"F2", 60},
-      {"F3", 61},   {"F4", 62},   {"F5", 63},  {"F6", 64},    {"F7", 65},  {"F8", 66},
-      {"F9", 67},   {"F10", 68}};
+  static const std::map<std::string, int> keys = [] {
+    std::map<std::string, int> k = {
+        {"HOME", kScanHome},  {"END", kScanEnd},     {"LEFT", kScanLeft},    {"RIGHT", kScanRight},
+        {"UP", kScanUp},      {"DOWN", kScanDown},   {"PGUP", kScanPageUp},  {"PGDN", kScanPageDown},
+        {"INS", kScanInsert}, {"DEL", kScanDelete}};
+    for (int f = 1; f <= 10; ++f) k["F" + std::to_string(f)] = kScanF1 + f - 1;
+    return k;
+  }();
   return keys;
 }
 

@@ -1,7 +1,7 @@
 // vexa_dos_bench: install throughput of the DOS build in DOSBox, run by
 // hand (not a test):
 //
-//   build/vexa_dos_bench [--copies N] [--cycles N] [FOLDER]
+//   build/vexa_dos_bench [--copies N] [--cycles N] [--volumes N] [FOLDER]
 //                                                 (default: examples/demo)
 //
 // Packs the folder's files into two installers on the DOS stub, one
@@ -19,7 +19,10 @@
 // longer, so the ticks that the compressed install takes beyond the stored
 // one (printed last, plain format: the decoding's share) are finer. The
 // fixed times taken out do not scale, so the KB/s figures then mean little.
-// Also prints what the
+// --volumes N compares instead, compressed and stored with checksums, the
+// one-volume installer with the same payload cut into N volumes of equal
+// size (a set, all in the installer's folder, as on a CD: no prompt): the
+// cost of moving from volume to volume. Also prints what the
 // installer read of its own file (the helper counts its INT 21h reads and
 // moves), the stub's size and the free conventional memory it needs to
 // start.
@@ -31,6 +34,7 @@
 
 #include "pack/mz_header.h"
 #include "pack/payload_writer.h"
+#include "pack/volume_split.h"
 #include "format/little_endian.h"
 #include "platform/host/key_script.h"
 #include "tests/file_bytes.h"
@@ -64,15 +68,22 @@ struct Measure {
   // (the helper's READS.BIN); -1 when the helper left none.
   int64_t bytesRead = -1;
   int reads = 0, seeks = 0;
+  uint64_t installed = 0;  // bytes of the files on C: after the run
 };
 
-// Installs installer from a fresh folder; the emulated time between the
-// two tick readings.
-Measure Install(const std::string& dir, const Bytes& installer, const std::string& ticks, int cycles) {
+// Installs installer (with the further volumes of its set beside it) from
+// a fresh folder; the emulated time between the two tick readings.
+Measure Install(const std::string& dir, const Bytes& installer, const std::string& ticks, int cycles,
+                const std::vector<Bytes>& further = {}) {
   fs::remove_all(dir);
   fs::create_directories(dir + "/a");
   fs::create_directories(dir + "/c");
   testing_support::WriteFile(dir + "/a/INSTALL.EXE", installer);
+  for (size_t i = 0; i < further.size(); ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "/a/INSTALL.%03zu", i + 2);
+    testing_support::WriteFile(dir + name, further[i]);
+  }
   fs::copy_file(ticks, dir + "/a/TICKS.COM");
   vexarun::Options options;
   options.installer = dir + "/a/INSTALL.EXE";
@@ -93,6 +104,8 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   };
   Measure m;
   m.code = vexarun::RunInDosbox(options, cfg, extras);
+  for (const auto& entry : fs::recursive_directory_iterator(dir + "/c"))
+    if (entry.is_regular_file()) m.installed += entry.file_size();
   if (t.size() == 8) m.seconds = (Le32(t, 4) - Le32(t, 0)) * kTickSeconds;
   if (reads.size() == 8) {
     m.bytesRead = Le32(reads, 0);
@@ -102,12 +115,58 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   return m;
 }
 
+// The one-volume installer against the same payload in a set of volumes
+// in one folder, compressed and stored, with checksums. Returns the exit
+// code of the benchmark.
+int CompareSets(const Bytes& stub, const std::vector<pack::PayloadFile>& files, uint64_t bytes,
+                const std::string& ticks, int cycles, int volumes) {
+  for (int compressed = 1; compressed >= 0; --compressed) {
+    pack::Payload payload;
+    payload.files = files;
+    payload.checksums = true;
+    for (auto& f : payload.files) f.compress = compressed != 0;
+    pack::Layout layout;
+    Bytes encoded = pack::EncodePayload(payload, &layout);
+    std::string error;
+    Bytes single;
+    std::vector<pack::CutVolume> cut;
+    pack::CutRule rule;
+    rule.volumeSize = encoded.size() / volumes + 1;
+    if (!pack::WidenMzHeader(stub, encoded, &single, &error) ||
+        !pack::CutIntoVolumes(stub, encoded, layout, rule, "INSTALL", &cut, &error)) {
+      std::fprintf(stderr, "vexa_dos_bench: %s\n", error.c_str());
+      return 1;
+    }
+    std::vector<Bytes> further;
+    for (size_t i = 1; i < cut.size(); ++i) further.push_back(cut[i].file);
+    std::string dir = (fs::temp_directory_path() / "vexa-dos-bench").string();
+    Measure one = Install(dir, single, ticks, cycles);
+    Measure set = Install(dir, cut[0].file, ticks, cycles, further);
+    fs::remove_all(dir);
+    const char* kind = compressed ? "compressed" : "stored";
+    // A prompt would take the key that ends the run: both must install all.
+    if (one.code != 0 || set.code != 0 || one.installed != bytes || set.installed != bytes) {
+      std::fprintf(stderr, "vexa_dos_bench: the %s install failed (exit codes %d, %d; %llu and %llu bytes)\n",
+                   kind, one.code, set.code, static_cast<unsigned long long>(one.installed),
+                   static_cast<unsigned long long>(set.installed));
+      return 1;
+    }
+    double fixed = kWipeSeconds + kDonePauseSeconds;
+    std::printf("%-10s %llu bytes, one volume: %.2f s emulated (%.0f ticks); in %zu volumes in one folder: "
+                "%.2f s (%.0f ticks); the set takes %+.1f%%, %+.1f%% without the wipes and the pause\n",
+                kind, static_cast<unsigned long long>(bytes), one.seconds, one.seconds / kTickSeconds, cut.size(),
+                set.seconds, set.seconds / kTickSeconds, 100.0 * (set.seconds - one.seconds) / one.seconds,
+                one.seconds > fixed ? 100.0 * (set.seconds - one.seconds) / (one.seconds - fixed) : 0.0);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path self = fs::canonical("/proc/self/exe").parent_path();
   std::string folder = std::string(VEXA_SOURCE_DIR) + "/examples/demo";
-  int copies = 1, cycles = vexarun::kDosboxCycles;
+  int copies = 1, cycles = vexarun::kDosboxCycles, volumes = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--copies" && i + 1 < argc) {
@@ -120,6 +179,12 @@ int main(int argc, char** argv) {
       cycles = std::atoi(argv[++i]);
       if (cycles < 100 || cycles > 1000000) {
         std::fprintf(stderr, "vexa_dos_bench: --cycles %s: expected 100 to 1000000\n", argv[i]);
+        return 64;
+      }
+    } else if (a == "--volumes" && i + 1 < argc) {
+      volumes = std::atoi(argv[++i]);
+      if (volumes < 2 || volumes > 99) {
+        std::fprintf(stderr, "vexa_dos_bench: --volumes %s: expected 2 to 99\n", argv[i]);
         return 64;
       }
     } else {
@@ -155,6 +220,7 @@ int main(int argc, char** argv) {
   }
   std::printf("payload: %zu files, %llu bytes from %s; DOSBox cycles=fixed %d\n", files.size(),
               static_cast<unsigned long long>(bytes), folder.c_str(), cycles);
+  if (volumes) return CompareSets(stub, files, bytes, ticks, cycles, volumes);
   double rate[2] = {0, 0}, net[2] = {0, 0}, plain[2] = {0, 0};
   for (int compressed = 1; compressed >= 0; --compressed) {
     double seconds[2] = {0, 0};  // plain, with checksums

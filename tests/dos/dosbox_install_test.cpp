@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "pack/mz_header.h"
 #include "tests/dos/dos_engines.h"
 #include "tools/vexapack/build_installer.h"
+#include "tools/vexapack/default_dir.h"
 #include "tests/tool_process.h"
 #include "tests/readme_example.h"
 
@@ -40,6 +42,13 @@ pack::Payload Product() {
   return p;
 }
 
+pack::PayloadFile FolderRecord(const std::string& path) {
+  pack::PayloadFile f;
+  f.folder = true;
+  f.data.assign(path.begin(), path.end());
+  return f;
+}
+
 Scene SceneOf(Bytes installer, std::string keys) {
   Scene scene;
   scene.installer = std::move(installer);
@@ -61,16 +70,8 @@ class DosboxRun : public ::testing::Test {
 // The engines agree: same exit code, same captures, same tree.
 void ExpectAgreement(const Outcome& host, const Outcome& dos) {
   EXPECT_EQ(dos.code, host.code);
-  ASSERT_EQ(dos.screens.size(), host.screens.size());
-  for (size_t i = 0; i < host.screens.size(); ++i) {
-    if (dos.screens[i] == host.screens[i]) continue;
-    std::string rows;
-    for (int r = 1; r <= 25; ++r)
-      if (CaptureRow(dos.screens[i], r) != CaptureRow(host.screens[i], r))
-        rows += "\n  row " + std::to_string(r) + " DOSBox: " + CaptureRow(dos.screens[i], r) +
-                "\n  row " + std::to_string(r) + " host:   " + CaptureRow(host.screens[i], r);
-    ADD_FAILURE() << "capture " << i + 1 << " differs" << (rows.empty() ? " in attributes or cursor" : rows);
-  }
+  std::string differ = CapturesDiffer(dos.screens, host.screens);
+  EXPECT_TRUE(differ.empty()) << differ;
   EXPECT_EQ(Tree(dos.c), Tree(host.c));
 }
 
@@ -259,17 +260,11 @@ TEST_F(DosboxRun, ProductTextsShowAlikeAndNameTheProgram) {
 // A tree of two levels of folders: both engines make the same folders,
 // put the same files in them and show the same list.
 TEST_F(DosboxRun, FoldersOfTwoLevelsInstallAlike) {
-  auto folder = [](const std::string& path) {
-    pack::PayloadFile f;
-    f.folder = true;
-    f.data.assign(path.begin(), path.end());
-    return f;
-  };
   pack::Payload product;
-  product.files = {File("README.TXT", Text(3000, 1), false), folder("DATA"),
-                   File("LEVELS.DAT", Pattern(20000, 2), true), folder("DATA\\MAPS"),
-                   File("E1M1.MAP", Text(17000, 3), true), folder("SOUND"), File("SB.DRV", Pattern(900, 4), false),
-                   folder("\\"), File("LAST.TXT", Text(10, 5), false)};
+  product.files = {File("README.TXT", Text(3000, 1), false), FolderRecord("DATA"),
+                   File("LEVELS.DAT", Pattern(20000, 2), true), FolderRecord("DATA\\MAPS"),
+                   File("E1M1.MAP", Text(17000, 3), true), FolderRecord("SOUND"), File("SB.DRV", Pattern(900, 4), false),
+                   FolderRecord("\\"), File("LAST.TXT", Text(10, 5), false)};
   Outcome host;
   Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nESC\n"), &host);
   EXPECT_EQ(dos.code, 0);
@@ -608,6 +603,65 @@ TEST_F(DosboxRun, MonochromeAdapterShowsTheSameScreens) {
     Outcome dos = Both(scene, &host, extras);
     EXPECT_EQ(dos.code, 4);
     EXPECT_TRUE(AnyCaptureShows(dos, "VEXA Installation"));
+  }
+}
+
+// DOS keeps a directory's path from the root to 64 characters; below
+// C:\GAMES\VEXADEMO (15) a folder path of 48 fits and one of 49 does not,
+// nor one of 64, which DOSBox would begin and fail part of the way down.
+// The installer fails both before anything of them is made, alike on both
+// engines.
+TEST_F(DosboxRun, FoldersPastDosPathLimitFailAlikeWithNothingMade) {
+  std::string fits = testing_support::NestedFolderPath("FITS", 4, "ABCDEFG"),
+              past = testing_support::NestedFolderPath("PAST", 5),
+              longest = testing_support::NestedFolderPath("LONG", 6, "ABCDE");
+  pack::Payload product;
+  product.defaultDir = "C:\\GAMES\\VEXADEMO";
+  product.files = {FolderRecord(fits),    File("A.TXT", Text(100, 1), false), FolderRecord(past),
+                   File("B.TXT", Text(100, 2), true), FolderRecord(longest), File("C.TXT", Text(100, 3), false),
+                   FolderRecord("\\"),     File("D.TXT", Text(100, 4), false)};
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\n"), &host);
+  EXPECT_EQ(dos.code, 4);
+  auto tree = Tree(dos.c);
+  std::string made = "GAMES/VEXADEMO/" + fits;
+  std::replace(made.begin(), made.end(), '\\', '/');
+  EXPECT_EQ(tree.count(made + "/A.TXT"), 1u);
+  EXPECT_EQ(tree.count("GAMES/VEXADEMO/D.TXT"), 1u);
+  for (const auto& entry : tree) {
+    EXPECT_NE(entry.first.rfind("GAMES/VEXADEMO/PAST", 0), 0u) << entry.first;
+    EXPECT_NE(entry.first.rfind("GAMES/VEXADEMO/LONG", 0), 0u) << entry.first;
+  }
+}
+
+// DOSBox's own limit, which the host engine keeps: at most 80 characters
+// from the root for a directory or a file. Below a start directory of 69, a
+// typed destination of 10 characters is made (80) and its files are not
+// (82 and more); one of 11 is not made. Both engines say so alike.
+TEST_F(DosboxRun, DosboxsPathLimitHoldsAlikeOnBothEngines) {
+  std::string start = "C:\\GAMES", driveC = "GAMES";
+  for (int i = 0; i < 7; ++i) {
+    start += "\\ABCDEFGH";
+    driveC += "/ABCDEFGH";
+  }
+  ASSERT_EQ(start.size(), 2u + 69);
+  const std::string erase = "BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE BACKSPACE ";
+  struct Case {
+    const char* typed;
+    bool made;
+  } cases[] = {{"ABCDEFGH.I", true}, {"ABCDEFGH.IJ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Scene scene = SceneOf(InstallerOf(Product()),
+                          "ENTER\n" + erase + "\"" + c.typed + "\" ENTER\nENTER\nENTER\nESC\n");
+    scene.start = start;
+    scene.driveC[driveC + "/KEEP.TXT"] = Text(10, 1);
+    Outcome host;
+    Outcome dos = Both(scene, &host);
+    auto tree = Tree(dos.c);
+    EXPECT_EQ(tree.count(driveC + "/" + c.typed + "/"), c.made ? 1u : 0u);
+    EXPECT_EQ(AnyCaptureShows(dos, "WARNING !"), true);
+    for (const auto& entry : tree) EXPECT_EQ(entry.first.find("README.TXT"), std::string::npos) << entry.first;
   }
 }
 

@@ -35,8 +35,8 @@ bool Read(const std::string& path, std::vector<uint8_t>* data, std::string* erro
   }
   if (static_cast<uint64_t>(st.st_size) > limits.maxBytes) {
     close(fd);
-    *error = path + ": is " + std::to_string(st.st_size) + " bytes, more than the " +
-             std::to_string(limits.maxBytes) + " it may hold";
+    *error = path + ": is " + std::to_string(st.st_size) + " bytes; " + limits.what + " has at most " +
+             std::to_string(limits.maxBytes);
     return false;
   }
   data->clear();
@@ -48,7 +48,8 @@ bool Read(const std::string& path, std::vector<uint8_t>* data, std::string* erro
     // A file that grows while it is read stays within the limit too.
     if (data->size() > limits.maxBytes) {
       close(fd);
-      *error = path + ": is more than the " + std::to_string(limits.maxBytes) + " bytes it may hold";
+      *error = path + ": is more than " + std::to_string(limits.maxBytes) + " bytes; " + limits.what +
+               " has at most " + std::to_string(limits.maxBytes);
       return false;
     }
   }

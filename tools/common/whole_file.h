@@ -15,14 +15,16 @@
 namespace whole_file {
 
 struct Limits {
-  // Larger files are refused before they are read.
+  // Larger files are refused before they are read, as what ("a key
+  // script") in the message.
   size_t maxBytes = std::numeric_limits<size_t>::max();
+  const char* what = "such a file";
 };
 
 // Reads the file at path whole into data, and its modification time into
 // mtime when that is given. False with one line in error: "PATH: cannot
-// be read: REASON", "PATH: is not a regular file" or "PATH: is N bytes,
-// more than the M it may hold".
+// be read: REASON", "PATH: is not a regular file" or "PATH: is N bytes;
+// WHAT has at most M".
 bool Read(const std::string& path, std::vector<uint8_t>* data, std::string* error, const Limits& limits = Limits(),
           std::time_t* mtime = nullptr);
 

@@ -38,11 +38,6 @@ struct BuildOptions {
   int64_t volumeSize = 0;
 };
 
-// The DOS stub that vexapack uses by default: VEXASTUB.EXE in dos/ beside
-// the vexapack program (a build tree) or in the installed data folder;
-// empty when there is none.
-std::string DefaultStubPath();
-
 // Builds the installer. Files of a folder come in the order of their names,
 // each read in pieces (never held whole but as written),
 // each input in the order given; each file is stored or LZW-compressed
@@ -57,15 +52,6 @@ std::string DefaultStubPath();
 // without a DOS name has its own line. Renamed entries ("HOST -> DOS", one
 // a line) and the dry run's listing go to report when it is given.
 bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report = nullptr);
-
-// The check of a default directory: a path a user could have typed in the
-// installer's editor (no blank, control code or character it refuses) and
-// that both engines prepare alike: "X:\" and then directories of DOS 8.3
-// names, each followed by one backslash but the last (a backslash may end
-// the path), no '/', at most the editor's 46 characters. True with the
-// path upper-cased, as the editor upper-cases what is typed, in accepted;
-// false with the reason in why.
-bool CheckDefaultDir(const std::string& dir, std::string* accepted, std::string* why);
 
 }  // namespace vexapack
 

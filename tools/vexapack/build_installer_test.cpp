@@ -14,6 +14,7 @@
 #include "format/little_endian.h"
 #include "tests/test_machine.h"
 #include "tools/vexapack/build_installer.h"
+#include "tools/vexapack/default_dir.h"
 #include "tests/tool_process.h"
 
 namespace {
@@ -119,11 +120,11 @@ TEST_F(BuildTest, OptionsSetTheHeaderAndThePacking) {
   // By default each file takes the smaller form; --compress compresses all.
   ASSERT_EQ(Vexapack({"build", "-o", out + "/S.EXE", "--stub", stub, product}).code, 0);
   Result list = Vexapack({"list", out + "/S.EXE"});
-  EXPECT_NE(list.out.find("RANDOM.DAT       20000  stored"), std::string::npos) << list.out << list.err;
-  EXPECT_NE(list.out.find("TEXT.TXT         40000  compressed"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("RANDOM.DAT      20000  stored"), std::string::npos) << list.out << list.err;
+  EXPECT_NE(list.out.find("TEXT.TXT        40000  compressed"), std::string::npos) << list.out;
   ASSERT_EQ(Vexapack({"build", "-o", out + "/C.EXE", "--stub", stub, "--compress", product}).code, 0);
   list = Vexapack({"list", out + "/C.EXE"});
-  EXPECT_NE(list.out.find("RANDOM.DAT       20000  compressed"), std::string::npos) << list.out << list.err;
+  EXPECT_NE(list.out.find("RANDOM.DAT      20000  compressed"), std::string::npos) << list.out << list.err;
   EXPECT_EQ(Vexapack({"verify", out + "/C.EXE"}).code, 0);
 }
 
@@ -144,7 +145,7 @@ TEST_F(BuildTest, FastPacksGreedilyAndTheDefaultTighter) {
     Result r = Vexapack(args);
     ASSERT_EQ(r.code, 0) << r.err;
     char row[64];
-    std::snprintf(row, sizeof row, "TEXT.TXT         40000  compressed  %9zu",
+    std::snprintf(row, sizeof row, "TEXT.TXT        40000  compressed %8zu",
                   pack::LzwEncodeFile(text, c.effort).size());
     Result list = Vexapack({"list", out + "/I.EXE"});
     EXPECT_NE(list.out.find(row), std::string::npos) << row << "\n" << list.out;
@@ -375,6 +376,12 @@ const Refusal kRefusals[] = {
        EXPECT_EQ(truncate(zeros.c_str(), 200000000), 0);
        return std::vector<std::string>{"--stub", s, Make(d + "/A.TXT", 9), zeros}; },
      "ZEROS.DAT", "takes the files as written to at least 2490269 bytes, past the 1048560"},
+    // 2 GB: more than a record's size and DOS hold, set or not.
+    {"file larger than DOS holds", [](auto d, auto s) {
+       std::string big = Make(d + "/HUGE.DAT", 9);
+       EXPECT_EQ(truncate(big.c_str(), 2147483648), 0);
+       return std::vector<std::string>{"--stub", s, "--volume-size", "64M", big}; },
+     "HUGE.DAT", "is 2147483648 bytes; an installer's file holds at most 2147483647"},
     // Random bytes only fit stored, which 1.2 MB do not: the read stops
     // once the blocks of the first 1 MB pass what is left.
     {"file refused by its bytes read", [](auto d, auto s) {
@@ -406,6 +413,14 @@ const Refusal kRefusals[] = {
     {"no drive letter", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--default-dir", "1:\\VEXA", Make(d + "/A.TXT", 9)}; },
      "", "no drive letter"},
+    // \GAMES\VEXADEMO and a folder path of 49 characters: 65 from the root.
+    {"folder past DOS's path limit", [](auto d, auto s) {
+       Make(d + "/p/SHORT/A.TXT", 9);
+       Make(d + "/p/PAST/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/B.TXT", 9);
+       return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\GAMES\\VEXADEMO", d + "/p"}; },
+     "p/PAST/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH/ABCDEFGH",
+     "the deepest folder, C:\\GAMES\\VEXADEMO\\PAST\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH below the "
+     "default directory, is 65 characters long from the root, past the 64 that DOS allows"},
     {"default directory too long", [](auto d, auto s) {
        return std::vector<std::string>{"--stub", s, "--default-dir", "C:\\" + std::string(44, 'A'),
                                        Make(d + "/A.TXT", 9)}; },
@@ -430,6 +445,22 @@ TEST_F(BuildTest, EachRefusalIsOneLineNamingTheFileAndLeavesNoOutput) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(testing_support::Names(outDir), before);
   }
+}
+
+// A tree that fits below its default directory but not below the longest
+// destination a user can type builds, with a warning that says how long a
+// destination may be.
+TEST_F(BuildTest, ATreeThatATypedDestinationCouldTakePastDosPathLimitWarns) {
+  Make(dir + "/p/A234567/B2345678/C2345678/D2345678/F.TXT", 9);  // 34 characters deep
+  Make(dir + "/q/A234567/B2345678/F.TXT", 9);                    // 16: fits below any
+  Result r = Vexapack({"build", "-o", out + "/P.EXE", "--stub", stub, dir + "/p"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "vexapack: warning: the deepest folder, A234567\\B2345678\\C2345678\\D2345678, passes the 64 "
+                   "characters that DOS allows a path when a user types a destination longer than 31 characters "
+                   "(the installer's editor takes 46); the installer then fails that folder and its files\n");
+  r = Vexapack({"build", "-o", out + "/Q.EXE", "--stub", stub, dir + "/q"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(BuildTest, AnExistingOutputStaysWhenTheBuildIsRefused) {

@@ -4,12 +4,15 @@
 #include <sys/stat.h>  // futimens
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "host_common/local_time.h"
+#include "tools/common/progress_line.h"
+#include "tools/common/shown_text.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
 
@@ -28,20 +31,8 @@ std::string HostPathIn(const std::string& dir, const std::string& dosPath) {
 // Writes data under a temporary name in its folder, dates it, renames it to
 // its name.
 bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error) {
-  std::string target = HostPathIn(dir, DosPathOf(f));
-  std::string temp = target.substr(0, target.rfind('/')) + "/.vexapack-XXXXXX";
-  int fd = CreateTempFile(&temp);
-  bool ok = fd >= 0 && WriteAll(fd, f.contents.data(), f.contents.size());
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = host::FromDosStamp(DosStamp{f.time, f.date});
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  if (ok) ok = futimens(fd, times) == 0;
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-  if (ok) return true;
-  *error = target + ": cannot be written: " + std::strerror(errno);
-  if (fd >= 0) unlink(temp.c_str());
-  return false;
+  std::time_t mtime = host::FromDosStamp(DosStamp{f.time, f.date});
+  return WriteFileAtomically(HostPathIn(dir, DosPathOf(f)), f.contents.data(), f.contents.size(), error, &mtime);
 }
 
 // The files to write: with checksums those that match their CRC-32, each
@@ -53,7 +44,8 @@ std::vector<const WalkedFile*> Chosen(const std::string& path, const Walked& w, 
     if (!w.announced || f.verified)
       chosen.push_back(&f);
     else
-      std::fprintf(err, "%s: %s: not extracted: %s\n", path.c_str(), DosPathOf(f).c_str(),
+      std::fprintf(err, "%s: %s: not extracted: %s\n", shown_text::Shown(path).c_str(),
+                   shown_text::Shown(DosPathOf(f)).c_str(),
                    f.haveTableCrc ? "it does not match its CRC-32" : "there is no CRC-32 to check it against");
   }
   return chosen;
@@ -83,12 +75,24 @@ std::string LinkOnTheWay(const std::string& dir, const std::vector<WalkedFolder>
   return "";
 }
 
+// The DOS paths of the folders and files whose names do not show as they
+// are (shown_text.h), in payload order.
+std::vector<std::string> UnsafeNames(const Walked& w) {
+  std::vector<std::string> names;
+  for (const WalkedFolder& folder : w.folders)
+    if (!shown_text::ShowsAsItIs(folder.path)) names.push_back(folder.path + "\\");
+  // A file whose name is no record name is refused among the walk's faults.
+  for (const WalkedFile& f : w.files)
+    if (!f.refused && !shown_text::ShowsAsItIs(DosPathOf(f))) names.push_back(DosPathOf(f));
+  return names;
+}
+
 }  // namespace
 
 int ExtractInstaller(const std::string& path, const std::string& dir, const ExtractOptions& options,
                      std::FILE* out, std::FILE* err) {
   Walked w;
-  if (!WalkInstallerFile(path, &w, err, options.volumesDir)) return 1;
+  if (!WalkInstallerFile(path, &w, err, options.volumesDir, WalkProgress{"checking", options.quiet})) return 1;
   bool sound = w.Sound();
   if (!sound) {
     std::vector<std::string> lines = FaultLines(path, w);
@@ -99,6 +103,20 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
     if (!options.keepGoing) return 1;
   }
   std::vector<const WalkedFile*> chosen = Chosen(path, w, err);
+  // A name that holds a control code or bytes that are no text would give
+  // the host a file the terminal cannot show as it is.
+  std::vector<std::string> unsafe = UnsafeNames(w);
+  for (size_t i = 0; i < unsafe.size(); ++i)
+    std::fprintf(err, "%s: the name \"%s\" holds a control code or a byte that is no text; %s\n",
+                 shown_text::Shown(path).c_str(), shown_text::Shown(unsafe[i]).c_str(),
+                 options.keepGoing ? "not extracted" : "nothing extracted");
+  if (!unsafe.empty() && !options.keepGoing) return 1;
+  if (!unsafe.empty()) {
+    sound = false;
+    chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                [](const WalkedFile* f) { return !shown_text::ShowsAsItIs(DosPathOf(*f)); }),
+                 chosen.end());
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
@@ -118,6 +136,7 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
     return 1;
   }
   for (const WalkedFolder& folder : w.folders) {
+    if (!shown_text::ShowsAsItIs(folder.path)) continue;
     std::filesystem::create_directories(HostPathIn(dir, folder.path), ec);
     if (ec) {
       std::fprintf(err, "%s: cannot be made: %s\n", HostPathIn(dir, folder.path).c_str(), ec.message().c_str());
@@ -125,12 +144,20 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
     }
   }
   std::string error;
+  int64_t bytes = 0;
+  for (const WalkedFile* f : chosen) bytes += f->size;
+  // The names written scroll by on a terminal; a progress line there would
+  // be torn by them.
+  progress::ProgressLine line(stderr, progress::Wanted(stderr, options.quiet) && isatty(fileno(out)) != 1,
+                              "extracting", static_cast<int64_t>(chosen.size()), bytes);
   for (const WalkedFile* f : chosen) {
     if (!WriteDated(dir, *f, &error)) {
-      std::fprintf(err, "%s\n", error.c_str());
+      line.Finish();
+      std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
       return 1;
     }
-    std::fprintf(out, "%s\n", DosPathOf(*f).c_str());
+    line.Advance(1, f->size);
+    std::fprintf(out, "%s\n", shown_text::Shown(DosPathOf(*f)).c_str());
   }
   return sound ? 0 : 1;
 }

@@ -11,6 +11,7 @@ struct ExtractOptions {
   bool force = false;      // overwrite files that exist in the folder
   bool keepGoing = false;  // write what verifies from a damaged installer
   std::string volumesDir;  // a set's further volumes; empty: beside the installer
+  bool quiet = false;      // no progress line on a terminal
 };
 
 // Checks the whole installer first, then writes its files into dir (made

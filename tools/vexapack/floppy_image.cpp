@@ -15,9 +15,11 @@
 #include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"
+#include "tools/common/progress_line.h"
 #include "tools/vexapack/installer_file.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
+#include "tools/common/whole_file.h"
 
 namespace vexapack {
 
@@ -66,10 +68,8 @@ bool VolumeLabel(const std::string& text, std::string* label) {
 }
 
 bool ReadBytes(const std::string& path, std::vector<uint8_t>* data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string error;
+  return whole_file::Read(path, data, &error);
 }
 
 // The modification time of path in whole seconds since 1970, as the
@@ -254,7 +254,7 @@ bool CheckFit(const ImageOptions& options, const Disk& disk, const Geometry& g, 
   return true;
 }
 
-bool Fill(const ImageOptions& options, const Disk& disk, std::string* error) {
+bool Fill(const ImageOptions& options, const Disk& disk, progress::ProgressLine* line, std::string* error) {
   const std::vector<Entry>& entries = disk.entries;
   const std::string& temp = disk.temp;
   const std::string& label = disk.label;
@@ -272,8 +272,10 @@ bool Fill(const ImageOptions& options, const Disk& disk, std::string* error) {
     return false;
   }
   if (!CheckFit(options, disk, g, error)) return false;
-  for (const Entry& e : entries)
+  for (const Entry& e : entries) {
     if (!Mtools({"mcopy", "-m", "-i", temp, e.path, "::" + e.dosName}, env, disk.output, error)) return false;
+    line->Advance(1, static_cast<int64_t>(e.size));
+  }
   return true;
 }
 
@@ -304,6 +306,13 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
   // do they take their outputs' places: a refused set leaves the older
   // images as they were.
   bool ok = true;
+  int64_t files = 0, bytes = 0;
+  for (const Disk& disk : disks)
+    for (const Entry& e : disk.entries) {
+      ++files;
+      bytes += static_cast<int64_t>(e.size);
+    }
+  progress::ProgressLine line(stderr, options.progress, "imaging", files, bytes);
   for (Disk& disk : disks) {
     disk.temp = disk.output + ".XXXXXX";
     int fd = CreateTempFile(&disk.temp);
@@ -314,7 +323,7 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
       break;
     }
     close(fd);
-    if (!Fill(options, disk, error)) {
+    if (!Fill(options, disk, &line, error)) {
       ok = false;
       break;
     }

@@ -18,6 +18,8 @@
 #include "format/upper_case.h"
 #include "payload/lzw_decoder.h"
 #include "format/volume_format.h"
+#include "tools/common/shown_text.h"
+#include "tools/common/whole_file.h"
 
 namespace vexapack {
 namespace {
@@ -376,7 +378,7 @@ void FindDuplicates(Walked* w) {
   }
 }
 
-Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) {
+Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further, progress::ProgressLine* progress) {
   Walked w;
   int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
   w.hasTexts = block >= 0;
@@ -394,8 +396,11 @@ Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) 
   const Bytes& stream = w.isSet ? joined : exe;
   size_t at = w.payloadOffset + kInstallHeaderSize;
   int kind;
-  while ((kind = ReadRecord(stream, limit, &at, &w)) == 1) {
+  for (size_t from = at, files = 0; (kind = ReadRecord(stream, limit, &at, &w)) == 1; from = at) {
+    if (progress) progress->Advance(static_cast<int64_t>(w.files.size() - files), static_cast<int64_t>(at - from));
+    files = w.files.size();
   }
+  if (progress) progress->Finish();
   FindDuplicates(&w);
   CheckChecksums(stream, limit, &w);
   std::stable_sort(w.checksumFaults.begin(), w.checksumFaults.end(),
@@ -413,21 +418,7 @@ Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further) 
 }
 
 bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  struct stat st;
-  bool ok = fd >= 0 && fstat(fd, &st) == 0;
-  if (ok && !S_ISREG(st.st_mode)) {
-    close(fd);
-    *error = path + ": is not a regular file";
-    return false;
-  }
-  exe->clear();
-  uint8_t buf[65536];
-  ssize_t n = 0;
-  while (ok && (n = read(fd, buf, sizeof buf)) > 0) exe->insert(exe->end(), buf, buf + n);
-  if (!ok || n < 0) *error = path + ": cannot be read: " + std::strerror(errno);
-  if (fd >= 0) close(fd);
-  return ok && n >= 0;
+  return whole_file::Read(path, exe, error);
 }
 
 namespace {
@@ -446,13 +437,15 @@ std::string Located(const std::string& path, const Walked& walked, size_t offset
 }  // namespace
 
 std::string DamageLine(const std::string& path, const Walked& walked) {
-  return Located(path, walked, walked.damageOffset) + ": " + walked.damage;
+  return shown_text::Shown(Located(path, walked, walked.damageOffset) + ": " + walked.damage);
 }
 
 std::vector<std::string> FaultLines(const std::string& path, const Walked& walked) {
-  std::vector<std::string> lines = walked.volumeFaults;
+  std::vector<std::string> lines;
+  for (const std::string& fault : walked.volumeFaults) lines.push_back(shown_text::Shown(fault));
   if (walked.damaged) lines.push_back(DamageLine(path, walked));
-  for (const ChecksumFault& f : walked.checksumFaults) lines.push_back(Located(path, walked, f.offset) + ": " + f.what);
+  for (const ChecksumFault& f : walked.checksumFaults)
+    lines.push_back(shown_text::Shown(Located(path, walked, f.offset) + ": " + f.what));
   return lines;
 }
 
@@ -481,14 +474,20 @@ std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes
   return volumes;
 }
 
-bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, const std::string& volumesDir) {
+bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, const std::string& volumesDir,
+                       const WalkProgress& progress) {
   Bytes exe;
   std::string error;
   if (!ReadInstallerFile(path, &exe, &error)) {
-    std::fprintf(err, "%s\n", error.c_str());
+    std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
     return false;
   }
-  *walked = WalkInstaller(exe, ReadFurtherVolumes(path, exe, volumesDir));
+  std::vector<VolumeInput> further = ReadFurtherVolumes(path, exe, volumesDir);
+  int64_t bytes = static_cast<int64_t>(exe.size());
+  for (const VolumeInput& v : further) bytes += static_cast<int64_t>(v.bytes.size());
+  progress::ProgressLine line(stderr, progress.verb && progress::Wanted(stderr, progress.quiet),
+                              progress.verb ? progress.verb : "", 0, bytes);
+  *walked = WalkInstaller(exe, further, &line);
   if (walked->isSet) walked->volumes.front().file = path;
   return true;
 }

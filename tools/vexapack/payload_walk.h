@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "format/product_block.h"
+#include "tools/common/progress_line.h"
 
 namespace vexapack {
 
@@ -135,7 +136,10 @@ struct Walked {
 // many as volume 1 announces; any left out count as missing), each checked
 // for its header, identity, number, byte count and CRC-32 (a fault in
 // volumeFaults), and joined while they fit together.
-Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further = {});
+// progress, when given, advances by each file walked and the payload bytes
+// it takes.
+Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further = {},
+                     progress::ProgressLine* progress = nullptr);
 
 // The volumes that the set of volume 1 (exe, at path) announces, read from
 // dir, or from path's folder when dir is empty: BASE.002 and on, the name's
@@ -149,8 +153,15 @@ bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error);
 // Reads the file at path and walks it. False, after the reason on err, when
 // it cannot be read; otherwise *walked holds the walk (damaged or not).
 // A set's further volumes come from volumesDir, or beside path when empty.
+// With a verb, a progress line on stderr when progress::Wanted says so
+// (quiet: never) counts the files walked and the payload bytes of all the
+// volumes.
+struct WalkProgress {
+  const char* verb = nullptr;  // nullptr: no line
+  bool quiet = false;
+};
 bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err,
-                       const std::string& volumesDir = "");
+                       const std::string& volumesDir = "", const WalkProgress& progress = {});
 // The first damage as one line: "PATH: offset N: what" (in a set, the
 // volume's file and the offset in it).
 std::string DamageLine(const std::string& path, const Walked& walked);

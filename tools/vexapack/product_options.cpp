@@ -2,50 +2,33 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include "format/payload_rules.h"
 #include "host_common/cp437.h"
+#include "host_common/utf8.h"
+#include "tools/common/whole_file.h"
 #include "tools/vexapack/dos_name.h"
 
 namespace vexapack {
 namespace {
 
-// UTF-8 of every byte the console draws as it stands (not the control
-// codes below 32) back to the byte.
-const std::map<std::string, uint8_t>& Cp437Bytes() {
-  static const std::map<std::string, uint8_t> bytes = [] {
-    std::map<std::string, uint8_t> m;
-    for (int b = 32; b < 256; ++b) m[host::Cp437Glyph(static_cast<uint8_t>(b))] = static_cast<uint8_t>(b);
-    return m;
-  }();
-  return bytes;
-}
-
-size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 0;
-}
-
 // The text in CP437; false with the fault in why.
 bool ToCp437(const std::string& utf8, std::string* out, std::string* why) {
   out->clear();
   for (size_t at = 0; at < utf8.size();) {
-    size_t n = Utf8Length(static_cast<unsigned char>(utf8[at]));
-    auto it = n == 0 || at + n > utf8.size() ? Cp437Bytes().end() : Cp437Bytes().find(utf8.substr(at, n));
-    if (it == Cp437Bytes().end()) {
-      std::string shown = n == 0 || at + n > utf8.size() || static_cast<unsigned char>(utf8[at]) < 32
-                              ? "code " + std::to_string(static_cast<unsigned char>(utf8[at]))
-                              : "'" + utf8.substr(at, n) + "'";
+    size_t start = at;
+    unsigned char lead = static_cast<unsigned char>(utf8[at]);
+    // The control codes below 32 and 127 are no characters of a text.
+    int c = lead < 32 || lead == 127 ? -1 : host::Cp437FromUtf8(utf8, &at);
+    if (c < 0) {
+      size_t n = host::Utf8Length(utf8, start);
+      std::string shown = n == 0 || lead < 32 || lead == 127 ? "code " + std::to_string(lead)
+                                                             : "'" + utf8.substr(start, n) + "'";
       *why = "holds the character " + shown + ", which is not in code page 437";
       return false;
     }
-    out->push_back(static_cast<char>(it->second));
-    at += n;
+    out->push_back(static_cast<char>(c));
   }
   return true;
 }
@@ -86,12 +69,14 @@ bool TextOption(const char* option, const std::string& value, size_t size, bool 
 
 bool NoticeOption(const std::string& path, ProductTexts* texts, std::string* error) {
   std::string named = "--notice " + path + ": ";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    *error = named + "cannot be read";
+  // Four lines of 47 characters, each at most three bytes of UTF-8, and
+  // their line ends: a larger file is no notice and is not read.
+  const whole_file::Limits limits{4096, "a notice"};
+  std::string all, unread;
+  if (!whole_file::ReadText(path, &all, &unread, limits)) {
+    *error = "--notice " + unread;
     return false;
   }
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::vector<std::string> lines;
   for (size_t at = 0; at < all.size();) {
     size_t end = all.find('\n', at);

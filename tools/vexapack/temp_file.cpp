@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace vexapack {
 
@@ -31,6 +33,25 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     at += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* error,
+                         const std::time_t* mtime) {
+  std::string temp = path + ".XXXXXX";
+  int fd = CreateTempFile(&temp);
+  bool ok = fd >= 0 && WriteAll(fd, data, size);
+  if (ok && mtime) {
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = *mtime;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ok = futimens(fd, times) == 0;
+  }
+  if (fd >= 0 && close(fd) != 0) ok = false;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (ok) return true;
+  *error = path + ": cannot be written: " + std::strerror(errno);
+  if (fd >= 0) unlink(temp.c_str());
+  return false;
 }
 
 }  // namespace vexapack

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace vexapack {
@@ -18,6 +19,13 @@ int CreateTempFile(std::string* pattern);
 // Writes the size bytes at data to fd. False, with errno set, when a write
 // fails or writes nothing.
 bool WriteAll(int fd, const uint8_t* data, size_t size);
+
+// Writes the size bytes at data as the file at path: under a temporary
+// name beside it (PATH.XXXXXX), dated mtime when that is given, then
+// renamed into its place. False with "PATH: cannot be written: reason" in
+// error, path untouched and no temporary file left.
+bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* error,
+                         const std::time_t* mtime = nullptr);
 
 }  // namespace vexapack
 

@@ -8,9 +8,10 @@
 
 namespace vexapack {
 
-int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir) {
+int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir,
+                    bool quiet) {
   Walked w;
-  if (!WalkInstallerFile(path, &w, err, volumesDir)) return 1;
+  if (!WalkInstallerFile(path, &w, err, volumesDir, WalkProgress{"verifying", quiet})) return 1;
   if (!w.Sound()) {
     for (const std::string& line : FaultLines(path, w)) std::fprintf(err, "%s\n", line.c_str());
     return 1;

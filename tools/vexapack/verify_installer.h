@@ -18,7 +18,10 @@ namespace vexapack {
 // A volume set's further volumes are read from volumesDir, or beside path
 // when it is empty; each missing, wrong or damaged one is named with its
 // file.
-int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir = "");
+// On a terminal a progress line counts the files and bytes walked, unless
+// quiet.
+int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir = "",
+                    bool quiet = false);
 
 }  // namespace vexapack
 

@@ -19,6 +19,7 @@
 #include "format/volume_format.h"
 #include "tools/vexapack/payload_walk.h"
 #include "web_assets.h"
+#include "tools/common/whole_file.h"
 
 namespace vexapack {
 
@@ -33,9 +34,10 @@ namespace fs = std::filesystem;
 const char* const kEmulatorFiles[] = {"emulators.js", "wdosbox.js", "wdosbox.wasm"};
 const char kPageScriptName[] = "vexa-page.js";
 
+// The file's text; empty when it cannot be read.
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string text, error;
+  return whole_file::ReadText(path, &text, &error) ? text : "";
 }
 
 bool WriteText(const std::string& path, const std::string& text) {

@@ -20,6 +20,9 @@ std::string BatchText(const std::string& text) {
 std::string MountLine(char letter, const DosboxMount& mount) {
   if (mount.image) return std::string("imgmount ") + letter + " \"" + BatchText(mount.path) + "\" -t floppy";
   std::string line = std::string("mount ") + letter + " \"" + BatchText(mount.path) + "\"";
+  // DOSBox 0.74 has no write-protected disk: a CD-ROM drive refuses every
+  // write instead (access denied), which the installer answers the same way.
+  if (mount.writeProtected) line += " -t cdrom";
   const DiskSpace& s = mount.space;
   if (mount.haveSpace)
     line += " -size " + std::to_string(s.bytesPerSector) + "," + std::to_string(s.sectorsPerCluster) + "," +

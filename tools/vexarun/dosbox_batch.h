@@ -21,8 +21,8 @@ extern const char kHelperName[];
 // %1 and %NAME% in a batch line (a folder "a%1b" would otherwise mount "ab").
 std::string BatchText(const std::string& text);
 
-// "mount X "folder"", with " -size B,S,T,A" when the mount has free space
-// to report; "imgmount X "image" -t floppy" for an image.
+// "mount X "folder"", with " -t cdrom" for a write-protected folder and
+// " -size B,S,T,A" when the mount has free space to report; "imgmount X "image" -t floppy" for an image.
 std::string MountLine(char letter, const DosboxMount& mount);
 
 // line with each "@:" turned into "D:" for drive letter d.

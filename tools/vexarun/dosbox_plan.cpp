@@ -96,6 +96,7 @@ bool PlanArguments(const Options& options, DosboxPlan* plan, DosboxRefusal* refu
 DosboxMount FolderMount(const host::Config& cfg, char letter, const std::string& folder) {
   DosboxMount mount;
   mount.path = fs::absolute(folder).string();
+  mount.writeProtected = cfg.writeProtected.count(letter) > 0;
   DiskSpace space = host::DriveDiskSpace(cfg.diskFree, letter, mount.path);
   mount.haveSpace = space.sectorsPerCluster != 0xFFFF && space.sectorsPerCluster > 0 &&
                     space.sectorsPerCluster <= 255 && space.bytesPerSector > 0;

@@ -19,6 +19,7 @@ namespace vexarun {
 struct DosboxMount {
   std::string path;  // absolute
   bool image = false;
+  bool writeProtected = false;  // a folder the installer may not write to
   bool haveSpace = false;
   DiskSpace space = {};
 };

@@ -8,9 +8,13 @@
 #include "format/upper_case.h"
 #include "tools/common/command_line.h"
 #include "tools/vexarun/disk_image_drive.h"
+#include "tools/common/whole_file.h"
 
 namespace vexarun {
 namespace {
+
+// A key script is typed by hand: far less than this.
+const size_t kMaxKeyScriptBytes = 1 << 20;
 
 bool DriveLetter(const std::string& mapping, char* letter) {
   if (mapping.size() < 2 || mapping[1] != '=' || !std::isalpha(static_cast<unsigned char>(mapping[0])))
@@ -102,10 +106,6 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
         return false;
       }
       bool image = std::filesystem::is_regular_file(disk, ec);
-      if (!options.dosbox && image) {
-        *error = "--drive " + mapping + ": a disk image is a drive only with --dosbox";
-        return false;
-      }
       if (writeProtected && image) {
         *error = "--drive " + mapping + ": DOSBox 0.74 cannot write-protect a disk image; only a folder";
         return false;
@@ -126,15 +126,12 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
   }
   cfg->scripted = !options.keysFile.empty();
   if (cfg->scripted) {
-    std::ifstream in(options.keysFile, std::ios::binary);
-    if (!in) {
-      *error = "--keys " + options.keysFile + ": cannot be read";
+    std::string text, why;
+    if (!whole_file::ReadText(options.keysFile, &text, &why, whole_file::Limits{kMaxKeyScriptBytes, "a key script"})) {
+      *error = "--keys " + why;
       return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string why;
-    if (!host::ParseKeyScript(text.str(), &cfg->keys, &why)) {
+    if (!host::ParseKeyScript(text, &cfg->keys, &why)) {
       *error = "--keys " + options.keysFile + ": " + why;
       return false;
     }

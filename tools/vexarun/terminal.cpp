@@ -15,6 +15,7 @@
 
 #include "host_common/cp437.h"
 #include "platform/host/host_machine.h"
+#include "platform/pc_keys.h"
 #include "platform/video.h"
 #include "tools/vexarun/terminal.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 const char kShortScreenNote[] = "vexarun: 80 x 24, the installer's row 24 is not shown";
 
-enum { kCtrlC = 3, kEnter = 13, kBackspace = 8, kInterruptWaitMs = 100 };
+enum { kCtrlC = kPcCtrlC, kEnter = kPcEnter, kBackspace = kPcBackspace, kInterruptWaitMs = 100 };
 
 // A signal that asked vexarun to stop; the key hooks turn it into
 // Interrupted, which unwinds the run to RunInTerminal.
@@ -185,20 +186,12 @@ std::deque<int> keys;  // codes read from the terminal, not yet handed over
 
 int ScanCode(int key) {
   static const std::map<int, int> kScan = {
-      {KEY_HOME, 71}, {KEY_UP, 72},   {KEY_PPAGE, 73}, {KEY_LEFT, 75}, {KEY_RIGHT, 77},
-      {KEY_END, 79},  {KEY_DOWN, 80}, {KEY_NPAGE, 81}, {KEY_IC, 82},   {KEY_DC, 83},
-      {KEY_F(11), 133}, {KEY_F(12), 134}};
-  if (key >= KEY_F(1) && key <= KEY_F(10)) return 59 + (key - KEY_F(1));
+      {KEY_HOME, kScanHome},   {KEY_UP, kScanUp},     {KEY_PPAGE, kScanPageUp}, {KEY_LEFT, kScanLeft},
+      {KEY_RIGHT, kScanRight}, {KEY_END, kScanEnd},   {KEY_DOWN, kScanDown},    {KEY_NPAGE, kScanPageDown},
+      {KEY_IC, kScanInsert},   {KEY_DC, kScanDelete}, {KEY_F(11), kScanF11},    {KEY_F(12), kScanF12}};
+  if (key >= KEY_F(1) && key <= KEY_F(10)) return kScanF1 + (key - KEY_F(1));
   auto it = kScan.find(key);
   return it == kScan.end() ? -1 : it->second;
-}
-
-// The CP437 byte of a typed character, or -1 when CP437 has none.
-int Cp437Code(wint_t ch) {
-  if (ch < 128) return static_cast<int>(ch);
-  for (int c = 128; c < 256; ++c)
-    if (static_cast<wint_t>(host::Cp437Wide(static_cast<uint8_t>(c))) == ch) return c;
-  return -1;
 }
 
 // The drive whose disks F12 changes: the first with a set of disks; 0
@@ -245,8 +238,8 @@ bool ReadTerminalKey() {
     keys.push_back(kEnter);
   } else if (ch == 127) {
     keys.push_back(kBackspace);  // what most terminals send for Backspace
-  } else if (Cp437Code(ch) >= 0) {
-    keys.push_back(Cp437Code(ch));
+  } else if (host::Cp437FromChar(static_cast<wchar_t>(ch)) >= 0) {
+    keys.push_back(host::Cp437FromChar(static_cast<wchar_t>(ch)));
   }
   return true;
 }

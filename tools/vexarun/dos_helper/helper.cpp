@@ -14,15 +14,15 @@
 // 23h as the installer's PSP had it at the start) it ends the program;
 // with one of the installer's own, the helper issues INT 23h with the
 // caller's registers and, when the handler returns with IRET, starts the
-// status check again, as DOS does. It appends a screen
-// capture to CAPTURE.BIN each time a line is about to be typed and when the
-// run ends (AH=4Ch, or AX=4B00h starting a program), and is idle from then
-// on. When the installer ends (AH=4Ch) or starts a program (AX=4B00h) with
-// INT 23h or INT 24h not given back as its PSP had them, it creates
-// HOOKED.FLG beside the captures. When the installer waits for a key and the script has nothing left
-// for it, the helper creates RANOUT.FLG and ends the installer with exit
-// code 65. When the key script asks for it, every INT 21h and INT 10h call
-// the installer makes comes back with every register changed that the call
+// status check again, as DOS does. It appends a screen capture to
+// CAPTURE.BIN each time a line is about to be typed and when the run ends
+// (AH=4Ch, or AX=4B00h starting a program), and is idle from then on. When
+// the installer ends or starts a program with INT 23h or INT 24h not given
+// back as its PSP had them, it creates HOOKED.FLG beside the captures. When
+// the installer waits for a key and the script has nothing left for it,
+// the helper creates RANOUT.FLG and ends the installer with exit code 65.
+// When the key script asks for it, every INT 21h and INT 10h call the
+// installer makes comes back with every register changed that the call
 // does not answer in (helper_start.S), as a BIOS or DOS may leave them.
 // File formats: tools/vexarun/dosbox_protocol.h.
 #include <stdint.h>
@@ -32,9 +32,9 @@
 
 extern "C" void HelperInt21();
 extern "C" void HelperInt10();
-// INT 21h AX=4B00h with DS:DX = path and ES:BX = block, the stack kept
-// across the child's run; returns 0, or DOS's error code.
-extern "C" uint16_t HelperExec(const char* path, const void* block);
+// INT 21h AX=4B00h (platform/dos/dos_exec.S): path and parameter block in
+// the helper's segment; 0, or -1 when the program could not be loaded.
+extern "C" int32_t DosExec(uint16_t name, uint16_t parameterBlock);
 // The end of the helper's image and .bss; the key script is read in
 // behind it and stays resident with it.
 extern "C" uint8_t __resident_end[];
@@ -290,7 +290,7 @@ void RunDosboxCommand(const char* command, uint16_t length) {
   tail[0] = static_cast<char>(t);
   tail[1 + t] = '\r';
   ExecBlock block = {0, {Near(tail), DataSegment()}, {Near(fcb), DataSegment()}, {Near(fcb), DataSegment()}};
-  HelperExec(path, &block);
+  DosExec(Near(path), Near(&block));
 }
 
 // INT 21h AH=62h get current PSP. In: nothing. Out: BX = its segment.

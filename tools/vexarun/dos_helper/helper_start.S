@@ -192,40 +192,7 @@ count_move:
 	incw	%cs:gSeekCalls
 	jmp	count_pass
 
-// uint16_t HelperExec(const char* path, const void* block): INT 21h
-// AX=4B00h, DS:DX = path, ES:BX = block (both in the helper's segment).
-// A child may leave any register changed; SS:ESP are restored from CS, the
-// others from the stack. Returns 0, or DOS's error code in AX.
-	.globl	HelperExec
-HelperExec:
-	pushal
-	pushw	%ds
-	pushw	%es
-	movl	%esp, %ebp
-	movw	40(%ebp), %dx
-	movw	44(%ebp), %bx
-	movw	%ss, %cs:exec_ss
-	movl	%esp, %cs:exec_esp
-	movw	$0x4B00, %ax
-	int	$0x21
-	cli
-	movw	%cs:exec_ss, %ss
-	movl	%cs:exec_esp, %esp
-	sti
-	jc	1f
-	xorw	%ax, %ax
-1:	movw	%ax, %cs:exec_result
-	cld
-	popw	%es
-	popw	%ds
-	popal
-	movzwl	%cs:exec_result, %eax
-	retl
-
 	.data
-exec_ss:	.word 0
-exec_esp:	.long 0
-exec_result:	.word 0
 caller_ss:	.word 0
 caller_esp:	.long 0
 call_flags:	.word 0

@@ -1,0 +1,170 @@
+#include "tools/vexapack/payload_tree.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "format/payload_format.h"
+#include "format/payload_rules.h"
+#include "pack/lzw_encoder.h"
+#include "tools/common/progress_line.h"
+#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/fault_line.h"
+#include "tools/vexapack/file_stamp.h"
+#include "tools/vexapack/packed_input.h"
+
+namespace vexapack {
+namespace {
+
+std::string PastTheHeader(const std::string& path, int64_t written, bool exact) {
+  return Fault(path, "takes the files as written to " + std::string(exact ? "" : "at least ") +
+                         std::to_string(written) + " bytes, past the " + std::to_string(kMaxHeaderEnd) +
+                         " that an installer's MZ header can carry; --disk or --volume-size cuts the payload "
+                         "into volumes");
+}
+
+// A record's size is a signed 32-bit number, and a FAT16 file holds no
+// more.
+constexpr int64_t kLargestFile = 2147483647;
+
+std::string TooLarge(const std::string& path, int64_t size) {
+  return Fault(path, "is " + std::to_string(size) + " bytes; an installer's file holds at most " +
+                         std::to_string(kLargestFile) + " (2 GB less one), as DOS does");
+}
+
+// The data as written only grows as files come in, and a file takes at
+// least LeastWrittenBytes of its size: the file whose size makes the MZ
+// header's limit certain is named before a byte is read, as is a file
+// larger than any installer holds. A file that cannot be looked at is left
+// to the read, which names it in its turn.
+bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string* error) {
+  int64_t least = 0;
+  for (const TreeFolder& folder : tree.folders) {
+    if (!folder.dosPath.empty()) least += static_cast<int64_t>(kFileRecordSize + DosPathText(folder.dosPath).size());
+    for (const TreeFile& in : folder.files) {
+      struct stat st;
+      if (stat(in.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (st.st_size > kLargestFile) {
+        *error = TooLarge(in.hostPath, st.st_size);
+        return false;
+      }
+      least += LeastWrittenBytes(st.st_size, options.packing);
+      if (!CutsIntoVolumes(options) && least > static_cast<int64_t>(kMaxHeaderEnd)) {
+        *error = PastTheHeader(in.hostPath, least, options.packing == Packing::kStore);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Reads the files and settles each one's packing, one file at a time,
+// writing each into the stream as it is read: the payload keeps a file's
+// name, date, size, CRC-32 and packing, not its bytes. The file that takes
+// the data as written past the MZ header's limit is named as soon as its
+// bytes read make that certain.
+bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, const PackSettings& settings,
+               pack::PayloadStream* stream, pack::Payload* payload, int64_t* writtenSoFar, std::string* error) {
+  int64_t& written = *writtenSoFar;
+  for (const TreeFile& in : inputs) {
+    PackedInput packed;
+    int64_t least = 0;
+    int64_t room = CutsIntoVolumes(options) ? INT64_MAX : static_cast<int64_t>(kMaxHeaderEnd) - written;
+    if (!stream->BeginFile(in.dosName)) {
+      *error = PayloadSinkFault("written");
+      return false;
+    }
+    PackResult result = PackInputFile(in.hostPath, settings, room, stream->sink(), &packed, &least, error);
+    if (result == PackResult::kUnreadable) return false;
+    if (result == PackResult::kTooLarge) {
+      *error = PastTheHeader(in.hostPath, written + least, options.packing == Packing::kStore);
+      return false;
+    }
+    written += packed.written;
+    if (packed.size == 0) {
+      *error = Fault(in.hostPath, "is empty; an installer cannot carry an empty file");
+      return false;
+    }
+    if (packed.size > kLargestFile) {  // it grew while it was read
+      *error = TooLarge(in.hostPath, packed.size);
+      return false;
+    }
+    pack::PayloadFile file;
+    file.name = in.dosName;
+    DosStamp stamp = FileStamp(options, packed.mtime);
+    file.time = stamp.time;
+    file.date = stamp.date;
+    file.effort = options.effort;
+    file.compress = packed.compress;
+    file.size = packed.size;
+    file.crc = packed.crc;
+    if (!stream->EndFile(file.size, file.compress, file.crc, file.time, file.date)) {
+      *error = PayloadSinkFault("written");
+      return false;
+    }
+    payload->files.push_back(std::move(file));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CutsIntoVolumes(const BuildOptions& options) { return options.diskKb != 0 || options.volumeSize != 0; }
+
+std::string PastTheHeader(const std::string& path, int64_t written, bool exact) {
+  return Fault(path, "takes the files as written to " + std::string(exact ? "" : "at least ") +
+                         std::to_string(written) + " bytes, past the " + std::to_string(kMaxHeaderEnd) +
+                         " that an installer's MZ header can carry; --disk or --volume-size cuts the payload "
+                         "into volumes");
+}
+
+std::string PayloadSinkFault(const std::string& what) {
+  return "vexapack: the payload's temporary file cannot be " + what + ": " + std::strerror(errno);
+}
+
+std::vector<const pack::PayloadFile*> FilesOf(const pack::Payload& payload) {
+  std::vector<const pack::PayloadFile*> files;
+  for (const pack::PayloadFile& f : payload.files)
+    if (!f.folder) files.push_back(&f);
+  return files;
+}
+
+bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::PayloadStream* stream,
+              pack::Payload* payload, std::string* error) {
+  if (!CheckSizes(tree, options, error)) return false;
+  int64_t files = 0, bytes = 0;
+  for (const TreeFolder& folder : tree.folders)
+    for (const TreeFile& in : folder.files) {
+      struct stat st;
+      ++files;
+      if (stat(in.hostPath.c_str(), &st) == 0) bytes += st.st_size;
+    }
+  // A set is not walked back whole (see BuildVolumeSet): its blocks are checked as they are made.
+  pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs(), CutsIntoVolumes(options));
+  progress::ProgressLine line(stderr, options.progress, "building", files, bytes);
+  PackSettings settings{options.packing, options.effort, &pool, &line};
+  if (!stream->Begin()) {
+    *error = PayloadSinkFault("written");
+    return false;
+  }
+  int64_t written = 0;  // the data and folder records so far, as the limit counts them
+  for (const TreeFolder& folder : tree.folders) {
+    if (!folder.dosPath.empty()) {
+      pack::PayloadFile record;
+      record.folder = true;
+      std::string path = DosPathText(folder.dosPath);
+      record.data.assign(path.begin(), path.end());
+      if (!stream->AddFolder(record.data.data(), record.data.size())) {
+        *error = PayloadSinkFault("written");
+        return false;
+      }
+      written += static_cast<int64_t>(kFileRecordSize + path.size());
+      payload->files.push_back(std::move(record));
+    }
+    if (!LoadFiles(folder.files, options, settings, stream, payload, &written, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace vexapack
