@@ -12,21 +12,9 @@ namespace {
 
 using namespace dos_engines;
 namespace fs = std::filesystem;
+using testing_support::Random;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
-
-// Bytes that do not compress.
-Bytes Random(size_t size, uint32_t seed) {
-  Bytes b(size);
-  uint32_t x = seed * 2654435761u + 1;
-  for (uint8_t& c : b) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<uint8_t>(x >> 24);
-  }
-  return b;
-}
 
 struct Set {
   std::string dir, product, folder;  // folder: every volume in one place
