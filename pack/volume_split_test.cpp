@@ -102,8 +102,9 @@ TEST(VolumeSplit, FloppiesAreFilledToTheClusterAndTheVolumesJoinToTheStream) {
     // the stream is the payload as encoded.
     size_t crcAt = e.layout.terminatorOffset + kTerminatorPayloadCrc;
     for (size_t i = 0; i < joined.size(); ++i)
-      if ((i < kSetAnnouncement || i >= kHeaderAnnouncement) && (i < crcAt || i >= crcAt + 4))
+      if ((i < kSetAnnouncement || i >= kHeaderAnnouncement) && (i < crcAt || i >= crcAt + 4)) {
         ASSERT_EQ(joined[i], e.stream[i]) << "byte " << i;
+      }
     EXPECT_EQ(Le32(joined.data() + crcAt), pack::Crc32Of(joined.data(), e.layout.terminatorOffset));
   }
 }

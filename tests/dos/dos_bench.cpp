@@ -68,6 +68,7 @@ struct Measure {
   // (the helper's READS.BIN); -1 when the helper left none.
   int64_t bytesRead = -1;
   int reads = 0, seeks = 0;
+  uint64_t installed = 0;  // bytes of the files on C: after the run
 };
 
 // Installs installer (with the further volumes of its set beside it) from
@@ -103,6 +104,8 @@ Measure Install(const std::string& dir, const Bytes& installer, const std::strin
   };
   Measure m;
   m.code = vexarun::RunInDosbox(options, cfg, extras);
+  for (const auto& entry : fs::recursive_directory_iterator(dir + "/c"))
+    if (entry.is_regular_file()) m.installed += entry.file_size();
   if (t.size() == 8) m.seconds = (Le32(t, 4) - Le32(t, 0)) * kTickSeconds;
   if (reads.size() == 8) {
     m.bytesRead = Le32(reads, 0);
@@ -141,9 +144,11 @@ int CompareSets(const Bytes& stub, const std::vector<pack::PayloadFile>& files, 
     Measure set = Install(dir, cut[0].file, ticks, cycles, further);
     fs::remove_all(dir);
     const char* kind = compressed ? "compressed" : "stored";
-    if (one.code != 0 || set.code != 0) {
-      std::fprintf(stderr, "vexa_dos_bench: the %s install failed (exit codes %d, %d)\n", kind, one.code,
-                   set.code);
+    // A prompt would take the key that ends the run: both must install all.
+    if (one.code != 0 || set.code != 0 || one.installed != bytes || set.installed != bytes) {
+      std::fprintf(stderr, "vexa_dos_bench: the %s install failed (exit codes %d, %d; %llu and %llu bytes)\n",
+                   kind, one.code, set.code, static_cast<unsigned long long>(one.installed),
+                   static_cast<unsigned long long>(set.installed));
       return 1;
     }
     double fixed = kWipeSeconds + kDonePauseSeconds;

@@ -1,6 +1,6 @@
 // A product of about 4 MB cut for 1440 KB floppies and installed on the host
-// engine: from one folder without a prompt, from the disks in order with one
-// prompt per disk, and the faults a set of disks can have.
+// engine and in DOSBox: from one folder without a prompt, from the disks in
+// order with one prompt per disk, and the faults a set of disks can have.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,18 +109,18 @@ TEST(VolumeSet, InstallsFromOneFolderWithoutAPromptAndFromTheDisksWithOnePromptP
   EXPECT_EQ(CountWith(texts, "Insert disk 3 of VEXA into drive A: and press"), 1);
 }
 
-// Each fault at the disk prompt, then the right disks: the prompt says what
-// stood in the drive, and the set installs whole.
-TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
-  const Set& set = TheSet();
-  std::map<std::string, std::string> product = testing_support::Tree(set.product);
-  struct Case {
-    const char* what;
-    std::vector<std::string> disks;
-    const char* keys;
-    const char* shown;
-    int times;
-  } cases[] = {
+// A fault at the disk prompt, then the right disks: what the prompt says
+// and on how many captures.
+struct PromptCase {
+  const char* what;
+  std::vector<std::string> disks;
+  const char* keys;
+  const char* shown;
+  int times;
+};
+
+std::vector<PromptCase> PromptCases(const Set& set) {
+  return {
       {"the wrong disk", set.disks, "disk A: 3\nENTER\ndisk A: 2\nENTER\ndisk A: 3\nENTER\n",
        "That is disk 3; insert disk 2 of VEXA", 1},
       {"a disk of another set", {set.disks[0], set.other, set.disks[1], set.disks[2]},
@@ -128,7 +128,14 @@ TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
       {"an empty drive", set.disks, "disk A: empty\nENTER\ndisk A: 2\nENTER\ndisk A: 3\nENTER\n",
        "Insert disk 2 of VEXA", 2},
   };
-  for (const Case& c : cases) {
+}
+
+// Each fault at the disk prompt, then the right disks: the prompt says what
+// stood in the drive, and the set installs whole.
+TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
+  const Set& set = TheSet();
+  std::map<std::string, std::string> product = testing_support::Tree(set.product);
+  for (const PromptCase& c : PromptCases(set)) {
     SCOPED_TRACE(c.what);
     Scene scene;
     scene.keys = std::string(kToCopy) + c.keys + "ESC\n";
@@ -162,25 +169,102 @@ TEST(VolumeSet, EscAtADiskPromptLeavesNoCutFile) {
     std::map<std::string, std::string> installed = Installed(o), product = testing_support::Tree(set.product);
     EXPECT_FALSE(installed.empty());
     for (const auto& [path, contents] : installed)
-      if (path.back() != '/') EXPECT_EQ(contents, product[path]) << path;
+      if (path.back() != '/') {
+        EXPECT_EQ(contents, product[path]) << path;
+      }
     EXPECT_LT(installed.size(), product.size());
   }
 }
 
-TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
-  const Set& set = TheSet();
+// A copy of the set in one folder, one bit of INSTALL.002 flipped.
+std::string WithAFlippedByteInVolumeTwo(const Set& set) {
   std::string damaged = testing_support::ScratchDir();
   for (const auto& entry : fs::directory_iterator(set.folder))
     fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
   Bytes v2 = ReadFile(damaged + "/INSTALL.002");
   v2[v2.size() / 2] ^= 0x10;
   WriteFile(damaged + "/INSTALL.002", v2);
+  return damaged;
+}
+
+TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
+  const Set& set = TheSet();
+  std::string damaged = WithAFlippedByteInVolumeTwo(set);
   Scene scene;
   scene.keys = std::string(kToCopy) + "ENTER\n";
   scene.disks['A'] = {damaged};
   Outcome o = RunHost(scene);
   EXPECT_EQ(o.code, 4);
   EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+}
+
+void ExpectSameScreens(const Outcome& host, const Outcome& dos) {
+  ASSERT_EQ(dos.screens.size(), host.screens.size());
+  for (size_t i = 0; i < host.screens.size(); ++i) EXPECT_EQ(dos.screens[i], host.screens[i]) << "capture " << i + 1;
+}
+
+// The same set in DOSBox: from one folder with no prompt, and from the
+// image set of vexapack image with real disk changes (DOSBox's IMGMOUNT
+// run by the key helper at each disk line); the exit code, the captures and
+// the installed tree are the host engine's.
+TEST(VolumeSetInDosbox, InstallsFromOneFolderAndFromTheImagesAsOnTheHostEngine) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  std::map<std::string, std::string> product = testing_support::Tree(set.product);
+  Scene folder;
+  folder.keys = std::string(kToCopy) + "ESC\n";
+  folder.disks['A'] = {set.folder};
+  std::string images = testing_support::ScratchDir();
+  testing_support::ProcessResult imaged = testing_support::Vexapack({"image", "-o", images + "/DISK.IMG", "--label", "VEXA", set.folder + "/INSTALL.EXE"});
+  ASSERT_EQ(imaged.code, 0) << imaged.err;
+  Scene onDisks;
+  onDisks.keys = std::string(kToCopy) + "disk A: 2\nENTER\ndisk A: 3\nENTER\nESC\n";
+  onDisks.disks['A'] = set.disks;
+  Scene onImages = onDisks;
+  onImages.disks['A'] = {images + "/DISK1.IMG", images + "/DISK2.IMG", images + "/DISK3.IMG"};
+  struct Case {
+    const char* what;
+    Scene host, dos;
+    int prompts;
+  } cases[] = {{"one folder", folder, folder, 0}, {"the images", onDisks, onImages, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome host = RunHost(c.host), dos = RunDosbox(c.dos);
+    EXPECT_EQ(dos.code, 0);
+    EXPECT_EQ(host.code, 0);
+    EXPECT_EQ(Installed(dos), product);
+    EXPECT_EQ(Installed(host), product);
+    EXPECT_EQ(CountWith(Texts(dos), "Insert disk"), c.prompts);
+    ExpectSameScreens(host, dos);
+  }
+}
+
+// The faults at a disk prompt in DOSBox (an empty drive is an unmounted
+// one there), and a flipped byte in volume 2: what the host engine shows.
+TEST(VolumeSetInDosbox, ThePromptsAndTheDamageWarningAreTheHostEnginesOnes) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  std::map<std::string, std::string> product = testing_support::Tree(set.product);
+  for (const PromptCase& c : PromptCases(set)) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.keys = std::string(kToCopy) + c.keys + "ESC\n";
+    scene.disks['A'] = c.disks;
+    Outcome host = RunHost(scene), dos = RunDosbox(scene);
+    EXPECT_EQ(dos.code, 0);
+    EXPECT_EQ(Installed(dos), product);
+    EXPECT_EQ(CountWith(Texts(dos), c.shown), c.times);
+    ExpectSameScreens(host, dos);
+  }
+  std::string damaged = WithAFlippedByteInVolumeTwo(set);
+  Scene scene;
+  scene.keys = std::string(kToCopy) + "ENTER\n";
+  scene.disks['A'] = {damaged};
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  EXPECT_EQ(dos.code, 4);
+  EXPECT_EQ(CountWith(Texts(dos), "WARNING !"), 1);
+  EXPECT_EQ(Installed(dos), Installed(host));
+  ExpectSameScreens(host, dos);
 }
 
 }  // namespace

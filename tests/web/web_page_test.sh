@@ -2,7 +2,9 @@
 # The page of vexapack web in Chromium: makes the demo's installer (with its
 # configuration program), its page, the host engine's pictures of the same
 # keys and DOSBox's pictures of the configuration program, run on the files
-# the host engine installed, then drives the browser (web_page_test.mjs).
+# the host engine installed, then drives the browser (web_page_test.mjs);
+# then the same for the page of the same product cut into a set of
+# volumes, which the page puts on A: together.
 # Everything it made, screenshots included, stays in BUILD/web-test/. Exit
 # code 77 (skipped) without chromium, node, the npm packages (npm ci) or
 # DOSBox.
@@ -31,3 +33,10 @@ printf 'DOWN LEFT\nENTER\nENTER\n' >"$out/config-keys.txt"
   --drive C="$out/host-c" --start 'C:\VEXA' "$build/demo/CONFIG.EXE" 2>/dev/null
 node "$root/tests/web/web_page_test.mjs" "$out/site" "$out/reference" "$out/config-reference" "$out/host-c" \
   "$out/screenshots"
+mkdir -p "$out/set"
+"$build/vexapack" build --volume-size 64K -o "$out/set/INSTALL.EXE" "$root/examples/demo" "$build/demo/CONFIG.EXE" \
+  >/dev/null
+"$build/vexapack" web -o "$out/set-site" "$out/set/INSTALL.EXE"
+grep -q 'data-volumes="INSTALL.002 INSTALL.003' "$out/set-site/index.html" || { echo "the set's page has no volumes"; exit 1; }
+node "$root/tests/web/web_page_test.mjs" "$out/set-site" "$out/reference" "$out/config-reference" "$out/host-c" \
+  "$out/set-screenshots"

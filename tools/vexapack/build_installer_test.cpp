@@ -120,11 +120,11 @@ TEST_F(BuildTest, OptionsSetTheHeaderAndThePacking) {
   // By default each file takes the smaller form; --compress compresses all.
   ASSERT_EQ(Vexapack({"build", "-o", out + "/S.EXE", "--stub", stub, product}).code, 0);
   Result list = Vexapack({"list", out + "/S.EXE"});
-  EXPECT_NE(list.out.find("RANDOM.DAT       20000  stored"), std::string::npos) << list.out << list.err;
-  EXPECT_NE(list.out.find("TEXT.TXT         40000  compressed"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("RANDOM.DAT      20000  stored"), std::string::npos) << list.out << list.err;
+  EXPECT_NE(list.out.find("TEXT.TXT        40000  compressed"), std::string::npos) << list.out;
   ASSERT_EQ(Vexapack({"build", "-o", out + "/C.EXE", "--stub", stub, "--compress", product}).code, 0);
   list = Vexapack({"list", out + "/C.EXE"});
-  EXPECT_NE(list.out.find("RANDOM.DAT       20000  compressed"), std::string::npos) << list.out << list.err;
+  EXPECT_NE(list.out.find("RANDOM.DAT      20000  compressed"), std::string::npos) << list.out << list.err;
   EXPECT_EQ(Vexapack({"verify", out + "/C.EXE"}).code, 0);
 }
 
@@ -145,7 +145,7 @@ TEST_F(BuildTest, FastPacksGreedilyAndTheDefaultTighter) {
     Result r = Vexapack(args);
     ASSERT_EQ(r.code, 0) << r.err;
     char row[64];
-    std::snprintf(row, sizeof row, "TEXT.TXT         40000  compressed  %9zu",
+    std::snprintf(row, sizeof row, "TEXT.TXT        40000  compressed %8zu",
                   pack::LzwEncodeFile(text, c.effort).size());
     Result list = Vexapack({"list", out + "/I.EXE"});
     EXPECT_NE(list.out.find(row), std::string::npos) << row << "\n" << list.out;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 
 #include "pack/mz_header.h"
 #include "tests/test_machine.h"
@@ -40,7 +42,7 @@ TEST(ListInstaller, ShowsTheHeaderAndOneRowPerFile) {
   ASSERT_LT(packed, 20000u);
   char row[128];
   // The ratio is the space saved, as archivers show it.
-  std::snprintf(row, sizeof row, "MANUAL.TXT       40000  compressed  %9zu  %4zu%%  1980-01-01 00:00:00\n", packed,
+  std::snprintf(row, sizeof row, "MANUAL.TXT      40000  compressed %8zu  %4zu%%  1980-01-01 00:00:00\n", packed,
                 ((40000 - packed) * 100 + 20000) / 40000);
   std::string expected = "Payload at offset 66, MZ header to " + std::to_string(exe.size() - 32) +
                          " (1 relocation)\n"
@@ -48,8 +50,8 @@ TEST(ListInstaller, ShowsTheHeaderAndOneRowPerFile) {
                          "Required space:    640K\n"
                          "Default directory: C:\\VEXA\n"
                          "\n"
-                         "Name              Size  Packing       Payload  Ratio  Date        Time\n"
-                         "README.TXT        1000  stored           1000     0%  1994-08-23 10:51:14\n" +
+                         "Name             Size  Packing     Payload  Ratio  Date       Time\n"
+                         "README.TXT       1000  stored         1000     0%  1994-08-23 10:51:14\n" +
                          std::string(row) + "2 files, 41000 bytes, " + std::to_string(1000 + packed) +
                          " bytes in the payload, no checksums\n";
   testing_support::ProcessResult r = testing_support::Vexapack({"list", path});
@@ -70,11 +72,52 @@ TEST(ListInstaller, ShowsEachFilesCrcWhenTheInstallerCarriesChecksums) {
   std::string path = Written(testing_support::Installer(p));
   testing_support::ProcessResult r = testing_support::Vexapack({"list", path});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("Name              Size  Packing       Payload  Ratio  Date        Time      CRC-32\n"
-                       "CHECK.TXT            9  stored              9     0%  1994-08-23 10:51:14  CBF43926\n"
+  EXPECT_NE(r.out.find("Name             Size  Packing     Payload  Ratio  Date       Time      CRC-32\n"
+                       "CHECK.TXT           9  stored            9     0%  1994-08-23 10:51:14  CBF43926\n"
                        "1 file, 9 bytes, 9 bytes in the payload, a CRC-32 for each file\n"),
             std::string::npos)
       << r.out;
+}
+
+// Rows of 8.3 names fit an 80-column terminal, whatever the file's size up
+// to 8 digits and the packing; a folder path longer than a name widens the
+// name column for every row alike.
+TEST(ListInstaller, RowsOfShortNamesFitEightyColumnsAndFolderPathsWidenTheNameColumn) {
+  pack::PayloadFile wide;
+  wide.name = "ABCDEFGH.TXT";
+  wide.data = testing_support::Text(300000, 1);
+  wide.compress = true;
+  pack::PayloadFile folder;
+  folder.folder = true;
+  std::string path = "SOUND\\DRIVERS";
+  folder.data.assign(path.begin(), path.end());
+  pack::Payload plain, withFolder;
+  plain.checksums = withFolder.checksums = true;
+  plain.files = {wide};
+  withFolder.files = {wide, folder, wide};
+  for (const pack::Payload* p : {&plain, &withFolder}) {
+    testing_support::ProcessResult r = testing_support::Vexapack({"list", Written(testing_support::Installer(*p))});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    // Where the header puts its columns, and where each file row has them.
+    std::set<size_t> packing, crc;
+    for (std::string line; std::getline(lines, line);) {
+      if (p == &plain) {
+        EXPECT_LE(line.size(), 80u) << line;
+      }
+      if (line.rfind("Name ", 0) == 0 || line.find("ABCDEFGH.TXT") != std::string::npos) {
+        packing.insert(line.find(line[0] == 'N' ? "Packing" : "compressed"));
+        crc.insert(line.find(line[0] == 'N' ? "CRC-32" : "5C803DCC"));
+      }
+    }
+    // The header and the file rows stay in line.
+    EXPECT_EQ(packing.size(), 1u) << r.out;
+    EXPECT_EQ(crc.size(), 1u) << r.out;
+    if (p == &withFolder) {
+      EXPECT_NE(r.out.find("\nSOUND\\DRIVERS\\       "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("\nSOUND\\DRIVERS\\ABCDEFGH.TXT   300000  compressed"), std::string::npos) << r.out;
+    }
+  }
 }
 
 TEST(ListInstaller, ADamagedInstallerListsWhatCameBeforeTheDamage) {

@@ -178,3 +178,37 @@ TEST_F(WebTest, TheFolderAShellStandsInIsRefusedAndKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Volume 1 of a set, renamed: the page carries the further volumes beside
+// it under the names the installer looks for, links them and puts them on
+// A:; a set with a volume missing gets no page.
+TEST_F(WebTest, ASetsPageCarriesItsFurtherVolumes) {
+  std::string product = dir + "/product", set = dir + "/set";
+  fs::create_directories(product);
+  fs::create_directories(set);
+  testing_support::WriteFile(product + "/DATA.BIN", testing_support::Pattern(250000, 3));
+  Result built = Vexapack({"build", "--store", "--volume-size", "100K", "-o", set + "/INSTALL.EXE", product});
+  ASSERT_EQ(built.code, 0) << built.err;
+  fs::rename(set + "/INSTALL.EXE", set + "/SETUP.EXE");
+  std::string site = dir + "/site";
+  Result r = Vexapack({"web", "-o", site, set + "/SETUP.EXE"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* name : {"SETUP.EXE", "INSTALL.002", "INSTALL.003"})
+    EXPECT_TRUE(testing_support::ReadFile(site + "/" + name) ==
+                testing_support::ReadFile(set + "/" + name)) << name;
+  std::string page = Text(site + "/index.html");
+  EXPECT_NE(page.find("data-volumes=\"INSTALL.002 INSTALL.003\""), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"INSTALL.003\" download>INSTALL.003</a>"), std::string::npos);
+  // The welcome screen, as the installer shows it beside its volumes.
+  EXPECT_EQ(Text(site + "/screen.png"), Welcome(set + "/SETUP.EXE"));
+
+  fs::remove(set + "/INSTALL.003");
+  r = Vexapack({"web", "-o", dir + "/other", set + "/SETUP.EXE"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("INSTALL.003"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/other"));
+}
+
+}  // namespace
