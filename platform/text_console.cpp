@@ -4,23 +4,18 @@
 #include <stdarg.h>
 
 #include "platform/console.h"
+#include "platform/console_state.h"
 #include "platform/video.h"
 
 namespace {
 
-struct ConsoleState {
-  int16_t left, top, right, bottom;  // window, screen coordinates
-  int16_t x, y;                      // cursor, screen coordinates
-  uint8_t attribute;
-  int16_t wrapAdvance;
-};
-
-// Zero-initialised: no constructor runs before StartConsole.
-ConsoleState console;
-
-uint16_t Blank() { return static_cast<uint16_t>(0x20 | (console.attribute << 8)); }
+uint16_t Blank() {
+  ConsoleState& console = TheConsole();
+  return static_cast<uint16_t>(0x20 | (console.attribute << 8));
+}
 
 void ScrollWindowUp() {
+  ConsoleState& console = TheConsole();
   for (int16_t row = console.top; row < console.bottom; ++row)
     for (int16_t col = console.left; col <= console.right; ++col)
       WriteCell(col, row, ReadCell(col, static_cast<int16_t>(row + 1)));
@@ -31,6 +26,7 @@ void ScrollWindowUp() {
 }  // namespace
 
 void StartConsole() {
+  ConsoleState& console = TheConsole();
   console.left = 1;
   console.top = 1;
   console.right = kScreenColumns;
@@ -40,9 +36,13 @@ void StartConsole() {
   console.attribute = static_cast<uint8_t>((ReadCell(console.x, console.y) >> 8) & 0x7F);
 }
 
-void SyncCursor() { PlaceHardwareCursor(console.x, console.y); }
+void SyncCursor() {
+  ConsoleState& console = TheConsole();
+  PlaceHardwareCursor(console.x, console.y);
+}
 
 void SetWindow(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  ConsoleState& console = TheConsole();
   if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows ||
       left > right || top > bottom)
     return;
@@ -54,9 +54,13 @@ void SetWindow(int16_t left, int16_t top, int16_t right, int16_t bottom) {
   console.y = top;
 }
 
-void SetAttribute(uint8_t attribute) { console.attribute = attribute; }
+void SetAttribute(uint8_t attribute) {
+  ConsoleState& console = TheConsole();
+  console.attribute = attribute;
+}
 
 void ClearWindow() {
+  ConsoleState& console = TheConsole();
   for (int16_t row = console.top; row <= console.bottom; ++row)
     for (int16_t col = console.left; col <= console.right; ++col)
       WriteCell(col, row, Blank());
@@ -65,6 +69,7 @@ void ClearWindow() {
 }
 
 void MoveCursor(int16_t x, int16_t y) {
+  ConsoleState& console = TheConsole();
   int16_t col = static_cast<int16_t>(console.left + x - 1);
   int16_t row = static_cast<int16_t>(console.top + y - 1);
   if (x < 1 || y < 1 || col > console.right || row > console.bottom) return;
@@ -72,10 +77,17 @@ void MoveCursor(int16_t x, int16_t y) {
   console.y = row;
 }
 
-int16_t CursorX() { return static_cast<int16_t>(console.x - console.left + 1); }
-int16_t CursorY() { return static_cast<int16_t>(console.y - console.top + 1); }
+int16_t CursorX() {
+  ConsoleState& console = TheConsole();
+  return static_cast<int16_t>(console.x - console.left + 1);
+}
+int16_t CursorY() {
+  ConsoleState& console = TheConsole();
+  return static_cast<int16_t>(console.y - console.top + 1);
+}
 
 void WriteChar(uint8_t c) {
+  ConsoleState& console = TheConsole();
   // Control bytes; every other byte is a glyph.
   if (c == 7) {
     SoundBell();
@@ -161,7 +173,10 @@ void MoveRect(int16_t left, int16_t top, int16_t right, int16_t bottom,
   }
 }
 
-void SetWrapAdvance(int16_t rows) { console.wrapAdvance = rows; }
+void SetWrapAdvance(int16_t rows) {
+  ConsoleState& console = TheConsole();
+  console.wrapAdvance = rows;
+}
 
 void SetCursorShape(int16_t shape) {
   SyncCursor();

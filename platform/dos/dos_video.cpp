@@ -3,9 +3,13 @@
 // (INT 10h, page 0).
 #include "platform/dos/dos_video.h"
 
+#include "platform/console_state.h"
 #include "platform/dos/interrupt.h"
 #include "platform/dos/real_mode.h"
 #include "platform/video.h"
+
+// The console's state (console_state_inline.h).
+ConsoleState gConsole;
 
 namespace {
 

@@ -53,3 +53,5 @@ void Machine::TakeCapture() {
 }
 
 }  // namespace host
+
+ConsoleState& TheConsole() { return host::Bound().console; }

@@ -1,7 +1,8 @@
 // The emulated DOS machine of the host build: its drives, files, heap,
-// screen, faults, hooks and what it records, in one object. The DOS services
-// the installer links against (dos_services.h, video.h, console.h) act on
-// the machine bound for the run; nothing of a machine outlives it.
+// screen, console, faults, hooks and what it records, in one object. The
+// DOS services the installer links against (dos_services.h, video.h,
+// console.h) act on the machine bound for the run; nothing of a machine
+// outlives it.
 #ifndef VEXA_PLATFORM_HOST_HOST_MACHINE_H
 #define VEXA_PLATFORM_HOST_HOST_MACHINE_H
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_state.h"
 #include "platform/host/faults.h"
 #include "platform/host/host_control.h"
 #include "platform/host/host_drives.h"
@@ -42,6 +44,8 @@ class Machine {
   FileTable files;
   Heap heap;
   Screen screen;
+  // The text console's state (text_console.cpp), set by Start.
+  ConsoleState console{};
   // Tones, pauses and bells, in order.
   std::vector<Event> events;
   long polls = 0;  // KeyWaiting calls so far

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
 #include "platform/dos_services.h"
-#include "platform/video.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -20,11 +20,11 @@ TEST(HostMachine, TheServicesActOnTheBoundMachineAndBindingsNest) {
   ASSERT_TRUE(second.Start(cfg, nullptr));
   {
     host::Binding outer(first);
-    WriteCell(1, 1, 0x0731);
+    WriteChar('1');
     void* block = Allocate(100);
     {
       host::Binding inner(second);
-      WriteCell(1, 1, 0x0732);
+      WriteChar('2');
       second.faults.failCreate = {"F.TXT"};
       EXPECT_EQ(CreateFile("F.TXT", kAttributeArchive), -1);
     }
@@ -37,8 +37,11 @@ TEST(HostMachine, TheServicesActOnTheBoundMachineAndBindingsNest) {
     Free(block);
     EXPECT_EQ(first.heap.Outstanding(), 0);
   }
+  // Each console writes at its own cursor.
   EXPECT_EQ(first.screen.CharAt(1, 1), '1');
   EXPECT_EQ(second.screen.CharAt(1, 1), '2');
+  EXPECT_EQ(first.console.x, 2);
+  EXPECT_EQ(second.console.x, 2);
   EXPECT_EQ(host::BoundOrNull(), nullptr);
 }
 

@@ -77,6 +77,7 @@ Outcome RunHost(const Scene& scene) {
   Prepared p = Prepare(scene);
   std::string error;
   EXPECT_TRUE(p.machine.host->Start(p.machine.config, &error)) << error;
+  p.machine.host->faults = scene.hostFaults;
   return Collect(p, p.machine.host->RunInstaller(scene.args));
 }
 
@@ -101,6 +102,22 @@ std::string CaptureRow(const std::string& screen, int row) {
   for (int col = 0; col < 80; ++col) s += screen[static_cast<size_t>(((row - 1) * 80 + col) * 2)];
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+std::string CapturesDiffer(const std::vector<std::string>& dos, const std::vector<std::string>& host) {
+  if (dos.size() != host.size())
+    return std::to_string(dos.size()) + " captures in DOSBox, " + std::to_string(host.size()) + " on the host";
+  std::string why;
+  for (size_t i = 0; i < host.size(); ++i) {
+    if (dos[i] == host[i]) continue;
+    std::string rows;
+    for (int r = 1; r <= 25; ++r)
+      if (CaptureRow(dos[i], r) != CaptureRow(host[i], r))
+        rows += "\n  row " + std::to_string(r) + " DOSBox: " + CaptureRow(dos[i], r) + "\n  row " + std::to_string(r) +
+                " host:   " + CaptureRow(host[i], r);
+    why += "capture " + std::to_string(i + 1) + " differs" + (rows.empty() ? " in attributes or cursor" : rows) + "\n";
+  }
+  return why;
 }
 
 }  // namespace dos_engines

@@ -35,6 +35,8 @@ struct Scene {
   std::set<std::string> drivers;
   // Write-protected drives (in DOSBox mounted as CD-ROM drives).
   std::set<char> writeProtected;
+  // Faults of the host engine's run (DOSBox shows its own).
+  host::Faults hostFaults;
   // Drives with a set of disks: host folders (DOSBox also takes floppy
   // images). With a set on A:, the installer is INSTALL.EXE on disk 1 as
   // it stands there, and installer above is not used.
@@ -56,6 +58,9 @@ Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras = {});
 using testing_support::Tree;
 // The characters of a capture's row (1-25), trailing blanks cut.
 std::string CaptureRow(const std::string& screen, int row);
+// Empty when both engines took the same captures; else what differs: the
+// counts, or for each capture that differs its rows on either engine.
+std::string CapturesDiffer(const std::vector<std::string>& dos, const std::vector<std::string>& host);
 
 }  // namespace dos_engines
 

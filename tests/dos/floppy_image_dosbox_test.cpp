@@ -1,7 +1,8 @@
 // The demo's installer on a floppy image made by vexapack image, mounted in
-// DOSBox as A: with imgmount through vexarun --drive A=DISK.IMG: it
-// installs into C: what the host engine installs, with the same captures
-// and exit code.
+// DOSBox as A: with imgmount through vexarun --drive A=DISK.IMG, and on the
+// host engine as the folder of the image's files: it installs into C: what
+// the host engine installs from a folder, with the same captures and exit
+// code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,24 +41,28 @@ TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
   Outcome host = RunHost(scene);
   ASSERT_EQ(host.code, 0);
 
-  std::string c = dir + "/c", screens = dir + "/screens", keyFile = dir + "/keys.txt";
-  std::filesystem::create_directories(c);
-  testing_support::WriteFile(keyFile, testing_support::Bytes(keys.begin(), keys.end()));
-  Result dos = testing_support::RunProcess({ToolPath("vexarun"), "--dosbox", "--keys", keyFile, "--screens", screens,
-                                  "--drive", "A=" + image, "--drive", "C=" + c, "--start", "C:\\",
-                                  "A:\\INSTALL.EXE"});
-  EXPECT_EQ(dos.code, 0) << dos.err;
-  std::map<std::string, std::string> tree = Tree(c);
-  EXPECT_EQ(tree, Tree(host.c));
-  EXPECT_EQ(tree.size(), 1 + std::distance(std::filesystem::directory_iterator(std::string(VEXA_SOURCE_DIR) +
-                                                                               "/examples/demo"),
-                                           std::filesystem::directory_iterator()));
-  ASSERT_EQ(testing_support::Names(screens).size(), 2 * host.screens.size());
-  for (size_t i = 0; i < host.screens.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%04zu.scr", i + 1);
-    testing_support::Bytes shot = testing_support::ReadFile(screens + name);
-    EXPECT_EQ(std::string(shot.begin(), shot.end()), host.screens[i]) << "capture " << i + 1;
+  // In DOSBox from the image mounted, on the host engine from its files.
+  for (const char* engine : {"--dosbox", "--real-time"}) {
+    SCOPED_TRACE(engine);
+    std::string c = dir + "/c" + engine, screens = dir + "/screens" + engine, keyFile = dir + "/keys.txt";
+    std::filesystem::create_directories(c);
+    testing_support::WriteFile(keyFile, testing_support::Bytes(keys.begin(), keys.end()));
+    Result run = testing_support::RunProcess({ToolPath("vexarun"), engine, "--keys", keyFile, "--screens", screens,
+                                              "--drive", "A=" + image, "--drive", "C=" + c, "--start", "C:\\",
+                                              "A:\\INSTALL.EXE"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    std::map<std::string, std::string> tree = Tree(c);
+    EXPECT_EQ(tree, Tree(host.c));
+    EXPECT_EQ(tree.size(), 1 + std::distance(std::filesystem::directory_iterator(std::string(VEXA_SOURCE_DIR) +
+                                                                                 "/examples/demo"),
+                                             std::filesystem::directory_iterator()));
+    ASSERT_EQ(testing_support::Names(screens).size(), 2 * host.screens.size());
+    for (size_t i = 0; i < host.screens.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%04zu.scr", i + 1);
+      testing_support::Bytes shot = testing_support::ReadFile(screens + name);
+      EXPECT_EQ(std::string(shot.begin(), shot.end()), host.screens[i]) << "capture " << i + 1;
+    }
   }
 }
 
@@ -112,13 +117,17 @@ TEST_F(FloppyRun, APercentSignInAPathMountsThatPath) {
   }
 }
 
-TEST(FloppyDrive, ImageDriveNeedsDosbox) {
+// The host engine takes an image as the folder of its files, which mtools
+// copies out; a file mtools cannot read as an image is a usage error.
+TEST(FloppyDrive, AnImageTheHostEngineCannotUnpackIsAUsageError) {
+  if (!child_process::OnPath("mcopy")) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
   std::string dir = testing_support::ScratchDir();
   testing_support::WriteFile(dir + "/DISK.IMG", testing_support::Bytes(1024, 0));
-  Result r = testing_support::RunProcess({ToolPath("vexarun"), "--keys", "/dev/null", "--drive", "A=" + dir + "/DISK.IMG",
+  testing_support::WriteFile(dir + "/keys.txt", testing_support::Bytes{'E', 'S', 'C', '\n'});
+  Result r = testing_support::RunProcess({ToolPath("vexarun"), "--keys", dir + "/keys.txt", "--drive", "A=" + dir + "/DISK.IMG",
                                 "A:\\INSTALL.EXE"});
   EXPECT_EQ(r.code, 64);
-  EXPECT_EQ(r.err, "vexarun: --drive A=" + dir + "/DISK.IMG: a disk image is a drive only with --dosbox\n");
+  EXPECT_EQ(r.err.rfind("vexarun: " + dir + "/DISK.IMG: is not a floppy image mtools can read", 0), 0u) << r.err;
 }
 
 }  // namespace

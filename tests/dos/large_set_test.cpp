@@ -1,9 +1,13 @@
 // Large products as volume sets in one folder: 64 MB of files, one of them
-// 40 MB and 2,000 of them small, installed by the host engine, and a set
-// of 8 MB installed in DOSBox. Built with --fast so that CI on two cores
+// 40 MB and 2,000 of them small, and a file of 300 MB, installed by the
+// host engine, and a set of 8 MB installed in DOSBox. Built with --fast so that CI on two cores
 // keeps up; the default parse makes the same kind of blocks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/dos/dos_engines.h"
@@ -60,6 +64,29 @@ TEST(LargeSet, SixtyFourMegabytesAndTwoThousandFilesInstallOnTheHostEngine) {
   Outcome o = RunHost(scene);
   EXPECT_EQ(o.code, 0);
   EXPECT_TRUE(testing_support::Tree(o.c + "/VEXA") == testing_support::Tree(product));
+}
+
+// One file of 300 MB (of zeros, so that its blocks are few) installs
+// whole, in the memory of any other.
+TEST(LargeSet, AFileOfThreeHundredMegabytesInstallsWhole) {
+  std::string dir = testing_support::ScratchDir();
+  std::string product = dir + "/product";
+  fs::create_directories(product);
+  WriteFile(product + "/ZEROS.DAT", Bytes(9, 0));
+  ASSERT_EQ(truncate((product + "/ZEROS.DAT").c_str(), 300000000), 0);
+  WriteFile(product + "/README.TXT", testing_support::Text(5000, 1));
+  Outcome o = RunHost(SetScene(dir, product, "1M"));
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(fs::file_size(o.c + "/VEXA/ZEROS.DAT"), 300000000u);
+  std::FILE* f = std::fopen((o.c + "/VEXA/ZEROS.DAT").c_str(), "rb");
+  ASSERT_TRUE(f);
+  std::vector<uint8_t> piece(1 << 20);
+  bool zeros = true;
+  for (size_t n; (n = std::fread(piece.data(), 1, piece.size(), f)) > 0;)
+    zeros = zeros && std::all_of(piece.begin(), piece.begin() + static_cast<long>(n), [](uint8_t b) { return b == 0; });
+  std::fclose(f);
+  EXPECT_TRUE(zeros);
+  EXPECT_EQ(testing_support::ReadFile(o.c + "/VEXA/README.TXT"), testing_support::Text(5000, 1));
 }
 
 TEST(LargeSet, EightMegabytesInstallInDosbox) {

@@ -1,4 +1,5 @@
 #include "tools/common/command_line.h"
+#include "tools/common/shown_text.h"
 
 #include <charconv>
 #include <iostream>
@@ -36,7 +37,7 @@ void Conventions(CLI::App* app) {
   app->failure_message([](const CLI::App* failed, const CLI::Error& e) {
     const CLI::App* top = failed;
     while (top->get_parent()) top = top->get_parent();
-    return top->get_name() + ": " + e.what() + " (see " + top->get_name() + " --help)\n";
+    return top->get_name() + ": " + shown_text::Shown(e.what()) + " (see " + top->get_name() + " --help)\n";
   });
 }
 

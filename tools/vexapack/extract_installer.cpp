@@ -4,6 +4,7 @@
 #include <sys/stat.h>  // futimens
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "host_common/local_time.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/shown_text.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
 
@@ -41,7 +43,8 @@ std::vector<const WalkedFile*> Chosen(const std::string& path, const Walked& w, 
     if (!w.announced || f.verified)
       chosen.push_back(&f);
     else
-      std::fprintf(err, "%s: %s: not extracted: %s\n", path.c_str(), DosPathOf(f).c_str(),
+      std::fprintf(err, "%s: %s: not extracted: %s\n", shown_text::Shown(path).c_str(),
+                   shown_text::Shown(DosPathOf(f)).c_str(),
                    f.haveTableCrc ? "it does not match its CRC-32" : "there is no CRC-32 to check it against");
   }
   return chosen;
@@ -71,6 +74,17 @@ std::string LinkOnTheWay(const std::string& dir, const std::vector<WalkedFolder>
   return "";
 }
 
+// The DOS paths of the folders and files whose names do not show as they
+// are (shown_text.h), in payload order.
+std::vector<std::string> UnsafeNames(const Walked& w) {
+  std::vector<std::string> names;
+  for (const WalkedFolder& folder : w.folders)
+    if (!shown_text::ShowsAsItIs(folder.path)) names.push_back(folder.path + "\\");
+  for (const WalkedFile& f : w.files)
+    if (!shown_text::ShowsAsItIs(DosPathOf(f))) names.push_back(DosPathOf(f));
+  return names;
+}
+
 }  // namespace
 
 int ExtractInstaller(const std::string& path, const std::string& dir, const ExtractOptions& options,
@@ -87,6 +101,20 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
     if (!options.keepGoing) return 1;
   }
   std::vector<const WalkedFile*> chosen = Chosen(path, w, err);
+  // A name that holds a control code or bytes that are no text would give
+  // the host a file the terminal cannot show as it is.
+  std::vector<std::string> unsafe = UnsafeNames(w);
+  for (size_t i = 0; i < unsafe.size(); ++i)
+    std::fprintf(err, "%s: the name \"%s\" holds a control code or a byte that is no text; %s\n",
+                 shown_text::Shown(path).c_str(), shown_text::Shown(unsafe[i]).c_str(),
+                 options.keepGoing ? "not extracted" : "nothing extracted");
+  if (!unsafe.empty() && !options.keepGoing) return 1;
+  if (!unsafe.empty()) {
+    sound = false;
+    chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                [](const WalkedFile* f) { return !shown_text::ShowsAsItIs(DosPathOf(*f)); }),
+                 chosen.end());
+  }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {
@@ -106,6 +134,7 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
     return 1;
   }
   for (const WalkedFolder& folder : w.folders) {
+    if (!shown_text::ShowsAsItIs(folder.path)) continue;
     std::filesystem::create_directories(HostPathIn(dir, folder.path), ec);
     if (ec) {
       std::fprintf(err, "%s: cannot be made: %s\n", HostPathIn(dir, folder.path).c_str(), ec.message().c_str());
@@ -122,11 +151,11 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   for (const WalkedFile* f : chosen) {
     if (!WriteDated(dir, *f, &error)) {
       line.Finish();
-      std::fprintf(err, "%s\n", error.c_str());
+      std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
       return 1;
     }
     line.Advance(1, f->size);
-    std::fprintf(out, "%s\n", DosPathOf(*f).c_str());
+    std::fprintf(out, "%s\n", shown_text::Shown(DosPathOf(*f)).c_str());
   }
   return sound ? 0 : 1;
 }

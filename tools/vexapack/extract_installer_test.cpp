@@ -174,3 +174,64 @@ TEST(ExtractInstaller, WritesNothingThroughALinkInTheTargetFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// An installer whose record names hold a control sequence (ESC [2J clears
+// the terminal) and a byte that is no UTF-8.
+struct UnsafeNames : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  std::string installer = dir + "/I.EXE";
+  void SetUp() override {
+    pack::Payload payload;
+    payload.checksums = false;
+    payload.files.push_back(testing_support::DatedFile("\x1B[2JA.TXT", Bytes{'a'}));
+    payload.files.push_back(testing_support::DatedFile("GOOD.TXT", Bytes{'g'}));
+    payload.files.push_back(testing_support::DatedFile("\xFF.TXT", Bytes{'f'}));
+    testing_support::WriteFile(installer, testing_support::Installer(payload));
+  }
+};
+
+TEST_F(UnsafeNames, ToolsShowThemEscapedAndExtractRefusesThem) {
+  Result list = Vexapack({"list", installer});
+  EXPECT_NE(list.out.find("\\x1B[2JA.TXT"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\\xFF.TXT"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
+
+  Result refused = Vexapack({"extract", installer, "-C", dir + "/out"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, installer + ": the name \"\\x1B[2JA.TXT\" holds a control code or a byte that is no text; "
+                                     "nothing extracted\n" +
+                             installer + ": the name \"\\xFF.TXT\" holds a control code or a byte that is no text; "
+                                         "nothing extracted\n");
+  EXPECT_FALSE(testing_support::Exists(dir + "/out/GOOD.TXT"));
+
+  Result kept = Vexapack({"extract", "--keep-going", installer, "-C", dir + "/kept"});
+  EXPECT_EQ(kept.code, 1);
+  EXPECT_EQ(kept.out, "GOOD.TXT\n");
+  EXPECT_EQ(testing_support::Names(dir + "/kept"), std::vector<std::string>{"GOOD.TXT"});
+}
+
+TEST(ShownArguments, AnArgumentInAMessageIsShownEscaped) {
+  std::string dir = testing_support::ScratchDir();
+  std::filesystem::create_directories(dir + "/out");
+  std::filesystem::create_directories(dir + "/in");
+  testing_support::WriteFile(dir + "/in/A.TXT", Bytes{'a'});
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"\x1B[2J"}, "vexapack: '\\x1B[2J' is not a command"},
+      {{"build", "-o", dir + "/out/I.EXE", "--maker", "\xFF\x1B", dir + "/in"},
+       "--maker '\\xFF\\x1B': holds the character"},
+      {{"list", dir + "/\x1B[2J.EXE"}, dir + "/\\x1B[2J.EXE: cannot be read"},
+      {{"list", "a", "b\x1B"}, "vexapack: The following argument was not expected: b\\x1B"},
+  };
+  for (const Case& c : cases) {
+    Result r = Vexapack(c.args);
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace

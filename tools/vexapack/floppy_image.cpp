@@ -15,6 +15,7 @@
 #include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"
+#include "tools/common/progress_line.h"
 #include "tools/vexapack/installer_file.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
@@ -253,7 +254,7 @@ bool CheckFit(const ImageOptions& options, const Disk& disk, const Geometry& g, 
   return true;
 }
 
-bool Fill(const ImageOptions& options, const Disk& disk, std::string* error) {
+bool Fill(const ImageOptions& options, const Disk& disk, progress::ProgressLine* line, std::string* error) {
   const std::vector<Entry>& entries = disk.entries;
   const std::string& temp = disk.temp;
   const std::string& label = disk.label;
@@ -271,8 +272,10 @@ bool Fill(const ImageOptions& options, const Disk& disk, std::string* error) {
     return false;
   }
   if (!CheckFit(options, disk, g, error)) return false;
-  for (const Entry& e : entries)
+  for (const Entry& e : entries) {
     if (!Mtools({"mcopy", "-m", "-i", temp, e.path, "::" + e.dosName}, env, disk.output, error)) return false;
+    line->Advance(1, static_cast<int64_t>(e.size));
+  }
   return true;
 }
 
@@ -303,6 +306,13 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
   // do they take their outputs' places: a refused set leaves the older
   // images as they were.
   bool ok = true;
+  int64_t files = 0, bytes = 0;
+  for (const Disk& disk : disks)
+    for (const Entry& e : disk.entries) {
+      ++files;
+      bytes += static_cast<int64_t>(e.size);
+    }
+  progress::ProgressLine line(stderr, options.progress, "imaging", files, bytes);
   for (Disk& disk : disks) {
     disk.temp = disk.output + ".XXXXXX";
     int fd = CreateTempFile(&disk.temp);
@@ -313,7 +323,7 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
       break;
     }
     close(fd);
-    if (!Fill(options, disk, error)) {
+    if (!Fill(options, disk, &line, error)) {
       ok = false;
       break;
     }

@@ -15,6 +15,7 @@ struct ImageOptions {
   std::string label;               // volume label; none when empty
   std::string installer;           // an installer file (MZ with a payload)
   std::vector<std::string> files;  // more files for the root directory
+  bool progress = false;           // a progress line on stderr (the caller asks progress::Wanted)
 };
 
 // The floppy formats, in KB.

@@ -7,6 +7,7 @@
 #include "host_common/local_time.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/product_options.h"
+#include "tools/common/shown_text.h"
 
 
 namespace vexapack {
@@ -26,7 +27,7 @@ void WriteHeader(const Walked& w, std::FILE* out) {
                w.relocationCount, w.relocationCount == 1 ? "" : "s");
   std::fprintf(out, "Magic words:       0x%04X 0x%04X\n", w.magic1, w.magic2);
   std::fprintf(out, "Required space:    %dK\n", w.requiredKb);
-  std::fprintf(out, "Default directory: %s\n", w.defaultDir.c_str());
+  std::fprintf(out, "Default directory: %s\n", shown_text::Shown(w.defaultDir).c_str());
   if (!w.isSet) return;
   std::fprintf(out, "Volume set:        %u volumes on %u disks, identity %08X, further volumes %s.002 on\n",
                w.setVolumes, w.setDisks, w.setIdentity, w.setBaseName.c_str());
@@ -53,8 +54,10 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const
   // it stay in line; with 8.3 names a row is 80 columns wide at most (sizes
   // up to 8 digits), as a terminal shows it without wrapping.
   int width = 12;
-  for (const WalkedFile& f : w.files) width = std::max(width, static_cast<int>(DosPathOf(f).size()));
-  for (const WalkedFolder& f : w.folders) width = std::max(width, static_cast<int>(f.path.size() + 1));
+  for (const WalkedFile& f : w.files)
+    width = std::max(width, static_cast<int>(shown_text::Shown(DosPathOf(f)).size()));
+  for (const WalkedFolder& f : w.folders)
+    width = std::max(width, static_cast<int>(shown_text::Shown(f.path).size() + 1));
   if (headerRead) {
     WriteHeader(w, out);
     if (w.hasTexts) WriteProductTexts(w.texts, out);
@@ -66,11 +69,12 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const
   // The folder records that stand before file number file, in order.
   auto folderRows = [&](size_t file) {
     for (; nextFolder < w.folders.size() && w.folders[nextFolder].firstFile <= file; ++nextFolder)
-      std::fprintf(out, "%-*s %8s  %s\n", width, (w.folders[nextFolder].path + "\\").c_str(), "", "folder");
+      std::fprintf(out, "%-*s %8s  %s\n", width, shown_text::Shown(w.folders[nextFolder].path + "\\").c_str(), "",
+                   "folder");
   };
   for (const WalkedFile& f : w.files) {
     folderRows(static_cast<size_t>(&f - w.files.data()));
-    std::fprintf(out, "%-*s %8d  %-10s %8zu  %4d%%  %s%s\n", width, DosPathOf(f).c_str(), f.size,
+    std::fprintf(out, "%-*s %8d  %-10s %8zu  %4d%%  %s%s\n", width, shown_text::Shown(DosPathOf(f)).c_str(), f.size,
                  IsStoredKind(f.kind) ? "stored" : "compressed", f.dataBytes, Ratio(f.dataBytes, f.size),
                  host::FormatDosStamp(DosStamp{f.time, f.date}).c_str(), CrcColumn(w, f).c_str());
     size += f.size;

@@ -16,6 +16,7 @@
 #include "tools/vexapack/list_installer.h"
 #include "tools/vexapack/verify_installer.h"
 #include "tools/vexapack/web_page.h"
+#include "tools/common/shown_text.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ int Build(const vexapack::BuildOptions& options) {
   // the host emulation) give as an 8.3 name.
   if (!options.output.empty() && !vexapack::DosFileName(BaseName(options.output), &dosName, &why))
     std::fprintf(stderr, "vexapack: warning: %s: the installer finds its own file only under a DOS 8.3 name\n",
-                 options.output.c_str());
+                 shown_text::Shown(options.output).c_str());
   if (!vexapack::BuildInstaller(options, &error, stdout)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());
     return kExitFailed;
   }
   return 0;
@@ -39,7 +40,7 @@ int Build(const vexapack::BuildOptions& options) {
 
 // One line on stderr and exit code 1 for a refused command.
 int Report(bool ok, const std::string& error) {
-  if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+  if (!ok) std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());
   return ok ? 0 : kExitFailed;
 }
 
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
   imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880")
       ->check(CLI::IsMember(vexapack::FloppyFormats()))->capture_default_str();
   imageCmd->add_option("--label", image.label, "Volume label (up to 11 characters)");
+  bool imageQuiet = false;
+  imageCmd->add_flag("-q,--quiet", imageQuiet, "No progress line on the terminal");
   imageCmd->add_option("installer", image.installer, "The installer file")->required();
   imageCmd->add_option("files", image.files, "More files for the disk (a README, a licence)");
 
@@ -178,7 +181,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
     std::fprintf(stderr, "vexapack: '%s' is not a command (build, list, verify, extract, image, web; see vexapack "
                          "--help)\n",
-                 argv[1]);
+                 shown_text::Shown(argv[1]).c_str());
     return command_line::kExitUsage;
   }
   int parsed = command_line::Parse(&app, argc, argv);
@@ -207,6 +210,7 @@ int main(int argc, char** argv) {
     return Build(build);
   }
   std::string error;
+  image.progress = progress::Wanted(stderr, imageQuiet);
   if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
   if (*webCmd) return Report(vexapack::MakeWebPage(web, stdout, &error), error);
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr, volumesDir);

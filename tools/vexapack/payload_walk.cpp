@@ -16,6 +16,8 @@
 #include "format/payload_rules.h"
 #include "payload/lzw_decoder.h"
 #include "format/volume_format.h"
+#include "tools/common/shown_text.h"
+#include "tools/common/whole_file.h"
 
 namespace vexapack {
 namespace {
@@ -389,21 +391,7 @@ Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further, 
 }
 
 bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  struct stat st;
-  bool ok = fd >= 0 && fstat(fd, &st) == 0;
-  if (ok && !S_ISREG(st.st_mode)) {
-    close(fd);
-    *error = path + ": is not a regular file";
-    return false;
-  }
-  exe->clear();
-  uint8_t buf[65536];
-  ssize_t n = 0;
-  while (ok && (n = read(fd, buf, sizeof buf)) > 0) exe->insert(exe->end(), buf, buf + n);
-  if (!ok || n < 0) *error = path + ": cannot be read: " + std::strerror(errno);
-  if (fd >= 0) close(fd);
-  return ok && n >= 0;
+  return whole_file::Read(path, exe, error);
 }
 
 namespace {
@@ -422,13 +410,15 @@ std::string Located(const std::string& path, const Walked& walked, size_t offset
 }  // namespace
 
 std::string DamageLine(const std::string& path, const Walked& walked) {
-  return Located(path, walked, walked.damageOffset) + ": " + walked.damage;
+  return shown_text::Shown(Located(path, walked, walked.damageOffset) + ": " + walked.damage);
 }
 
 std::vector<std::string> FaultLines(const std::string& path, const Walked& walked) {
-  std::vector<std::string> lines = walked.volumeFaults;
+  std::vector<std::string> lines;
+  for (const std::string& fault : walked.volumeFaults) lines.push_back(shown_text::Shown(fault));
   if (walked.damaged) lines.push_back(DamageLine(path, walked));
-  for (const ChecksumFault& f : walked.checksumFaults) lines.push_back(Located(path, walked, f.offset) + ": " + f.what);
+  for (const ChecksumFault& f : walked.checksumFaults)
+    lines.push_back(shown_text::Shown(Located(path, walked, f.offset) + ": " + f.what));
   return lines;
 }
 
@@ -462,7 +452,7 @@ bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, 
   Bytes exe;
   std::string error;
   if (!ReadInstallerFile(path, &exe, &error)) {
-    std::fprintf(err, "%s\n", error.c_str());
+    std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
     return false;
   }
   std::vector<VolumeInput> further = ReadFurtherVolumes(path, exe, volumesDir);

@@ -225,7 +225,12 @@ TEST(ProductTexts, ATextThatCannotFitIsRefusedNamingTheOptionAndTheLimit) {
   std::string wide = WriteNotice("ok\n" + std::string(48, 'W') + "\n");
   std::string euro = WriteNotice("Price: 5 \xE2\x82\xAC\n");
   std::string empty = WriteNotice("");
+  std::string folder = testing_support::ScratchDir();
+  std::string huge = WriteNotice(std::string(5000, 'x'));
   const TextRefusal refusals[] = {
+      {"notice is a folder", {"--notice", folder}, "--notice " + folder + ": is not a regular file"},
+      {"notice is a device", {"--notice", "/dev/zero"}, "--notice /dev/zero: is not a regular file"},
+      {"notice too large to read", {"--notice", huge}, "--notice " + huge + ": is 5000 bytes; a notice has at most 4096"},
       {"title bar", {"--product", std::string(43, 'N'), "--maker", std::string(23, 'M')},
        "--product: the title bar's text (the product, \" Installation\" and the --maker notice) is 79 characters; "
        "the title bar holds at most 78"},
@@ -239,7 +244,7 @@ TEST(ProductTexts, ATextThatCannotFitIsRefusedNamingTheOptionAndTheLimit) {
       {"outside CP437", {"--product", "Caf\xE2\x82\xAC"},
        "--product 'Caf\xE2\x82\xAC': holds the character '\xE2\x82\xAC', which is not in code page 437"},
       {"control character", {"--maker", "a\tb"},
-       "--maker 'a\tb': holds the character code 9, which is not in code page 437"},
+       "--maker 'a\\x09b': holds the character code 9, which is not in code page 437"},
       {"five notice lines", {"--notice", five}, "--notice " + five + ": has 5 lines; a notice has 1 to 4"},
       {"empty notice", {"--notice", empty}, "--notice " + empty + ": has 0 lines; a notice has 1 to 4"},
       {"notice line too wide", {"--notice", wide},

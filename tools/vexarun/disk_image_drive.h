@@ -1,6 +1,7 @@
-// Disk images as DOS drives for the DOSBox engine: a --drive X=FILE whose
-// FILE is a floppy image is mounted with DOSBox's imgmount instead of as a
-// folder, and the installer may be named by its DOS path on it.
+// Disk images as DOS drives: a --drive X=FILE whose FILE is a floppy image
+// is mounted with DOSBox's imgmount instead of as a folder, and the
+// installer may be named by its DOS path on it. The host engine takes each
+// image as a folder of its files, unpacked with mtools.
 #ifndef VEXA_TOOLS_VEXARUN_DISK_IMAGE_DRIVE_H
 #define VEXA_TOOLS_VEXARUN_DISK_IMAGE_DRIVE_H
 
@@ -21,6 +22,22 @@ host::Config WithoutImages(const host::Config& cfg);
 // drives; then drive is X and dosName the path after "X:\", upper-cased.
 bool InstallerOnImage(const std::string& installer, const std::map<char, std::string>& images, char* drive,
                       std::string* dosName);
+
+// A private folder in /tmp for the unpacked images, removed with it.
+struct UnpackedImages {
+  std::string dir;
+  ~UnpackedImages();
+};
+
+// Replaces every image among cfg's drives and sets of disks by a folder in
+// unpacked (made here) holding the image's files and folders, copied out
+// with mtools' mcopy. What the installer writes there does not reach the
+// image. False with the image and the fault in error.
+bool UnpackImages(host::Config* cfg, UnpackedImages* unpacked, std::string* error);
+
+// The host path of the DOS path dosName ("SUB\INSTALL.EXE") below folder,
+// each name found without regard to case; empty when there is none.
+std::string FindOnDisk(const std::string& folder, const std::string& dosName);
 
 }  // namespace vexarun
 

@@ -10,6 +10,7 @@
 
 #include "platform/host/host_drives.h"
 #include "tools/common/data_files.h"
+#include "tools/common/shown_text.h"
 #include "tools/common/whole_file.h"
 #include "tools/vexarun/display.h"
 #include "tools/vexarun/dosbox_batch.h"
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int Fail(int code, const std::string& message) {
-  std::fprintf(stderr, "vexarun: %s\n", message.c_str());
+  std::fprintf(stderr, "vexarun: %s\n", shown_text::Shown(message).c_str());
   return code;
 }
 

@@ -9,13 +9,14 @@
 #include "format/payload_rules.h"
 #include "platform/host/host_machine.h"
 #include "tools/common/command_line.h"
+#include "tools/common/shown_text.h"
+#include "tools/common/whole_file.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/png_capture.h"
 #include "tools/vexarun/screens_folder.h"
 #include "tools/vexarun/terminal.h"
-#include "tools/common/whole_file.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void WarnWithoutPayload(const std::string& path, const std::vector<uint8_t>& exe
   MzLayout mz;
   if (FindPayload(exe.data(), static_cast<uint32_t>(exe.size()), &mz) != PayloadFault::kNone)
     std::fprintf(stderr, "vexarun: %s: no installer payload found; the installer ends with exit code 0\n",
-                 path.c_str());
+                 shown_text::Shown(path).c_str());
 }
 
 // The program the installer asked to start and vexarun did not, if any: a
@@ -53,7 +54,7 @@ int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
   std::string error;
   host::Machine machine;
   if (!machine.Start(cfg, &error)) {
-    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    std::fprintf(stderr, "vexarun: %s\n", shown_text::Shown(error).c_str());
     return vexarun::kExitUsage;
   }
   int code = cfg.scripted ? machine.RunInstaller(o.args) : vexarun::RunInTerminal(machine, o.args);
@@ -66,7 +67,7 @@ int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
 int WritePictures(const std::string& dir, const vexarun::CellFont& font, int code) {
   std::string why;
   if (vexarun::WritePngCaptures(dir, font, &why) >= 0) return code;
-  std::fprintf(stderr, "vexarun: %s\n", why.c_str());
+  std::fprintf(stderr, "vexarun: %s\n", shown_text::Shown(why).c_str());
   return vexarun::kExitPictures;
 }
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   app.add_flag("--png", o.png, "Also NNNN.png, each capture as the VGA text mode shows it")->needs(screens);
   // One value per occurrence, so that a --drive just before the installer
   // does not take the installer as a second folder.
-  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (X=DIR:ro write-protected; with --dosbox also a floppy image, X=FILE)")
+  app.add_option("--drive", o.drives, "Maps a DOS drive to a host folder, X=DIR (X=DIR:ro write-protected), a floppy image, X=FILE, or a set of disks, X=DISK1,DISK2,...")
       ->allow_extra_args(false);
   app.add_option("--start", o.start, "Current drive and directory at start (default A:\\)");
   app.add_option("--disk-free", o.diskFree, "What DiskFree reports: X=SPC,AVAIL,BPS,TOTAL")
@@ -100,15 +101,31 @@ int main(int argc, char** argv) {
   host::Config cfg;
   std::string error;
   if (!vexarun::MakeConfig(o, &cfg, &error)) {
-    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    std::fprintf(stderr, "vexarun: %s\n", shown_text::Shown(error).c_str());
     return vexarun::kExitUsage;
   }
   char imageDrive;
   std::string onImage;
   bool onHost = !vexarun::InstallerOnImage(o.installer, vexarun::ImageDrives(cfg), &imageDrive, &onImage);
+  // The host engine runs from the images' files; the installer named on
+  // an image is then its unpacked file.
+  vexarun::UnpackedImages unpacked;
+  if (!o.dosbox && !vexarun::UnpackImages(&cfg, &unpacked, &error)) {
+    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    return vexarun::kExitUsage;
+  }
+  if (!o.dosbox && !onHost) {
+    o.installer = vexarun::FindOnDisk(cfg.drives[imageDrive], onImage);
+    if (o.installer.empty()) {
+      std::fprintf(stderr, "vexarun: %s: no such file on the image of drive %c:\n", onImage.c_str(), imageDrive);
+      return vexarun::kExitUsage;
+    }
+    cfg.installerPath = o.installer;
+    onHost = true;
+  }
   std::vector<uint8_t> exe;
   if (onHost && !whole_file::Read(o.installer, &exe, &error)) {
-    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    std::fprintf(stderr, "vexarun: %s\n", shown_text::Shown(error).c_str());
     return vexarun::kExitUsage;
   }
   vexarun::CellFont font;
@@ -119,7 +136,7 @@ int main(int argc, char** argv) {
   }
   // Last of the checks, as it removes an earlier run's captures.
   if (!o.screensDir.empty() && !vexarun::PrepareScreensFolder(o.screensDir, &error)) {
-    std::fprintf(stderr, "vexarun: %s\n", error.c_str());
+    std::fprintf(stderr, "vexarun: %s\n", shown_text::Shown(error).c_str());
     return vexarun::kExitUsage;
   }
   if (onHost) WarnWithoutPayload(o.installer, exe);

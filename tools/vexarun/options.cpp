@@ -106,10 +106,6 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
         return false;
       }
       bool image = std::filesystem::is_regular_file(disk, ec);
-      if (!options.dosbox && image) {
-        *error = "--drive " + mapping + ": a disk image is a drive only with --dosbox";
-        return false;
-      }
       if (writeProtected && image) {
         *error = "--drive " + mapping + ": DOSBox 0.74 cannot write-protect a disk image; only a folder";
         return false;

@@ -93,8 +93,8 @@ TEST(Vexarun, DiskFreeSetsWhatTheInstallerMeasures) {
 // and nothing is written; an image cannot be write-protected.
 TEST(Vexarun, AWriteProtectedDriveIsWrittenNothing) {
   RunFolder s = Prepare("ENTER\nENTER\nESC\n");
-  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive", "C=" + s.c + ":ro",
-                                    s.installer});
+  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive",
+                                              "C=" + s.c + ":ro", s.installer});
   EXPECT_EQ(r.code, 0) << r.err;
   Bytes warning = ReadFile(s.dir + "/shots/0003.txt");
   EXPECT_NE(std::string(warning.begin(), warning.end()).find("WARNING !"), std::string::npos);
@@ -118,6 +118,10 @@ TEST(Vexarun, ExitCodes) {
       {{"--keys", s.keys, "--disk-free", "C=1,2,3", s.installer}, 64, "--disk-free"},
       {{"--keys", s.dir + "/none.txt", s.installer}, 64, "none.txt"},
       {{"--keys", s.keys, s.dir + "/MISSING.EXE"}, 64, "MISSING.EXE: cannot be read"},
+      {{"--keys", s.keys, s.dir}, 64, "vexarun: " + s.dir + ": is not a regular file\n"},
+      {{"--dosbox", "--keys", s.keys, s.dir}, 64, "vexarun: " + s.dir + ": is not a regular file\n"},
+      {{"--keys", s.dir, s.installer}, 64, "vexarun: --keys " + s.dir + ": is not a regular file\n"},
+      {{"--keys", "/dev/zero", s.installer}, 64, "vexarun: --keys /dev/zero: is not a regular file\n"},
       {{"--keys", s.keys, "--screens", s.keys, s.installer}, 64, "--screens " + s.keys + ": cannot be written"},
       {{"--keys", s.keys, "--screens", "/proc/vexa", s.installer}, 64, "--screens /proc/vexa: cannot be written"},
       {{"--dosbox", "--keys", s.keys, "--screens", s.keys + "/x", s.installer}, 64, "--screens"},
@@ -153,7 +157,6 @@ TEST(Vexarun, ExitCodes) {
       {"ENTER\ndisk A: 2\n", "C=" + s.c, "line 2: drive A: has 1 disk, not 2"},
       {"disk B: 1\n", a, "line 1: drive B: is not mapped"},
       {"disk A: 1\n", "A=" + s.dir + ",", "expected X=DIR or X=DISK1,DISK2"},
-      {"disk A: 1\n", "A=" + s.dir + "," + s.installer, "a disk image is a drive only with --dosbox"},
   };
   for (const DiskCase& d : disks) {
     WriteFile(s.keys, Bytes(d.keys.begin(), d.keys.end()));

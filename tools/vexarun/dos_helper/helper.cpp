@@ -14,15 +14,15 @@
 // 23h as the installer's PSP had it at the start) it ends the program;
 // with one of the installer's own, the helper issues INT 23h with the
 // caller's registers and, when the handler returns with IRET, starts the
-// status check again, as DOS does. It appends a screen
-// capture to CAPTURE.BIN each time a line is about to be typed and when the
-// run ends (AH=4Ch, or AX=4B00h starting a program), and is idle from then
-// on. When the installer ends (AH=4Ch) or starts a program (AX=4B00h) with
-// INT 23h or INT 24h not given back as its PSP had them, it creates
-// HOOKED.FLG beside the captures. When the installer waits for a key and the script has nothing left
-// for it, the helper creates RANOUT.FLG and ends the installer with exit
-// code 65. When the key script asks for it, every INT 21h and INT 10h call
-// the installer makes comes back with every register changed that the call
+// status check again, as DOS does. It appends a screen capture to
+// CAPTURE.BIN each time a line is about to be typed and when the run ends
+// (AH=4Ch, or AX=4B00h starting a program), and is idle from then on. When
+// the installer ends or starts a program with INT 23h or INT 24h not given
+// back as its PSP had them, it creates HOOKED.FLG beside the captures. When
+// the installer waits for a key and the script has nothing left for it,
+// the helper creates RANOUT.FLG and ends the installer with exit code 65.
+// When the key script asks for it, every INT 21h and INT 10h call the
+// installer makes comes back with every register changed that the call
 // does not answer in (helper_start.S), as a BIOS or DOS may leave them.
 // File formats: tools/vexarun/dosbox_protocol.h.
 #include <stdint.h>
