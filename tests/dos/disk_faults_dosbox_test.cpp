@@ -151,4 +151,17 @@ TEST_F(DiskFaultRun, AWriteThatMeetsACriticalErrorFailsItsFileWithoutAsking) {
   EXPECT_FALSE(tree.count("VEXA/B.TXT"));
 }
 
+// The DOS build's own report of such a fault (LastDiskFault, for the
+// callers that offer a retry): write-protected after the failed write, no
+// disk fault after a file that is not there.
+TEST_F(DiskFaultRun, TheDosBuildTellsAWriteProtectedDiskFromOtherFailures) {
+  Scene scene;
+  scene.installer = testing_support::ReadFile(std::string(VEXA_BUILD_DIR) + "/dos/FAULTPRB.COM");
+  scene.driveC["DISKERR.COM"] = testing_support::ReadFile(std::string(VEXA_BUILD_DIR) + "/dos/DISKERR.COM");
+  vexarun::DosboxExtras extras;
+  extras.before = {"C:\\DISKERR.COM B.TXT"};
+  Outcome dos = RunDosbox(scene, extras);
+  EXPECT_EQ(dos.code, 0x10 | static_cast<int>(DiskFault::kWriteProtected));
+}
+
 }  // namespace
