@@ -242,6 +242,22 @@ std::string ProductTitle(const std::vector<uint8_t>& exe) {
   return ProductTitle(t);
 }
 
+std::string ConfigProgramWarning(const InputTree& tree, const std::vector<uint8_t>& stub) {
+  int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
+  if (block < 0) return "";
+  ProductTexts t;
+  std::memcpy(&t, &stub[static_cast<size_t>(block)], kProductTextsSize);
+  std::string program(t.configProgram, static_cast<size_t>(FieldLength(t.configProgram, kConfigProgramSize)));
+  if (program.empty()) return "";
+  for (const TreeFolder& folder : tree.folders)
+    if (folder.dosPath.empty())
+      for (const TreeFile& f : folder.files)
+        if (f.dosName == program) return "";
+  return "the configuration program " + program +
+         " is not among the files of the payload's top folder, yet the final screen offers to start it; "
+         "--config-program none gives the final screen without that offer";
+}
+
 void WriteProductTexts(const ProductTexts& t, std::FILE* out) {
   std::fprintf(out, "Product:           %s\n", ProductTitle(t).c_str());
   std::fprintf(out, "Maker notice:      %s\n", ToUtf8(t.maker, kMakerSize).c_str());

@@ -358,3 +358,39 @@ TEST(ProductTexts, TextsAreTakenAsTheUserMeantThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProductTexts, BuildWarnsWhenTheConfigurationProgramIsNotInTheTopFolder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files, options;
+    bool warned;
+  } cases[] = {
+      {"the default CONFIG.EXE missing", {"A.TXT"}, {}, true},
+      {"only in a subfolder", {"A.TXT", "SUB/CONFIG.EXE"}, {}, true},
+      {"in the top folder", {"A.TXT", "CONFIG.EXE"}, {}, false},
+      {"another program named", {"SETUP.EXE"}, {"--config-program", "SETUP.EXE"}, false},
+      {"none", {"A.TXT"}, {"--config-program", "none"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = testing_support::ScratchDir();
+    for (const std::string& f : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(dir + "/in/" + f).parent_path());
+      testing_support::WriteFile(dir + "/in/" + f, testing_support::StubExe());
+    }
+    testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubWithTexts());
+    std::vector<std::string> args = {"build", "-o", dir + "/OUT.EXE", "--stub", dir + "/STUB.EXE"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir + "/in");
+    Result r = Vexapack(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, c.warned ? "vexapack: warning: the configuration program CONFIG.EXE is not among the files of "
+                                "the payload's top folder, yet the final screen offers to start it; "
+                                "--config-program none gives the final screen without that offer\n"
+                              : "");
+  }
+}
+
+}  // namespace
