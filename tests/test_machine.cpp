@@ -81,6 +81,18 @@ Bytes Pattern(size_t size, uint32_t seed) {
   return out;
 }
 
+Bytes Random(size_t size, uint32_t seed) {
+  Bytes b(size);
+  uint32_t x = seed * 2654435761u + 1;
+  for (uint8_t& c : b) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<uint8_t>(x >> 24);
+  }
+  return b;
+}
+
 Bytes Text(size_t size, uint32_t seed) {
   static const char* words[] = {"the ", "install ", "VEXA ", "driver ", "sound ", "card ",
                                 "of ",  "memory ", "and ", "to ",     "setup\r\n", "disk "};

@@ -32,6 +32,8 @@ Bytes StubWithTexts();
 // or of mixed text when text is set.
 Bytes Pattern(size_t size, uint32_t seed);
 Bytes Text(size_t size, uint32_t seed);
+// size bytes that do not compress (xorshift), seeded by seed.
+Bytes Random(size_t size, uint32_t seed);
 
 // A payload file dated 23 August 1994, 10:51:14 (time 0x5667, date 0x1D17).
 pack::PayloadFile DatedFile(const std::string& name, Bytes data, bool compress = false);

@@ -201,8 +201,8 @@ int16_t DeleteFile(const char* name) {
   std::string hostPath;
   struct stat st;
   // As DOS: a directory or a read-only file is not deleted.
-  if (m.DiskFaultAt(name, true) || !m.drives.ResolvePath(name, false, &hostPath) || stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      (st.st_mode & 0222) == 0)
+  if (m.DiskFaultAt(name, true) || !m.drives.ResolvePath(name, false, &hostPath) || stat(hostPath.c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
     return -1;
   return unlink(hostPath.c_str()) == 0 ? 0 : -1;
 }

@@ -1,6 +1,7 @@
-// Start-up of DEVPROBE.COM (device_probe.cpp): a .COM program, CS = DS =
-// ES = SS = its PSP; a stack of its own, then INT 21h AH=4Ch with the probe's
-// result as the exit code.
+// Start-up of the probe programs, DEVPROBE.COM (device_probe.cpp) and
+// FAULTPRB.COM (fault_probe.cpp): a .COM program, CS = DS = ES = SS = its
+// PSP; a stack of its own, then INT 21h AH=4Ch with the probe's result as
+// the exit code.
 	.code16
 	.section .start, "ax"
 	.globl	_start

@@ -8,7 +8,8 @@
 // file it creates under NAME (AH=3Ch, the name exactly as given) meets a
 // write-protected disk at each write (AH=40h with a count): DISKERR raises
 // INT 24h as DOS does and follows the answer: Fail makes the write fail
-// with CF set and AX = 83h, Ignore makes it seem written, Retry raises the
+// with CF set and AX = 83h (and AH=59h, the next call, gives 13h, as DOS
+// does), Ignore makes it seem written, Retry raises the
 // fault again, Abort ends the program (AH=4Ch, exit code 0). Closing the
 // file (AH=3Eh) ends its faults. Every other call goes on to DOS unchanged.
 	.code16
@@ -18,7 +19,14 @@ _start:
 	jmp	setup
 
 handler:
-	cmpb	$0x3C, %ah
+	// After a Fail, AH=59h (extended error) tells the fault, as DOS tells
+	// 13h plus the critical error's code; any other call ends that.
+	cmpb	$0, %cs:failed
+	je	0f
+	cmpb	$0x59, %ah
+	je	extended
+	movb	$0, %cs:failed
+0:	cmpb	$0x3C, %ah
 	je	create
 	cmpb	$0x40, %ah
 	je	write
@@ -96,9 +104,17 @@ write:
 	movw	$0x4C00, %ax
 	jmp	chain
 fail:
+	movb	$1, %cs:failed
 	movw	$0x83, %ax
 	stc
 	jmp	with_flags
+// AH=59h: AX = 13h (write-protected disk), BH = class 0Bh (media), BL =
+// action 04h (abort), CH = locus 02h (block device).
+extended:
+	movw	$0x13, %ax
+	movw	$0x0B04, %bx
+	movb	$0x02, %ch
+	iret
 ignore:
 	movw	%cx, %ax
 	clc
@@ -132,6 +148,7 @@ armed:
 old21:	.word	0, 0
 start24:	.word	0, 0
 handle:	.word	0xFFFF
+failed:	.byte	0
 name:	.skip	14
 
 // The name from the command tail (PSP 81h on), INT 24h as it is now, INT

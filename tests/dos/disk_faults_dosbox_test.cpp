@@ -6,62 +6,32 @@
 // DOSBox itself never does).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
+#include "platform/host/capture_file.h"
 #include "tests/dos/dos_engines.h"
 #include "tools/common/child_process.h"
-#include "tests/tool_process.h"
 
 namespace {
 
 using namespace dos_engines;
 namespace fs = std::filesystem;
 
-// The program's path on PATH, or empty.
-std::string Program(const std::string& name) {
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
-  return "";
-}
-
 struct DiskFaultRun : ::testing::Test {
   std::string dir = testing_support::ScratchDir();
   void SetUp() override {
     if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
-    if (Program("mformat").empty()) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
+    if (!child_process::OnPath("mformat")) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
   }
 };
-
-// Empty when the two capture lists are alike, else what differs first.
-std::string Difference(const std::vector<std::string>& dos, const std::vector<std::string>& host) {
-  if (dos.size() != host.size())
-    return std::to_string(dos.size()) + " captures in DOSBox, " + std::to_string(host.size()) + " on the host";
-  for (size_t i = 0; i < host.size(); ++i) {
-    if (dos[i] == host[i]) continue;
-    for (int r = 1; r <= 25; ++r)
-      if (CaptureRow(dos[i], r) != CaptureRow(host[i], r))
-        return "capture " + std::to_string(i + 1) + " row " + std::to_string(r) + ": DOSBox '" + CaptureRow(dos[i], r) +
-               "', host '" + CaptureRow(host[i], r) + "'";
-    return "capture " + std::to_string(i + 1) + " differs in attributes or cursor";
-  }
-  return "";
-}
 
 // The captures NNNN.scr of folder, in order.
 std::vector<std::string> Captures(const std::string& folder) {
   std::vector<std::string> shots;
-  for (int n = 1;; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "/%04d.scr", n);
-    if (!fs::exists(folder + name)) return shots;
-    Bytes b = testing_support::ReadFile(folder + name);
-    shots.emplace_back(b.begin(), b.end());
-  }
+  std::string capture;
+  for (int n = 1; host::ReadCaptureFile(folder, n, &capture) != host::CaptureRead::kMissing; ++n)
+    shots.push_back(capture);
+  return shots;
 }
 
 // 600 KB of data that does not compress, for a 360 KB floppy (354 KB free):
@@ -84,7 +54,7 @@ TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
   EXPECT_EQ(hostCode, 4);
 
   std::string image = dir + "/C.IMG", dosScreens = dir + "/dos", installed = dir + "/installed";
-  testing_support::ProcessResult made = testing_support::RunProcess({Program("mformat"), "-C", "-f", "360", "-i", image, "::"});
+  child_process::Result made = child_process::Run({"mformat", "-C", "-f", "360", "-i", image, "::"});
   ASSERT_EQ(made.code, 0) << made.err;
   host::Config cfg = m.config;
   cfg.drives['C'] = image;
@@ -95,8 +65,8 @@ TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
   EXPECT_EQ(vexarun::RunInDosbox(options, cfg, {}), hostCode);
 
   fs::create_directories(installed);
-  testing_support::ProcessResult copied =
-      testing_support::RunProcess({Program("mcopy"), "-s", "-n", "-m", "-i", image, "::/VEXA", installed + "/"});
+  child_process::Result copied =
+      child_process::Run({"mcopy", "-s", "-n", "-m", "-i", image, "::/VEXA", installed + "/"});
   ASSERT_EQ(copied.code, 0) << copied.err;
   std::map<std::string, std::string> tree = Tree(installed), hostTree = Tree(m.c);
   EXPECT_EQ(tree.size(), 3u);  // VEXA/ with R1.BIN and R2.BIN
@@ -105,7 +75,8 @@ TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
   EXPECT_EQ(tree["VEXA/R2.BIN"], std::string(r2.begin(), r2.end()));
 
   std::vector<std::string> hostShots = Captures(m.config.screensDir), dosShots = Captures(dosScreens);
-  EXPECT_EQ(Difference(dosShots, hostShots), "");
+  std::string differ = CapturesDiffer(dosShots, hostShots);
+  EXPECT_TRUE(differ.empty()) << differ;
   bool warned = false;
   for (const std::string& shot : dosShots)
     for (int r = 1; r <= 25; ++r) warned = warned || CaptureRow(shot, r).find("WARNING !") != std::string::npos;
@@ -140,7 +111,8 @@ TEST_F(DiskFaultRun, AWriteProtectedDestinationFailsItsFilesWithoutAsking) {
     Outcome dos = RunDosbox(scene);
     EXPECT_EQ(host.code, c.code);
     EXPECT_EQ(dos.code, c.code);
-    EXPECT_EQ(Difference(dos.screens, host.screens), "");
+    std::string differ = CapturesDiffer(dos.screens, host.screens);
+    EXPECT_TRUE(differ.empty()) << differ;
     std::map<std::string, std::string> want;
     if (c.folderThere) want = {{"VEXA/", ""}, {"VEXA/KEEP.TXT", Tree(host.c)["VEXA/KEEP.TXT"]}};
     EXPECT_EQ(Tree(dos.c), want);
@@ -170,12 +142,26 @@ TEST_F(DiskFaultRun, AWriteThatMeetsACriticalErrorFailsItsFileWithoutAsking) {
   Outcome dos = RunDosbox(scene, extras);
   EXPECT_EQ(host.code, 4);
   EXPECT_EQ(dos.code, 4);
-  EXPECT_EQ(Difference(dos.screens, host.screens), "");
+  std::string differ = CapturesDiffer(dos.screens, host.screens);
+  EXPECT_TRUE(differ.empty()) << differ;
   std::map<std::string, std::string> tree = Tree(dos.c);
   EXPECT_EQ(tree, Tree(host.c));
   EXPECT_TRUE(tree.count("VEXA/A.TXT"));
   EXPECT_TRUE(tree.count("VEXA/C.TXT"));
   EXPECT_FALSE(tree.count("VEXA/B.TXT"));
+}
+
+// The DOS build's own report of such a fault (LastDiskFault, for the
+// callers that offer a retry): write-protected after the failed write, no
+// disk fault after a file that is not there.
+TEST_F(DiskFaultRun, TheDosBuildTellsAWriteProtectedDiskFromOtherFailures) {
+  Scene scene;
+  scene.installer = testing_support::ReadFile(std::string(VEXA_BUILD_DIR) + "/dos/FAULTPRB.COM");
+  scene.driveC["DISKERR.COM"] = testing_support::ReadFile(std::string(VEXA_BUILD_DIR) + "/dos/DISKERR.COM");
+  vexarun::DosboxExtras extras;
+  extras.before = {"C:\\DISKERR.COM B.TXT"};
+  Outcome dos = RunDosbox(scene, extras);
+  EXPECT_EQ(dos.code, 0x10 | static_cast<int>(DiskFault::kWriteProtected));
 }
 
 }  // namespace

@@ -104,4 +104,20 @@ std::string CaptureRow(const std::string& screen, int row) {
   return s;
 }
 
+std::string CapturesDiffer(const std::vector<std::string>& dos, const std::vector<std::string>& host) {
+  if (dos.size() != host.size())
+    return std::to_string(dos.size()) + " captures in DOSBox, " + std::to_string(host.size()) + " on the host";
+  std::string why;
+  for (size_t i = 0; i < host.size(); ++i) {
+    if (dos[i] == host[i]) continue;
+    std::string rows;
+    for (int r = 1; r <= 25; ++r)
+      if (CaptureRow(dos[i], r) != CaptureRow(host[i], r))
+        rows += "\n  row " + std::to_string(r) + " DOSBox: " + CaptureRow(dos[i], r) + "\n  row " + std::to_string(r) +
+                " host:   " + CaptureRow(host[i], r);
+    why += "capture " + std::to_string(i + 1) + " differs" + (rows.empty() ? " in attributes or cursor" : rows) + "\n";
+  }
+  return why;
+}
+
 }  // namespace dos_engines

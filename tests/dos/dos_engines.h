@@ -58,6 +58,9 @@ Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras = {});
 using testing_support::Tree;
 // The characters of a capture's row (1-25), trailing blanks cut.
 std::string CaptureRow(const std::string& screen, int row);
+// Empty when both engines took the same captures; else what differs: the
+// counts, or for each capture that differs its rows on either engine.
+std::string CapturesDiffer(const std::vector<std::string>& dos, const std::vector<std::string>& host);
 
 }  // namespace dos_engines
 

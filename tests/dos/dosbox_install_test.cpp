@@ -70,16 +70,8 @@ class DosboxRun : public ::testing::Test {
 // The engines agree: same exit code, same captures, same tree.
 void ExpectAgreement(const Outcome& host, const Outcome& dos) {
   EXPECT_EQ(dos.code, host.code);
-  ASSERT_EQ(dos.screens.size(), host.screens.size());
-  for (size_t i = 0; i < host.screens.size(); ++i) {
-    if (dos.screens[i] == host.screens[i]) continue;
-    std::string rows;
-    for (int r = 1; r <= 25; ++r)
-      if (CaptureRow(dos.screens[i], r) != CaptureRow(host.screens[i], r))
-        rows += "\n  row " + std::to_string(r) + " DOSBox: " + CaptureRow(dos.screens[i], r) +
-                "\n  row " + std::to_string(r) + " host:   " + CaptureRow(host.screens[i], r);
-    ADD_FAILURE() << "capture " << i + 1 << " differs" << (rows.empty() ? " in attributes or cursor" : rows);
-  }
+  std::string differ = CapturesDiffer(dos.screens, host.screens);
+  EXPECT_TRUE(differ.empty()) << differ;
   EXPECT_EQ(Tree(dos.c), Tree(host.c));
 }
 

@@ -12,21 +12,9 @@ namespace {
 
 using namespace dos_engines;
 namespace fs = std::filesystem;
+using testing_support::Random;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
-
-// Bytes that do not compress.
-Bytes Random(size_t size, uint32_t seed) {
-  Bytes b(size);
-  uint32_t x = seed * 2654435761u + 1;
-  for (uint8_t& c : b) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<uint8_t>(x >> 24);
-  }
-  return b;
-}
 
 struct Set {
   std::string dir, product, folder;  // folder: every volume in one place
@@ -121,18 +109,18 @@ TEST(VolumeSet, InstallsFromOneFolderWithoutAPromptAndFromTheDisksWithOnePromptP
   EXPECT_EQ(CountWith(texts, "Insert disk 3 of VEXA into drive A: and press"), 1);
 }
 
-// Each fault at the disk prompt, then the right disks: the prompt says what
-// stood in the drive, and the set installs whole.
-TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
-  const Set& set = TheSet();
-  std::map<std::string, std::string> product = testing_support::Tree(set.product);
-  struct Case {
-    const char* what;
-    std::vector<std::string> disks;
-    const char* keys;
-    const char* shown;
-    int times;
-  } cases[] = {
+// A fault at the disk prompt, then the right disks: what the prompt says
+// and on how many captures.
+struct PromptCase {
+  const char* what;
+  std::vector<std::string> disks;
+  const char* keys;
+  const char* shown;
+  int times;
+};
+
+std::vector<PromptCase> PromptCases(const Set& set) {
+  return {
       {"the wrong disk", set.disks, "disk A: 3\nENTER\ndisk A: 2\nENTER\ndisk A: 3\nENTER\n",
        "That is disk 3; insert disk 2 of VEXA", 1},
       {"a disk of another set", {set.disks[0], set.other, set.disks[1], set.disks[2]},
@@ -140,7 +128,14 @@ TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
       {"an empty drive", set.disks, "disk A: empty\nENTER\ndisk A: 2\nENTER\ndisk A: 3\nENTER\n",
        "Insert disk 2 of VEXA", 2},
   };
-  for (const Case& c : cases) {
+}
+
+// Each fault at the disk prompt, then the right disks: the prompt says what
+// stood in the drive, and the set installs whole.
+TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
+  const Set& set = TheSet();
+  std::map<std::string, std::string> product = testing_support::Tree(set.product);
+  for (const PromptCase& c : PromptCases(set)) {
     SCOPED_TRACE(c.what);
     Scene scene;
     scene.keys = std::string(kToCopy) + c.keys + "ESC\n";
@@ -181,20 +176,31 @@ TEST(VolumeSet, EscAtADiskPromptLeavesNoCutFile) {
   }
 }
 
-TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
-  const Set& set = TheSet();
+// A copy of the set in one folder, one bit of INSTALL.002 flipped.
+std::string WithAFlippedByteInVolumeTwo(const Set& set) {
   std::string damaged = testing_support::ScratchDir();
   for (const auto& entry : fs::directory_iterator(set.folder))
     fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
   Bytes v2 = ReadFile(damaged + "/INSTALL.002");
   v2[v2.size() / 2] ^= 0x10;
   WriteFile(damaged + "/INSTALL.002", v2);
+  return damaged;
+}
+
+TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
+  const Set& set = TheSet();
+  std::string damaged = WithAFlippedByteInVolumeTwo(set);
   Scene scene;
   scene.keys = std::string(kToCopy) + "ENTER\n";
   scene.disks['A'] = {damaged};
   Outcome o = RunHost(scene);
   EXPECT_EQ(o.code, 4);
   EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+}
+
+void ExpectSameScreens(const Outcome& host, const Outcome& dos) {
+  ASSERT_EQ(dos.screens.size(), host.screens.size());
+  for (size_t i = 0; i < host.screens.size(); ++i) EXPECT_EQ(dos.screens[i], host.screens[i]) << "capture " << i + 1;
 }
 
 // The same set in DOSBox: from one folder with no prompt, and from the
@@ -229,8 +235,7 @@ TEST(VolumeSetInDosbox, InstallsFromOneFolderAndFromTheImagesAsOnTheHostEngine) 
     EXPECT_EQ(Installed(dos), product);
     EXPECT_EQ(Installed(host), product);
     EXPECT_EQ(CountWith(Texts(dos), "Insert disk"), c.prompts);
-    ASSERT_EQ(dos.screens.size(), host.screens.size());
-    for (size_t i = 0; i < host.screens.size(); ++i) EXPECT_EQ(dos.screens[i], host.screens[i]) << "capture " << i + 1;
+    ExpectSameScreens(host, dos);
   }
 }
 
@@ -239,40 +244,27 @@ TEST(VolumeSetInDosbox, InstallsFromOneFolderAndFromTheImagesAsOnTheHostEngine) 
 TEST(VolumeSetInDosbox, ThePromptsAndTheDamageWarningAreTheHostEnginesOnes) {
   if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
   const Set& set = TheSet();
-  std::string damaged = testing_support::ScratchDir();
-  for (const auto& entry : fs::directory_iterator(set.folder))
-    fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
-  Bytes v2 = ReadFile(damaged + "/INSTALL.002");
-  v2[v2.size() / 2] ^= 0x10;
-  WriteFile(damaged + "/INSTALL.002", v2);
-  struct Case {
-    const char* what;
-    std::vector<std::string> disks;
-    const char* keys;
-    const char* shown;
-    int code;
-  } cases[] = {
-      {"the wrong disk", set.disks, "disk A: 3\nENTER\ndisk A: 2\nENTER\ndisk A: 3\nENTER\n",
-       "That is disk 3; insert disk 2 of VEXA", 0},
-      {"a disk of another set", {set.disks[0], set.other, set.disks[1], set.disks[2]},
-       "disk A: 2\nENTER\ndisk A: 3\nENTER\ndisk A: 4\nENTER\n", "That is a disk of another product or version;", 0},
-      {"an empty drive", set.disks, "disk A: empty\nENTER\ndisk A: 2\nENTER\ndisk A: 3\nENTER\n",
-       "Insert disk 2 of VEXA", 0},
-      {"a flipped byte in volume 2", {damaged}, "ENTER\n", "WARNING !", 4},
-  };
-  for (const Case& c : cases) {
+  std::map<std::string, std::string> product = testing_support::Tree(set.product);
+  for (const PromptCase& c : PromptCases(set)) {
     SCOPED_TRACE(c.what);
     Scene scene;
     scene.keys = std::string(kToCopy) + c.keys + "ESC\n";
     scene.disks['A'] = c.disks;
     Outcome host = RunHost(scene), dos = RunDosbox(scene);
-    EXPECT_EQ(dos.code, c.code);
-    EXPECT_EQ(host.code, c.code);
-    EXPECT_GE(CountWith(Texts(dos), c.shown), 1);
-    EXPECT_EQ(Installed(dos), Installed(host));
-    ASSERT_EQ(dos.screens.size(), host.screens.size());
-    for (size_t i = 0; i < host.screens.size(); ++i) EXPECT_EQ(dos.screens[i], host.screens[i]) << "capture " << i + 1;
+    EXPECT_EQ(dos.code, 0);
+    EXPECT_EQ(Installed(dos), product);
+    EXPECT_EQ(CountWith(Texts(dos), c.shown), c.times);
+    ExpectSameScreens(host, dos);
   }
+  std::string damaged = WithAFlippedByteInVolumeTwo(set);
+  Scene scene;
+  scene.keys = std::string(kToCopy) + "ENTER\n";
+  scene.disks['A'] = {damaged};
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  EXPECT_EQ(dos.code, 4);
+  EXPECT_EQ(CountWith(Texts(dos), "WARNING !"), 1);
+  EXPECT_EQ(Installed(dos), Installed(host));
+  ExpectSameScreens(host, dos);
 }
 
 }  // namespace

@@ -11,21 +11,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::Random;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 using testing_support::Vexapack;
-
-Bytes Random(size_t size, uint32_t seed) {
-  Bytes b(size);
-  uint32_t x = seed * 2654435761u + 1;
-  for (uint8_t& c : b) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    c = static_cast<uint8_t>(x >> 24);
-  }
-  return b;
-}
 
 struct SetTools : ::testing::Test {
   std::string dir = testing_support::ScratchDir();

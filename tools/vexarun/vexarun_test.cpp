@@ -93,8 +93,8 @@ TEST(Vexarun, DiskFreeSetsWhatTheInstallerMeasures) {
 // and nothing is written; an image cannot be write-protected.
 TEST(Vexarun, AWriteProtectedDriveIsWrittenNothing) {
   RunFolder s = Prepare("ENTER\nENTER\nESC\n");
-  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive", "C=" + s.c + ":ro",
-                                    s.installer});
+  testing_support::ProcessResult r = Vexarun({"--keys", s.keys, "--screens", s.dir + "/shots", "--drive",
+                                              "C=" + s.c + ":ro", s.installer});
   EXPECT_EQ(r.code, 0) << r.err;
   Bytes warning = ReadFile(s.dir + "/shots/0003.txt");
   EXPECT_NE(std::string(warning.begin(), warning.end()).find("WARNING !"), std::string::npos);

@@ -1,0 +1,132 @@
+// The reader across a volume set: it hands out the one payload stream from
+// every volume in turn, asks for a disk that cannot be read and reads on
+// from where it stood, and stops when the user abandons at a prompt.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "format/volume_format.h"
+#include "pack/volume_split.h"
+#include "payload/payload.h"
+#include "platform/host/faults.h"
+#include "platform/host/host_control.h"
+#include "tests/test_machine.h"
+
+namespace {
+
+using namespace testing_support;
+
+struct PromptLog {
+  host::Machine* machine = nullptr;
+  std::vector<DiskProblem> problems;
+  std::vector<uint16_t> disks, found;
+  bool answer = true;
+};
+PromptLog* gLog = nullptr;
+
+// The user at the prompt: takes note, mends the drive, answers.
+bool Prompt(DiskProblem problem, uint16_t disk, uint16_t found) {
+  gLog->problems.push_back(problem);
+  gLog->disks.push_back(disk);
+  gLog->found.push_back(found);
+  gLog->machine->faults.readBytesLeft = -1;
+  return gLog->answer;
+}
+
+struct VolumeReader : ::testing::Test {
+  BoundMachine bound;
+  PromptLog log;
+  Bytes stream;
+  uint32_t firstBytes = 0;
+  std::string dir = ScratchDir();
+  void SetUp() override {
+    gLog = &log;
+    log.machine = &bound.machine;
+    pack::Payload p;
+    p.checksums = true;
+    for (int i = 0; i < 4; ++i) p.files.push_back(DatedFile("F" + std::to_string(i) + ".BIN", Pattern(25000, i)));
+    pack::Layout layout;
+    Bytes encoded = pack::EncodePayload(p, &layout);
+    pack::CutRule rule;
+    rule.volumeSize = 30000;
+    std::vector<pack::CutVolume> volumes;
+    std::string error;
+    ASSERT_TRUE(pack::CutIntoVolumes(StubExe(), encoded, layout, rule, "INSTALL", &volumes, &error)) << error;
+    ASSERT_EQ(volumes.size(), 4u);
+    for (size_t i = 0; i < volumes.size(); ++i) {
+      char name[16];
+      VolumeFileName("INSTALL", static_cast<uint16_t>(i + 1), name);
+      WriteFile(dir + "/" + (i == 0 ? std::string("INSTALL.EXE") : std::string(name)), volumes[i].file);
+    }
+    // The stream as the volumes carry it (the set's announcement in place).
+    MzLayout mz = ReadMzLayout(volumes[0].file.data());
+    VolumeSet set;
+    ASSERT_TRUE(ReadSetAnnouncement(volumes[0].file.data() + mz.payloadOffset, &set));
+    firstBytes = set.firstBytes;
+    stream.assign(volumes[0].file.begin() + mz.payloadOffset,
+                  volumes[0].file.begin() + mz.payloadOffset + set.firstBytes);
+    for (size_t i = 1; i < volumes.size(); ++i)
+      stream.insert(stream.end(), volumes[i].file.begin() + kVolumeHeaderSize, volumes[i].file.end());
+    host::Config cfg;
+    cfg.drives['C'] = dir;
+    cfg.start = "C:\\";
+    ASSERT_TRUE(bound.machine.Start(cfg, nullptr));
+  }
+  void TearDown() override { gLog = nullptr; }
+  // Everything the reader hands out after OpenPayload, the header first.
+  Bytes ReadAll(PayloadReader* r) {
+    InstallHeader header;
+    EXPECT_EQ(OpenPayload("C:\\INSTALL.EXE", r, &header), kLookupFound);
+    r->prompt = Prompt;
+    Bytes got(stream.begin(), stream.begin() + kInstallHeaderSize);
+    for (;;) {
+      uint16_t n = ReaderFill(r, 700);
+      if (n == 0) break;
+      got.insert(got.end(), ReaderData(r), ReaderData(r) + n);
+      ReaderTake(r, n);
+    }
+    CloseReader(r);
+    return got;
+  }
+};
+
+TEST_F(VolumeReader, HandsOutTheStreamOfEveryVolumeInTurn) {
+  PayloadReader r;
+  EXPECT_EQ(ReadAll(&r), stream);
+  EXPECT_TRUE(log.problems.empty());
+  EXPECT_FALSE(r.failed);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.check.taken, stream.size());
+}
+
+// A read that fails inside volume 3: the prompt asks for that volume's
+// disk, and the read goes on where it stood.
+TEST_F(VolumeReader, ADiskThatCannotBeReadIsAskedForAgainAndNothingIsLost) {
+  bound.machine.faults.readBytesLeft = 28 + 30000 * 2 + 5000;
+  PayloadReader r;
+  EXPECT_EQ(ReadAll(&r), stream);
+  ASSERT_EQ(log.problems.size(), 1u);
+  EXPECT_EQ(log.problems[0], DiskProblem::kUnreadable);
+  EXPECT_EQ(log.disks[0], 3);
+  EXPECT_FALSE(r.failed);
+}
+
+// A volume not found asks for its disk, saying which disk of the set
+// stands there instead; Esc there stops the stream.
+TEST_F(VolumeReader, AMissingVolumeIsAskedForAndEscStopsTheStream) {
+  std::filesystem::remove(dir + "/INSTALL.002");
+  log.answer = false;
+  PayloadReader r;
+  Bytes got = ReadAll(&r);
+  EXPECT_EQ(got.size(), firstBytes);
+  ASSERT_EQ(log.problems.size(), 1u);
+  EXPECT_EQ(log.problems[0], DiskProblem::kWrongDisk);
+  EXPECT_EQ(log.disks[0], 2);
+  EXPECT_EQ(log.found[0], 3) << "volume 3 stands beside volume 1";
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.failed);
+}
+
+}  // namespace
