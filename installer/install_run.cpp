@@ -10,7 +10,7 @@
 #include "payload/payload.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
-#include "screen/wipe.h"
+#include "screen/backdrop.h"
 
 namespace {
 
@@ -20,17 +20,8 @@ const char kStatusBar[] =
     " Enter - Continue  ESC - Exit                                                   ";
 static_assert(sizeof kStatusBar == 81, "the bar is 80 wide");
 
-enum : uint8_t {
-  kAttrShade = 0x7E,
-  kAttrTitle = 0x1F,
-  kAttrStatus = 0x17,
-  kAttrDialogue = 0x1E,
-  kAttrCleared = 0x07,
-};
-enum { kShade = 177, kBlank = 32 };
-// The dialogue window in screen coordinates, and the window row that a
-// completed file line must not reach: file lines stay on rows 5 to 11.
-enum { kWindowLeft = 16, kWindowTop = 6, kWindowRight = 65, kWindowBottom = 20 };
+// The window row that a completed file line must not reach: file lines
+// stay on rows 5 to 11.
 enum { kListEndRow = 12 };
 // Keys taken between two files at most.
 enum { kDrainMax = 32 };
@@ -52,14 +43,7 @@ struct RunState {
 void DrawFrame() {
   char titleBar[kTitleBarColumns + 1];
   ComposeTitleBar(&gProductTexts, titleBar);
-  SetAttribute(kAttrShade);
-  DiagonalWipe(kShade);
-  MoveCursor(1, 1);
-  SetAttribute(kAttrTitle);
-  WriteText(titleBar);
-  MoveCursor(1, 25);
-  SetAttribute(kAttrStatus);
-  WriteText(kStatusBar);
+  DrawBackdrop(titleBar, kStatusBar);
 }
 
 // The name as it stands in the list: at most 12 characters.
@@ -195,19 +179,9 @@ int16_t CopyPhase(RunState* run) {
   }
 }
 
-void SetDialogueWindow() {
-  SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
-  SetAttribute(kAttrDialogue);
-  ClearWindow();
-}
-
 void Teardown(RunState* run) {
   CloseReader(&run->reader);
-  SetWindow(1, 1, 80, 25);
-  SetAttribute(kAttrCleared);
-  DiagonalWipe(kBlank);
-  MoveCursor(1, 1);
-  SetCursorShape(kCursorNormal);
+  WipeToBlank();
 }
 
 // The block's name, NUL-terminated whatever the block holds. Only a plain
@@ -246,10 +220,10 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
     // An announced payload that the own file cannot hold: nothing is
     // created.
     run.damaged = true;
-    SetDialogueWindow();
+    OpenDialogueWindow();
     ShowIncompleteWarning(true);
   } else if (lookup == kLookupFound) {
-    SetDialogueWindow();
+    OpenDialogueWindow();
     if (PreCopyDialogue(&run.header) == kDialogueProceed) {
       run.place = FolderPlace{0, false};
       run.folderFailed = false;

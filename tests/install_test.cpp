@@ -91,7 +91,8 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
       << r.out;
 
   // The programs as Debian builds its own: stripped of symbols and notes,
-  // bound at once with read-only relocations, with checked string calls.
+  // bound at once with read-only relocations, with checked string calls
+  // (hardened: an optimised build, not the sanitizers' or a debug one).
   std::string root = dir + "/root";
   ASSERT_EQ(testing_support::RunProcess({"/usr/bin/dpkg-deb", "-x", deb, root}).code, 0);
   for (const char* tool : {"vexapack", "vexarun"}) {
@@ -100,6 +101,7 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
     ASSERT_EQ(sections.code, 0) << sections.err;
     for (const char* gone : {" .symtab ", " .comment ", " .debug_info "})
       EXPECT_EQ(sections.out.find(gone), std::string::npos) << tool << " keeps" << gone;
+    if (!VEXA_HARDENED) continue;
     for (const char* kept : {"BIND_NOW", "GNU_RELRO", "__snprintf_chk"})
       EXPECT_NE(sections.out.find(kept), std::string::npos) << tool << " lacks " << kept;
   }
@@ -110,7 +112,12 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
   }
   r = testing_support::RunProcess({"/usr/bin/lintian", "--fail-on", "error,warning", "--display-info", "--pedantic", deb});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "") << r.out;
+  // Not even a note; an unhardened build gets lintian's notes on hardening.
+  if (VEXA_HARDENED) {
+    EXPECT_EQ(r.out, "") << r.out;
+  } else {
+    EXPECT_EQ(std::regex_replace(r.out, std::regex("I: vexa: hardening-no-[a-z-]+ [^\n]*\n"), ""), "") << r.out;
+  }
 }
 
 // The long options a tool's --help lists.

@@ -13,27 +13,19 @@
 #include "platform/dos_services.h"
 #include "platform/pc_keys.h"
 #include "platform/program_main.h"
-#include "screen/wipe.h"
+#include "screen/backdrop.h"
 
 namespace {
 
-// Both bars are exactly 80 characters.
+// Both bars are exactly 80 characters, as the installer's.
 const char kTitleBar[] =
     "              VEXA Hardware Configuration, (C) 1994 VEXA Project                ";
 const char kKeyBar[] =
     " \x18\x19 - Select  \x1B\x1A - Change  Enter - Save  ESC - Exit                             ";
 static_assert(sizeof kTitleBar == 81 && sizeof kKeyBar == 81, "the bars are 80 wide");
 
-enum : uint8_t {
-  kAttrShade = 0x7E,
-  kAttrTitle = 0x1F,
-  kAttrKeys = 0x17,
-  kAttrWindow = 0x1E,
-  kAttrChosen = 0x3F,
-  kAttrCleared = 0x07,
-};
-enum { kShade = 177, kBlank = 32 };
-enum { kWindowLeft = 16, kWindowTop = 6, kWindowRight = 65, kWindowBottom = 20 };
+// The setting being changed; the rest is in the installer's colours.
+enum : uint8_t { kAttrChosen = 0x3F };
 // Window rows: the first setting's, and the row of the closing sentence.
 enum { kFirstSettingRow = 4, kSentenceRow = 12 };
 enum : int16_t { kKeyEnter = kPcEnter, kKeyEsc = kPcEsc, kKeySpace = kPcSpace, kKeyUp = kScanUp,
@@ -81,21 +73,6 @@ int16_t ValueCount(int16_t setting) {
   return n;
 }
 
-void DrawBackdrop() {
-  SetWindow(1, 1, 80, 25);
-  SetAttribute(kAttrShade);
-  DiagonalWipe(kShade);
-  MoveCursor(1, 1);
-  SetAttribute(kAttrTitle);
-  WriteText(kTitleBar);
-  MoveCursor(1, 25);
-  SetAttribute(kAttrKeys);
-  WriteText(kKeyBar);
-  SetWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
-  SetAttribute(kAttrWindow);
-  ClearWindow();
-}
-
 int16_t Length(const char* text) {
   int16_t n = 0;
   while (text[n] != '\0') ++n;
@@ -111,15 +88,15 @@ bool Same(const char* a, const char* b) {
 // highlighted when it is the one being changed.
 void DrawSetting(int16_t setting, bool current) {
   MoveCursor(3, static_cast<int16_t>(kFirstSettingRow + setting));
-  SetAttribute(kAttrWindow);
+  SetAttribute(kAttrDialogue);
   WriteText(kSettings[setting].label);
   while (CursorX() < 26) WriteChar(' ');
-  SetAttribute(current ? kAttrChosen : kAttrWindow);
+  if (current) SetAttribute(kAttrChosen);
   WriteChar(' ');
   const char* value = Value(setting, chosen[setting]);
   WriteText(value);
   for (int16_t n = Length(value); n < 5; ++n) WriteChar(' ');
-  SetAttribute(kAttrWindow);
+  SetAttribute(kAttrDialogue);
 }
 
 void DrawSettings(int16_t current) {
@@ -174,14 +151,6 @@ void ShowOutcome(bool saved) {
   }
 }
 
-void Finish() {
-  SetWindow(1, 1, 80, 25);
-  SetAttribute(kAttrCleared);
-  DiagonalWipe(kBlank);
-  MoveCursor(1, 1);
-  SetCursorShape(kCursorNormal);
-}
-
 // The settings screen until Enter or Esc; true for Enter.
 bool ChooseSettings() {
   int16_t current = 0;
@@ -216,13 +185,14 @@ int16_t ProgramMain(int16_t, const char* const*) {
   SetDirectOutput(1);
   SetWrapAdvance(0);
   SetCursorShape(kCursorHidden);
-  DrawBackdrop();
+  DrawBackdrop(kTitleBar, kKeyBar);
+  OpenDialogueWindow();
   int16_t code = kExitSaved;
   if (ChooseSettings()) {
     bool saved = SaveSettings();
     if (!saved) code = kExitNotWritten;
     ShowOutcome(saved);
   }
-  Finish();
+  WipeToBlank();
   return code;
 }
