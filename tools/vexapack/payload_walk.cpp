@@ -20,6 +20,7 @@
 #include "format/volume_format.h"
 #include "tools/common/shown_text.h"
 #include "tools/common/whole_file.h"
+#include "tools/common/grouped_number.h"
 
 namespace vexapack {
 namespace {
@@ -356,8 +357,8 @@ void CheckChecksums(const Bytes& exe, size_t limit, Walked* w) {
   bool reachedEnd = !w->damaged && w->terminatorOffset + kFileRecordSize == w->payloadOffset + w->announcedLength;
   if (w->files.size() < table.size() && !reachedEnd)
     Fault(w, w->damaged ? w->damageOffset : w->terminatorOffset,
-          std::to_string(table.size() - w->files.size()) + " of the " + std::to_string(table.size()) +
-              " files in the file table were not reached");
+          std::to_string(table.size() - w->files.size()) + " of the " + grouped_number::Counted(table.size(), "file") +
+              " in the file table " + (table.size() - w->files.size() == 1 ? "was" : "were") + " not reached");
   std::stable_sort(w->checksumFaults.begin(), w->checksumFaults.end(),
                    [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
 }

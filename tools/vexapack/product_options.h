@@ -12,6 +12,7 @@
 #include "tools/vexapack/input_tree.h"
 
 #include "installer/product_texts.h"
+#include "tools/vexapack/input_tree.h"
 
 namespace vexapack {
 
@@ -46,6 +47,12 @@ bool CheckConfigProgramFile(const std::vector<uint8_t>& stub, const InputTree& t
 // UTF-8; empty when the file carries no block.
 std::string ProductTitle(const std::vector<uint8_t>& exe);
 std::string ProductTitle(const ProductTexts& t);
+
+// The warning for a stub whose block names a configuration program that
+// is not among the files of tree's top folder, where the installer looks
+// for it: its final screen would promise a program that never starts.
+// Empty when there is nothing to say.
+std::string ConfigProgramWarning(const InputTree& tree, const std::vector<uint8_t>& stub);
 
 // The texts of an installer file's block for vexapack list.
 void WriteProductTexts(const ProductTexts& t, std::FILE* out);

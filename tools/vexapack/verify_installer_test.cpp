@@ -6,9 +6,11 @@
 #include <functional>
 
 #include "pack/lzw_encoder.h"
+#include "format/payload_format.h"
 #include "pack/mz_header.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
+#include "tools/vexapack/payload_walk.h"
 
 namespace {
 
@@ -255,6 +257,35 @@ TEST(VerifyInstaller, WarnsOfAnInstallerTooLargeForDosbox) {
                                                 "that DOSBox can start: its loader keeps only 11 bits of the MZ "
                                                 "page count\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VerifyInstaller, CountsOfOneAreSingular) {
+  std::string dir = testing_support::ScratchDir();
+  Payload one;
+  one.files.push_back(File("ONE.TXT", testing_support::Text(10, 1)));
+  Layout l;
+  testing_support::WriteFile(dir + "/ONE.EXE", Build(one, &l));
+  testing_support::ProcessResult r = testing_support::Vexapack({"verify", dir + "/ONE.EXE"});
+  EXPECT_EQ(r.out.rfind(dir + "/ONE.EXE: sound: 1 file, payload", 0), 0u) << r.out;
+
+  // The last record zeroed, a false terminator: one file of the table is
+  // never reached.
+  Payload sound = Sound();
+  sound.checksums = true;
+  Bytes exe = Build(sound, &l);
+  std::fill_n(exe.begin() + static_cast<long>(At(l.recordOffsets[2])), kFileRecordSize, 0);
+  vexapack::Walked w = vexapack::WalkInstaller(exe);
+  std::vector<std::string> lines = vexapack::FaultLines("I.EXE", w);
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& s) {
+                           return s.find("1 of the 3 files in the file table was not reached") != std::string::npos;
+                         }),
+            lines.end())
+      << (lines.empty() ? "" : lines.back());
 }
 
 }  // namespace
