@@ -6,7 +6,12 @@
 # The stack is kept 4-byte aligned, not 16 (nothing in a real-mode program
 # needs more), and BP is a register like any other (every DOS and BIOS call
 # saves all 32-bit registers): each call and each function is shorter.
-set(VEXA_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+# The first three arguments travel in EAX, EDX and ECX (-mregparm=3); the
+# routines written in assembly that take or pass arguments on the stack say
+# so with regparm(0). -Oz, generic tuning, no caller-saves and loop
+# invariants left in place each made the stub smaller (measured).
+set(VEXA_DOS_FLAGS -m16 -march=i386 -Oz -mregparm=3 -mtune=generic -fno-caller-saves
+    -fno-move-loop-invariants -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
     -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
     -fomit-frame-pointer CACHE INTERNAL "Flags of the DOS build")
