@@ -22,8 +22,16 @@ void JoinedStream::AddFile(int fd, size_t fileStart, size_t bytes) {
   size_ += bytes;
 }
 
-// Reads at least [at, at + n) into the window, as much more as a window
-// holds and the stream has.
+JoinedStream JoinedStream::Reader() const {
+  JoinedStream reader;
+  reader.pieces_ = pieces_;
+  reader.size_ = size_;
+  return reader;
+}
+
+// Reads at least [at, at + n) into the window, and as much more as a
+// window holds and the stream has (what cannot be read of that more is
+// left out).
 bool JoinedStream::Fill(size_t at, size_t n) {
   size_t want = std::min(size_ - at, std::max(n, kWindowBytes));
   if (window_.size() < want) window_.resize(want);
@@ -31,23 +39,29 @@ bool JoinedStream::Fill(size_t at, size_t n) {
   windowBytes_ = 0;
   auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), at,
                                 [](size_t a, const Piece& p) { return a < p.start; }) - 1;
-  for (size_t got = 0; got < want; ++piece) {
+  size_t got = 0;
+  for (bool short_read = false; got < want && !short_read; ++piece) {
     size_t into = at + got - piece->start;
     size_t take = std::min(want - got, piece->bytes - into);
     if (piece->data) {
       std::memcpy(window_.data() + got, piece->data + into, take);
-    } else {
-      for (size_t done = 0; done < take;) {
-        ssize_t r = pread(piece->fd, window_.data() + got + done, take - done,
-                          static_cast<off_t>(piece->fileStart + into + done));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return failed_ = true, false;
-        done += static_cast<size_t>(r);
-      }
+      got += take;
+      continue;
     }
-    got += take;
+    for (size_t end = got + take; got < end;) {
+      ssize_t r = pread(piece->fd, window_.data() + got, end - got,
+                        static_cast<off_t>(piece->fileStart + (at + got - piece->start)));
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) errno = EIO;  // the file is shorter than when it was opened
+      if (r <= 0) {
+        short_read = true;
+        break;
+      }
+      got += static_cast<size_t>(r);
+    }
   }
-  windowBytes_ = want;
+  if (got < n) return failed_ = true, false;
+  windowBytes_ = got;
   return true;
 }
 
@@ -77,8 +91,8 @@ bool JoinedStream::Each(size_t from, size_t to, void (*take)(void*, const uint8_
 uint32_t JoinedStream::Crc32(size_t from, size_t to) {
   uint32_t crc = 0;
   bool read = Each(from, to, [](void* c, const uint8_t* p, size_t n) {
-    uint32_t* crc = static_cast<uint32_t*>(c);
-    *crc = pack::Crc32Of(*crc, p, n);
+    uint32_t* sum = static_cast<uint32_t*>(c);
+    *sum = pack::Crc32Of(*sum, p, n);
   }, &crc);
   return read ? crc : 0;
 }

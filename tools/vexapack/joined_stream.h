@@ -16,6 +16,11 @@ class JoinedStream {
   JoinedStream() = default;
   JoinedStream(const JoinedStream&) = delete;
   JoinedStream& operator=(const JoinedStream&) = delete;
+  JoinedStream(JoinedStream&&) = default;
+
+  // A stream of the same pieces with a window of its own: another thread
+  // may read it while this one is read.
+  JoinedStream Reader() const;
 
   // Appends bytes bytes held at data (which must outlive the stream), or
   // read from fd at fileStart on (fd stays the caller's).

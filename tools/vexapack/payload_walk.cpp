@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 
 #include "pack/payload_writer.h"
 #include "payload/payload.h"
@@ -39,6 +40,31 @@ struct Source {
   // Kept contents, or a sink for them (or neither).
   bool keep = false;
   FileSink* sink = nullptr;
+  // The checksums over the stored bytes (each volume's, the payload's) are
+  // computed on threads of their own while the walk decodes, when parallel.
+  bool parallel = false;
+  std::launch Launch() const { return parallel ? std::launch::async : std::launch::deferred; }
+};
+
+// A CRC-32 of a part of the stream; error is the errno of a read that
+// failed, or 0.
+struct StreamCrc {
+  uint32_t crc = 0;
+  int error = 0;
+};
+
+StreamCrc CrcOfRange(JoinedStream* stream, size_t from, size_t to) {
+  StreamCrc result;
+  result.crc = stream->Crc32(from, to);
+  if (stream->Failed()) result.error = errno;
+  return result;
+}
+
+// Each further volume's CRC-32 against its header's.
+struct VolumeCheck {
+  std::string name;
+  size_t start = 0;
+  uint32_t bytes = 0, stored = 0;
 };
 
 bool Damage(Walked* w, size_t offset, const std::string& what) {
@@ -192,33 +218,48 @@ std::string VolumeMismatch(const Walked& w, uint16_t number, const VolumeInput& 
 // Appends the further volumes' payload to joined while each belongs there;
 // the first that does not ends the stream, which the walk then finds cut
 // short.
-void JoinVolumes(const std::vector<VolumeInput>& further, Walked* w, JoinedStream* joined) {
+// Appends volume faults: each volume's CRC-32 that does not match, in
+// order, then mismatch when it is not "".
+std::future<void> CheckVolumeCrcs(Source* s, std::vector<VolumeCheck> checks, std::string mismatch, Walked* w) {
+  return std::async(s->Launch(), [reader = s->stream.Reader(), checks = std::move(checks),
+                                  mismatch = std::move(mismatch), w]() mutable {
+    std::vector<std::string> faults;
+    for (const VolumeCheck& c : checks) {
+      StreamCrc crc = CrcOfRange(&reader, c.start, c.start + c.bytes);
+      if (crc.error)
+        faults.push_back(c.name + ": cannot be read: " + std::strerror(crc.error));
+      else if (crc.crc != c.stored)
+        faults.push_back(c.name + ": offset " + std::to_string(kVolumeCrc) +
+                         ": the volume's CRC-32 does not match: " + Stored(c.stored, crc.crc));
+    }
+    if (!mismatch.empty()) faults.push_back(mismatch);
+    // Volume faults come from here only: the walk's thread leaves them be.
+    w->volumeFaults = std::move(faults);
+  });
+}
+
+// Adds the further volumes to the stream while each belongs there; their
+// CRC-32s are checked by the future returned.
+std::future<void> JoinVolumes(const std::vector<VolumeInput>& further, Source* s, Walked* w) {
   static const VolumeInput kMissing;
+  JoinedStream* joined = &s->stream;
+  std::vector<VolumeCheck> checks;
   for (uint16_t number = 2; number <= w->setVolumes; ++number) {
     size_t i = number - 2u;
     const VolumeInput& in = i < further.size() ? further[i] : kMissing;
     std::string name = in.file.empty() ? "volume " + std::to_string(number) : in.file;
     VolumeHeader h = {};
     std::string fault = VolumeMismatch(*w, number, in, &h);
-    if (!fault.empty()) {
-      w->volumeFaults.push_back(name + ": " + fault);
-      return;
-    }
+    if (!fault.empty()) return CheckVolumeCrcs(s, std::move(checks), name + ": " + fault, w);
     size_t start = joined->size();
     if (in.fd >= 0)
       joined->AddFile(in.fd, kVolumeHeaderSize, h.bytes);
     else
       joined->AddMemory(in.bytes.data() + kVolumeHeaderSize, h.bytes);
-    uint32_t crc = joined->Crc32(start, joined->size());
-    if (joined->Failed()) {
-      w->volumeFaults.push_back(name + ": cannot be read: " + std::strerror(errno));
-      return;
-    }
-    if (crc != h.crc)
-      w->volumeFaults.push_back(name + ": offset " + std::to_string(kVolumeCrc) +
-                                ": the volume's CRC-32 does not match: " + Stored(h.crc, crc));
+    checks.push_back(VolumeCheck{name, start, h.bytes, h.crc});
     w->volumes.push_back(WalkedVolume{name, number, h.disk, start, kVolumeHeaderSize, h.bytes});
   }
+  return CheckVolumeCrcs(s, std::move(checks), "", w);
 }
 
 // The n bytes of the stream at at, or null after the damage "cannot be
@@ -350,7 +391,8 @@ void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFault
 
 // The terminator and the file table where the announced length places them.
 // Fills table with the entries; false when there is no table to check.
-bool CheckTerminator(Source* s, size_t limit, Walked* w, std::vector<uint32_t>* table) {
+bool CheckTerminator(Source* s, size_t limit, std::future<StreamCrc>* payloadCrcOf, Walked* w,
+                     std::vector<uint32_t>* table) {
   size_t p = w->payloadOffset, length = w->announcedLength;
   AnnouncementFault fault =
       CheckAnnouncedLength(w->announcedLength, w->payloadOffset, static_cast<uint32_t>(limit));
@@ -376,9 +418,10 @@ bool CheckTerminator(Source* s, size_t limit, Walked* w, std::vector<uint32_t>* 
     Fault(w, t, "no terminator where the announced length places it");
     return false;
   }
-  uint32_t payloadCrc = s->stream.Crc32(p, t);
-  if (s->stream.Failed()) {
-    Fault(w, p, std::string("cannot be read: ") + std::strerror(errno));
+  StreamCrc crc = payloadCrcOf->get();
+  uint32_t payloadCrc = crc.crc;
+  if (crc.error) {
+    Fault(w, p, std::string("cannot be read: ") + std::strerror(crc.error));
     return false;
   }
   if (payloadCrc != Le32(terminator + kTerminatorPayloadCrc))
@@ -411,12 +454,12 @@ bool CheckTerminator(Source* s, size_t limit, Walked* w, std::vector<uint32_t>* 
 
 // Checks everything the checksum extension carries; each mismatch is one
 // fault, sorted by offset.
-void CheckChecksums(Source* s, size_t limit, Walked* w) {
+void CheckChecksums(Source* s, size_t limit, std::future<StreamCrc>* payloadCrc, Walked* w) {
   if (!w->announced) return;
   std::vector<uint32_t> table;
   // Without a table no file can be checked; the fault that hid the table
   // says so once.
-  bool haveTable = CheckTerminator(s, limit, w, &table);
+  bool haveTable = CheckTerminator(s, limit, payloadCrc, w, &table);
   for (size_t i = 0; i < w->files.size(); ++i) {
     WalkedFile& f = w->files[i];
     f.haveTableCrc = i < table.size();
@@ -451,10 +494,21 @@ void Walk(Source* s, const std::function<void(size_t limit)>& addVolumeOne,
   addVolumeOne(limit);
   // A set is walked as one stream: volume 1's part, then each further
   // volume's payload.
+  std::future<void> volumeCrcs;
   if (w->isSet) {
-    JoinVolumes(further, w, &s->stream);
+    volumeCrcs = JoinVolumes(further, s, w);
     limit = s->stream.size();
   }
+  // The payload's CRC-32, up to where the announced length places the
+  // terminator, when that lies within the stream.
+  std::future<StreamCrc> payloadCrc;
+  size_t t = size_t{w->payloadOffset} + w->announcedLength - kFileRecordSize;
+  if (w->announced &&
+      CheckAnnouncedLength(w->announcedLength, w->payloadOffset, static_cast<uint32_t>(limit)) ==
+          AnnouncementFault::kNone)
+    payloadCrc = std::async(s->Launch(), [reader = s->stream.Reader(), from = size_t{w->payloadOffset}, t]() mutable {
+      return CrcOfRange(&reader, from, t);
+    });
   size_t at = w->payloadOffset + kInstallHeaderSize;
   int kind;
   for (size_t from = at, files = 0; (kind = ReadRecord(s, limit, &at, w)) == 1; from = at) {
@@ -462,7 +516,8 @@ void Walk(Source* s, const std::function<void(size_t limit)>& addVolumeOne,
     files = w->files.size();
   }
   if (progress) progress->Finish();
-  CheckChecksums(s, limit, w);
+  CheckChecksums(s, limit, &payloadCrc, w);
+  if (volumeCrcs.valid()) volumeCrcs.get();
   if (kind < 0) return;
   if (s->fileBytes < w->headerBytes) {
     Damage(w, s->fileBytes, "the file ends inside the MZ header, which runs to " + std::to_string(w->headerBytes));
@@ -627,6 +682,7 @@ bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, 
   s.head = head.data();
   s.headBytes = head.size();
   s.sink = sink;
+  s.parallel = true;
   std::vector<VolumeInput> further = FurtherVolumes(path, head.data(), head.size(), s.fileBytes, volumesDir, true);
   int64_t bytes = static_cast<int64_t>(s.fileBytes);
   for (const VolumeInput& v : further) bytes += static_cast<int64_t>(v.fileBytes);
