@@ -64,35 +64,56 @@ inline RecordKind ClassifyRecord(const FileRecord& record) {
 enum class RecordFault : int16_t {
   kNone,
   kNameWithoutNul,  // no NUL within the 13 bytes of the name
-  kNameNotPlain,    // not a plain file name (IsPlainFileName)
+  kNameNotDos,      // not an upper-case DOS 8.3 name (IsRecordName)
   kNegativeSize,
   kFolderSize,      // a folder record's size is not 1 to 64
   kFolderPath,      // a folder path that breaks the rules (IsValidFolderPath)
 };
 
-// True when name is a plain file name for the current directory: a NUL
-// within its 13 bytes, not empty, not "." or "..", no '\', '/' or ':', and
-// not a DOS device's name (CON, NUL.TXT, com1: IsDosDeviceName), whose data
-// DOS would send to the device.
-inline bool IsPlainFileName(const char* name) {
-  int16_t length = 0, base = -1;
-  while (length < kNameSize && name[length] != '\0') {
-    char c = name[length];
-    if (c == '\\' || c == '/' || c == ':') return false;
-    if (c == '.' && base < 0) base = length;
-    ++length;
-  }
-  if (length == 0 || length == kNameSize) return false;
-  bool dots = name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'));
-  // DOS takes a device's name with any extension for the device.
-  return !dots && !IsDosDeviceName(name, static_cast<uint16_t>(base < 0 ? length : base));
+// True when the 13-byte name field holds a record name as vexapack writes
+// it: a NUL within the field before which stands a DOS 8.3 name in upper
+// case (a base of 1 to 8 characters, optionally a dot and an extension of 1
+// to 3) of letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~, not a DOS
+// device's name (CON, NUL.TXT: IsDosDeviceName), whose data DOS would send
+// to the device. No wildcard, blank, path or byte outside 21h-7Eh; lower
+// case is refused, so that no two names differ only by case.
+inline bool IsRecordName(const char* name) {
+  uint16_t length = 0;
+  while (length < kNameSize && name[length] != '\0') ++length;
+  if (length == kNameSize || length > kDosNameMax) return false;
+  char upper[kDosNameMax + 1];
+  if (CheckDosName(name, length, upper) != kDosNameOk) return false;
+  for (uint16_t i = 0; i < length; ++i)
+    if (upper[i] != name[i]) return false;
+  return true;
+}
+
+// True when name (a record name's field) is one the installer starts as
+// the configuration program: a record name ending in ".EXE" or ".COM".
+inline bool IsProgramName(const char* name) {
+  if (!IsRecordName(name)) return false;
+  uint16_t length = 0;
+  while (name[length] != '\0') ++length;
+  if (length < 5 || name[length - 4] != '.') return false;
+  const char* e = name + length - 3;
+  return (e[0] == 'E' && e[1] == 'X' && e[2] == 'E') || (e[0] == 'C' && e[1] == 'O' && e[2] == 'M');
+}
+
+// True when the first bytes of a program named by IsProgramName can be
+// started: any .COM, an .EXE only with "MZ" or "ZM" (count bytes at head
+// read from its start).
+inline bool IsStartableProgram(const char* name, const uint8_t* head, int16_t count) {
+  uint16_t length = 0;
+  while (name[length] != '\0') ++length;
+  if (name[length - 3] == 'C') return true;
+  return count >= 2 && IsMzSignature(head, true);
 }
 
 // The checks of a file record (not the terminator), before its data is read.
 inline RecordFault CheckFileRecord(const FileRecord& record) {
-  if (!IsPlainFileName(record.name)) {
+  if (!IsRecordName(record.name)) {
     for (int16_t i = 0; i < kNameSize; ++i)
-      if (record.name[i] == '\0') return RecordFault::kNameNotPlain;
+      if (record.name[i] == '\0') return RecordFault::kNameNotDos;
     return RecordFault::kNameWithoutNul;
   }
   return record.size < 0 ? RecordFault::kNegativeSize : RecordFault::kNone;
@@ -114,7 +135,20 @@ enum class AnnouncementFault : int16_t {
   kNone,
   kTooShort,   // L leaves no room for the install header and a terminator
   kPastArea,   // P + L runs past the end of the payload area
+  kDamagedTag, // plain format, but header bytes 80-87 are not all NUL
 };
+
+// In the plain format the install header's bytes 80-87 are NUL after the
+// path's NUL; any other content there (a flipped bit in the "VXC1" tag, for
+// one) is damage. A path whose NUL lies at defaultDir byte 72 or later owns
+// those bytes, and an announcement fills them: both are sound.
+inline AnnouncementFault CheckPlainTail(const uint8_t* header) {
+  uint32_t length;
+  if (!PathLeavesAnnouncement(header) || ReadAnnouncement(header, &length)) return AnnouncementFault::kNone;
+  for (int16_t i = kHeaderAnnouncement; i < kInstallHeaderSize; ++i)
+    if (header[i] != 0) return AnnouncementFault::kDamagedTag;
+  return AnnouncementFault::kNone;
+}
 
 // Whether the announced length L leaves room for the header and a
 // terminator, and the part of the payload that this file holds (L itself,

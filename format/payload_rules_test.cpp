@@ -19,31 +19,76 @@ Bytes NameField(const std::string& name) {
   return field;
 }
 
-TEST(PayloadRules, PlainFileNames) {
+// One rule for a record's name, shared by the installer and the tools: what
+// vexapack build writes, and nothing else.
+TEST(PayloadRules, RecordNames) {
   struct Case {
     Bytes name;
-    bool plain;
+    bool sound;
   } cases[] = {
-      {NameField("README.TXT"), true},  {NameField("A"), true},
-      {NameField("..."), true},         {NameField(""), false},
-      {NameField("."), false},          {NameField(".."), false},
-      {NameField("A\\B"), false},       {NameField("A/B"), false},
-      {NameField("C:A"), false},        {Bytes(13, 'A'), false},
+      {NameField("README.TXT"), true},     {NameField("A"), true},
+      {NameField("A.B"), true},            {NameField("12345678.123"), true},
+      {NameField("!#$%&'()-.@^_"), false}, {NameField("!#$%&'()"), true},
+      {NameField("-@^_`{}~.!#$"), true},
+      {NameField("..."), false},           {NameField(""), false},
+      {NameField("."), false},             {NameField(".."), false},
+      {NameField("A\\B"), false},        {NameField("A/B"), false},
+      {NameField("C:A"), false},           {Bytes(13, 'A'), false},
       {NameField("ABCDEFGH.TXTX"), false},  // 13 characters: no NUL
-      // Device names, whatever the extension and the case.
-      {NameField("CON"), false},        {NameField("NUL.TXT"), false},
-      {NameField("prn.dat"), false},    {NameField("AUX."), false},
-      {NameField("CLOCK$"), false},     {NameField("COM1.EXE"), false},
-      {NameField("com9"), false},       {NameField("LPT1.A.B"), false},
-      {NameField("Lpt9.TXT"), false},
-      {NameField("CONS.TXT"), true},    {NameField("COM10"), true},
-      {NameField("NULL"), true},        {NameField("X.CON"), true},
+      {NameField("A*.TXT"), false},        {NameField("A?.TXT"), false},
+      {NameField(" "), false},             {NameField("A .TXT"), false},
+      {NameField("RAND.BINX"), false},     {NameField("ABCDEFGHI"), false},
+      {NameField("a.txt"), false},         {NameField("Readme.TXT"), false},
+      {NameField("\xE9T\xE9.TXT"), false}, {NameField("A\x7F.TXT"), false},
+      {NameField("A\x01.TXT"), false},    {NameField("A."), false},
+      {NameField("A.B.C"), false},         {NameField("A+B"), false},
+      // Device names, whatever the extension.
+      {NameField("CON"), false},           {NameField("NUL.TXT"), false},
+      {NameField("AUX."), false},          {NameField("CLOCK$"), false},
+      {NameField("COM1.EXE"), false},      {NameField("LPT9.TXT"), false},
+      {NameField("CONS.TXT"), true},       {NameField("COM10"), true},
+      {NameField("NULL"), true},           {NameField("X.CON"), true},
   };
   for (const Case& c : cases) {
     char name[13];
     for (int i = 0; i < 13; ++i) name[i] = static_cast<char>(c.name[i]);
-    EXPECT_EQ(IsPlainFileName(name), c.plain) << std::string(name, 13);
+    EXPECT_EQ(IsRecordName(name), c.sound) << std::string(name, 13);
   }
+}
+
+// A configuration program is an .EXE or a .COM by name; an .EXE starts
+// only with MZ or ZM.
+TEST(PayloadRules, ConfigurationPrograms) {
+  for (const char* name : {"CONFIG.EXE", "SETUP.COM", "A.EXE"}) EXPECT_TRUE(IsProgramName(name)) << name;
+  for (const char* name : {"SETUP.BAT", "CONFIG", "CONFIG.EX", "config.exe", "..\\A.EXE", "EXE", ".EXE", "COM1.COM"})
+    EXPECT_FALSE(IsProgramName(name)) << name;
+  const uint8_t mz[] = {'M', 'Z'}, zm[] = {'Z', 'M'}, text[] = {'@', 'E'};
+  EXPECT_TRUE(IsStartableProgram("A.EXE", mz, 2));
+  EXPECT_TRUE(IsStartableProgram("A.EXE", zm, 2));
+  EXPECT_FALSE(IsStartableProgram("A.EXE", text, 2));
+  EXPECT_FALSE(IsStartableProgram("A.EXE", mz, 1));
+  EXPECT_TRUE(IsStartableProgram("A.COM", text, 2));
+  EXPECT_TRUE(IsStartableProgram("A.COM", text, 0));
+}
+
+// Bytes 80-87 of a plain header are NUL: a damaged tag is damage, a long
+// path or an announcement owns them.
+TEST(PayloadRules, ThePlainHeadersTailIsNul) {
+  Bytes h(kInstallHeaderSize, 0);
+  std::memcpy(&h[kHeaderDefaultDir], "C:\\VEXA", 7);
+  EXPECT_EQ(CheckPlainTail(h.data()), AnnouncementFault::kNone);
+  PutAnnouncement(h.data(), 500);
+  EXPECT_EQ(CheckPlainTail(h.data()), AnnouncementFault::kNone);
+  for (int bit = 0; bit < 64; ++bit) {
+    Bytes flipped = h;
+    flipped[kHeaderAnnouncement + bit / 8] ^= static_cast<uint8_t>(1 << bit % 8);
+    uint32_t length;
+    bool stillAnnounced = ReadAnnouncement(flipped.data(), &length);
+    EXPECT_EQ(CheckPlainTail(flipped.data()) == AnnouncementFault::kDamagedTag, !stillAnnounced) << bit;
+  }
+  Bytes longPath(kInstallHeaderSize, 0);
+  std::memset(&longPath[kHeaderDefaultDir], 'D', kDefaultDirSize - 1);
+  EXPECT_EQ(CheckPlainTail(longPath.data()), AnnouncementFault::kNone);
 }
 
 TEST(PayloadRules, RecordsByTheirSizeAndKind) {
@@ -71,7 +116,7 @@ TEST(PayloadRules, FileAndFolderRecordFaults) {
   std::memset(r.name, 'A', kNameSize);
   EXPECT_EQ(CheckFileRecord(r), RecordFault::kNameWithoutNul);
   std::strcpy(r.name, "..");
-  EXPECT_EQ(CheckFileRecord(r), RecordFault::kNameNotPlain);
+  EXPECT_EQ(CheckFileRecord(r), RecordFault::kNameNotDos);
   EXPECT_EQ(CheckFolderRecord(3, "BIN"), RecordFault::kNone);
   EXPECT_EQ(CheckFolderRecord(1, "\\"), RecordFault::kNone);
   EXPECT_EQ(CheckFolderRecord(0, ""), RecordFault::kFolderSize);

@@ -405,7 +405,7 @@ TEST(Dialogue, FinalScreenStartsTheConfigurationProgramOrNot) {
     SCOPED_TRACE(c.what);
     Session s;
     if (c.haveConfig)
-      s.payload.files.push_back(Session::File("CONFIG.EXE", "#!/bin/sh\necho ran > RAN.TXT\nexit 7\n"));
+      s.payload.files.push_back(Session::File("CONFIG.EXE", "MZ#!/bin/sh\necho ran > RAN.TXT\nexit 7\n"));
     s.Prepare(std::string("ENTER\nENTER\nENTER\n") + c.answer + "\n");
     s.m.config.runHostPrograms = c.hostPrograms;
     EXPECT_EQ(s.Go(), c.exit);
@@ -439,12 +439,45 @@ TEST(Dialogue, AConfigurationProgramNameWithAPathIsNotStarted) {
     s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
     s.m.config.runHostPrograms = true;
     // A program that the name would reach, outside the destination.
-    std::string script = "#!/bin/sh\necho ran > RAN.TXT\nexit 7\n";
+    std::string script = "MZ#!/bin/sh\necho ran > RAN.TXT\nexit 7\n";
     WriteFile(s.m.c + "/RUN.EXE", Bytes(script.begin(), script.end()));
     EXPECT_EQ(s.Go(), 0);
     EXPECT_EQ(s.m.host->end, host::EndKind::kExit);
     EXPECT_FALSE(Exists(s.m.c + "/RAN.TXT"));
     EXPECT_TRUE(Exists(Installed(s, "VEXA/README.TXT")));
+  }
+}
+
+// Only a program is started: a name that ends in .EXE or .COM, and for an
+// .EXE a file that begins with MZ or ZM. DOS would load any other file as a
+// .COM program and run its text.
+TEST(Dialogue, OnlyAProgramIsStartedAsTheConfigurationProgram) {
+  struct Case {
+    const char* name;
+    const char* contents;
+    bool started;
+  } cases[] = {
+      {"SETUP.BAT", "MZ#!/bin/sh\necho ran > RAN.TXT\nexit 7\n", false},
+      {"SETUP", "MZ#!/bin/sh\necho ran > RAN.TXT\nexit 7\n", false},
+      {"CONFIG.EXE", "#!/bin/sh\necho ran > RAN.TXT\nexit 7\n", false},
+      {"CONFIG.EXE", "MZ#!/bin/sh\necho ran > RAN.TXT\nexit 7\n", true},
+      {"SETUP.COM", "#!/bin/sh\necho ran > RAN.TXT\nexit 7\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.contents);
+    Session s;
+    Bytes stub = StubWithTexts();
+    int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
+    ASSERT_GE(block, 0);
+    char* field = reinterpret_cast<char*>(stub.data() + block + offsetof(ProductTexts, configProgram));
+    std::memset(field, 0, kConfigProgramSize);
+    std::memcpy(field, c.name, std::strlen(c.name));
+    s.payload.files.push_back(Session::File(c.name, c.contents));
+    s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
+    s.m.config.runHostPrograms = true;
+    EXPECT_EQ(s.Go(), c.started ? 7 : 0);
+    EXPECT_EQ(s.m.host->end, c.started ? host::EndKind::kProgramStarted : host::EndKind::kExit);
+    EXPECT_EQ(Exists(Installed(s, "VEXA/RAN.TXT")), c.started);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "format/payload_rules.h"
 #include "installer/dialogue.h"
 #include "installer/folder_place.h"
+#include "installer/installed_paths.h"
 #include "installer/product_texts.h"
 #include "payload/payload.h"
 #include "platform/console.h"
@@ -39,6 +40,10 @@ struct RunState {
   bool folderFailed;  // the last folder record failed: its files are only consumed
   int16_t destinationLength;  // the destination's path from the root (CurrentDirLength)
 };
+
+// What the copy phase has installed so far; in the data segment, as it is
+// too large for the stack.
+InstalledPaths installed;
 
 void DrawFrame() {
   char titleBar[kTitleBarColumns + 1];
@@ -108,9 +113,13 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
                                   EnterFolder(path, length, &run->place) != kFolderEntered))
       outcome = kExtractFailed;
     run->folderFailed = outcome != kExtractOk;
+    if (!run->folderFailed) EnterPathFolder(&installed, path, length);
   } else {
     WriteListName(&run->record);
-    outcome = run->folderFailed ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
+    // A second record of a path fails: nothing installed is overwritten by
+    // the installer's own payload.
+    bool skip = run->folderFailed || !RecordInstalledPath(&installed, run->record.name);
+    outcome = skip ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
   }
   // Abandoned at a disk prompt: the teardown follows at once.
   if (run->reader.stopped) return outcome;
@@ -184,16 +193,24 @@ void Teardown(RunState* run) {
   WipeToBlank();
 }
 
-// The block's name, NUL-terminated whatever the block holds. Only a plain
-// file name is started: the program is the product's own, in the
-// destination, and a damaged block must not start a program elsewhere on
-// the machine; any other name is treated as a program that cannot start.
+// The block's name, NUL-terminated whatever the block holds. Only a
+// program's name as the payload's records carry it (.EXE or .COM) is
+// started: the program is the product's own, in the destination, and a
+// damaged block must not start a program elsewhere on the machine. An .EXE
+// starts only with "MZ" or "ZM": DOS would load any other file as a .COM
+// program and run its bytes. Otherwise it is a program that cannot start.
 void RunConfigProgram() {
   char name[kConfigProgramSize + 1];
   int16_t length = FieldLength(gProductTexts.configProgram, kConfigProgramSize);
   for (int16_t i = 0; i < length; ++i) name[i] = gProductTexts.configProgram[i];
   name[length] = '\0';
-  if (IsPlainFileName(name)) RunProgram(name);
+  if (!IsProgramName(name)) return;
+  uint8_t head[2];
+  int16_t file = OpenRead(name);
+  if (file < 0) return;
+  int16_t got = Read(file, head, sizeof head);
+  Close(file);
+  if (IsStartableProgram(name, head, got)) RunProgram(name);
 }
 
 }  // namespace
@@ -214,6 +231,8 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   RunState run;
   run.anyFailed = false;
   run.damaged = false;
+  installed.count = 0;
+  installed.folder = 0;
   bool startConfiguration = false;
   int16_t lookup = OpenPayload(argv[0], &run.reader, &run.header);
   if (lookup == kLookupDamaged) {

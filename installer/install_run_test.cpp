@@ -298,6 +298,22 @@ std::vector<Damage> Damages() {
          m->config.drivers = {"EMMXXXX0"};
        },
        {"  A.DAT [ok]", "  EMMXXXX0.SYS [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {"EMMXXXX0.SYS"}},
+      // Only a name as vexapack writes it is installed, on both engines
+      // alike: no wildcard, blank, lower case or name DOS would cut.
+      {"wildcard", name(1, "B*.DAT"), {"  A.DAT [ok]", "  B*.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"},
+       {"B*.DAT"}},
+      {"question mark", name(1, "B?.DAT"), {"  A.DAT [ok]", "  B?.DAT [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {"B?.DAT"}},
+      {"a blank", name(1, " "), {"  A.DAT [ok]", "    [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {" "}},
+      {"a blank inside", name(1, "B .DAT"), {"  A.DAT [ok]", "  B .DAT [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {"B .DAT", "B.DAT"}},
+      {"long extension", name(1, "B.DATX"), {"  A.DAT [ok]", "  B.DATX [failed]", "  C.DAT [ok]"},
+       {"A.DAT", "C.DAT"}, {"B.DATX", "B.DAT"}},
+      {"lower case", name(1, "b.dat"), {"  A.DAT [ok]", "  b.dat [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"},
+       {"b.dat", "B.DAT"}},
+      // The second record of a path fails; the first stays as installed.
+      {"same path twice", name(2, "A.DAT"), {"  A.DAT [ok]", "  B.DAT [ok]", "  A.DAT [failed]"},
+       {"A.DAT", "B.DAT"}, {"C.DAT"}},
       {"ends inside the terminator", [](pack::Payload*, Machine*) {},
        {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [ok]"}, {"A.DAT", "B.DAT", "C.DAT"}, {}, 10},
       {"ends inside stored data", [](pack::Payload*, Machine*) {},
@@ -335,11 +351,46 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   want.push_back("  Done.");
   EXPECT_EQ(atDone, want) << d.what;
   for (const auto& f : d.present) EXPECT_EQ(ReadFile(Installed(m, f)).size(), 100u) << d.what << " " << f;
+  // Nothing installed is overwritten by the payload's own later records.
+  if (!d.present.empty() && d.present[0] == "A.DAT") {
+    EXPECT_EQ(ReadFile(Installed(m, "A.DAT")), Pattern(100, 1)) << d.what;
+  }
   for (const auto& f : d.absent) EXPECT_FALSE(Exists(Installed(m, f))) << d.what << " " << f;
   EXPECT_EQ(m.host->end, host::EndKind::kExit) << d.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InstallRunDamage, ::testing::Range(0, static_cast<int>(Damages().size())));
+
+// Folder paths are compared as DOS compares them: "sub" is "SUB".
+TEST(InstallRunCopy, ASecondRecordOfAPathInAnotherFolderRecordFails) {
+  pack::Payload p;
+  pack::PayloadFile sub, lower;
+  sub.folder = lower.folder = true;
+  sub.data = Bytes{'S', 'U', 'B'};
+  lower.data = Bytes{'s', 'u', 'b'};
+  p.files = {sub, File("A.DAT", Pattern(100, 1)), lower, File("A.DAT", Pattern(100, 2)), File("B.DAT", Pattern(100, 3))};
+  Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "ENTER\n");
+  EXPECT_EQ(RunMachine(&m), 4);
+  EXPECT_EQ(ReadFile(Installed(m, "SUB/A.DAT")), Pattern(100, 1));
+  EXPECT_EQ(ReadFile(Installed(m, "SUB/B.DAT")), Pattern(100, 3));
+}
+
+// One flipped bit in the "VXC1" tag turns the header into a plain one whose
+// bytes 80-87 are not NUL: damage, found and warned about.
+TEST(InstallRunWarning, ADamagedChecksumTagIsDamage) {
+  pack::Payload p = Files(2);
+  p.checksums = true;
+  Bytes installer = Installer(p);
+  installer[66 + kHeaderAnnouncement] ^= 0x01;  // 'V' becomes 'W'
+  Machine m = MakeMachine(installer, std::string(kToCopy) + "ENTER\n");
+  m.config.screensDir = m.dir + "/screens";
+  EXPECT_EQ(RunMachine(&m), 4);
+  Bytes scr = ReadFile(m.dir + "/screens/0004.scr");
+  ASSERT_EQ(scr.size(), 4004u);
+  std::string row;
+  for (int col = 16; col <= 65; ++col) row += static_cast<char>(scr[((5 + 5 - 1) * 80 + col - 1) * 2]);
+  EXPECT_EQ(row.substr(0, 42), "  The installation file is damaged, so som");
+}
 
 TEST(InstallRunWarning, ShowsTheIncompleteWarningInsteadOfTheFinalScreen) {
   pack::Payload p = Files(2);

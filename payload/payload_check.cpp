@@ -8,6 +8,7 @@ void StartPayloadCheck(PayloadCheck* check, const uint8_t* header) {
   MakeCrc32Table();
   check->length = 0;
   check->announced = ReadAnnouncement(header, &check->length);
+  check->tagDamaged = CheckPlainTail(header) != AnnouncementFault::kNone;
   check->taken = 0;
   check->crc = 0;
 }
@@ -27,6 +28,6 @@ void SumPayloadBytes(PayloadCheck* check, const uint8_t* data, uint16_t count) {
 }
 
 bool TerminatorMatches(const PayloadCheck* check, const uint8_t* terminator) {
-  if (!check->announced) return true;
+  if (!check->announced) return !check->tagDamaged;
   return check->taken + kFileRecordSize == check->length && Le32(terminator + kTerminatorPayloadCrc) == check->crc;
 }

@@ -8,6 +8,7 @@
 
 struct PayloadCheck {
   bool announced;   // the header carries "VXC1" and L
+  bool tagDamaged;  // plain format with header bytes 80-87 not NUL: damage
   uint32_t length;  // L: header up to and including the terminator
   uint32_t taken;   // payload bytes handed out so far
   uint32_t crc;     // their CRC-32
@@ -33,7 +34,8 @@ void SumPayloadBytes(PayloadCheck* check, const uint8_t* data, uint16_t count);
 // Given the terminator's bytes, before they are summed: true when the
 // payload is sound, that is without an announcement, or with one when the
 // terminator ends exactly L bytes from P and holds the CRC-32 of every
-// payload byte before it.
+// payload byte before it. False for a plain payload whose header's bytes
+// 80-87 are damaged, whatever the terminator holds.
 bool TerminatorMatches(const PayloadCheck* check, const uint8_t* terminator);
 
 #endif

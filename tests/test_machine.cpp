@@ -149,11 +149,12 @@ int Run(Machine* m, const std::vector<std::string>& args) {
   std::string error;
   EXPECT_TRUE(m->host->Start(m->config, &error)) << error;
   int code = m->host->RunInstaller(args);
-  // Every run reads its own file once, strictly forward.
+  // Every run reads its own file once, strictly forward; beside it only the
+  // first two bytes of the configuration program, which tell an .EXE.
   std::error_code ec;
   auto size = std::filesystem::file_size(m->installerPath, ec);
   if (!ec) {
-    EXPECT_LE(m->host->files.readOnlyReads.bytes, static_cast<int64_t>(size)) << "own file bytes read twice";
+    EXPECT_LE(m->host->files.readOnlyReads.bytes, static_cast<int64_t>(size) + 2) << "own file bytes read twice";
   }
   for (const host::SeekRecord& s : m->host->files.readOnlySeeks)
     EXPECT_GE(s.target, s.from) << "own file read backwards";

@@ -17,24 +17,30 @@ extern char** environ;
 namespace host {
 namespace {
 
-// True when the file starts like a program the host can run: an ELF
-// executable or a script with "#!".
-bool HostRunnable(const std::string& path) {
+// The bytes to leave out of the file to run it on the host, or -1 when it
+// does not start like a program the host can run: an ELF executable or a
+// script with "#!" (0), or the host's stand-in for a DOS .EXE, "MZ" and a
+// script (2), which the installer takes for an MZ program.
+int HostRunnable(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   char head[4] = {0, 0, 0, 0};
   ssize_t n = read(fd, head, sizeof head);
   close(fd);
-  return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) ||
-         (n >= 2 && head[0] == '#' && head[1] == '!');
+  if ((n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!')) return 0;
+  return n == 4 && std::memcmp(head, "MZ#!", 4) == 0 ? 2 : -1;
 }
 
 // A copy of the file in memory that can be executed whatever the file's
 // mode bits (extracted files carry none). Not close-on-exec, so that a
 // script's interpreter can open it.
-int ExecutableCopy(const std::string& path) {
+int ExecutableCopy(const std::string& path, int skip) {
   int in = open(path.c_str(), O_RDONLY);
   if (in < 0) return -1;
+  if (lseek(in, skip, SEEK_SET) != skip) {
+    close(in);
+    return -1;
+  }
   int out = memfd_create("vexa-program", 0);
   char buf[65536];
   ssize_t n;
@@ -64,8 +70,9 @@ int16_t RunProgram(const char* name) {
     m.refusedProgram = std::string(1, drive) + ":" + dir + (dir == "\\" ? "" : "\\") + leaf;
     return -1;
   }
-  if (!host::HostRunnable(path)) return -1;
-  int image = host::ExecutableCopy(path);
+  int skip = host::HostRunnable(path);
+  if (skip < 0) return -1;
+  int image = host::ExecutableCopy(path, skip);
   if (image < 0) return -1;
   // Past this point the program has taken the installer's place, under
   // the system's break and fault handling.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "format/payload_rules.h"
@@ -277,12 +278,15 @@ TEST_F(DosboxRun, FoldersOfTwoLevelsInstallAlike) {
 }
 
 TEST_F(DosboxRun, ConfigProgramThatCannotStartEndsWithZero) {
-  // None, a directory of that name, and a file too large for a .COM
-  // program without an MZ header.
-  for (int row = 0; row < 3; ++row) {
+  // None, a directory of that name, a file too large for a .COM program
+  // without an MZ header, and a short text under the .EXE name, which DOS
+  // would load as a .COM program and run: the installer starts an .EXE
+  // only when it begins with MZ or ZM.
+  for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
     pack::Payload product = Product();
     if (row == 2) product.files.push_back(File("CONFIG.EXE", Text(70000, 11), true));
+    if (row == 3) product.files.push_back(File("CONFIG.EXE", Text(100, 13), false));
     Scene scene = SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nENTER\n");
     if (row == 1) scene.driveC["VEXA/CONFIG.EXE/KEEP.TXT"] = Text(10, 12);
     Outcome host;
@@ -379,6 +383,36 @@ TEST_F(DosboxRun, DamagedInstallerGivesExitCode4) {
     Outcome dos = Both(SceneOf(installer, "ENTER\nENTER\nENTER\nENTER\n"), &host);
     EXPECT_EQ(dos.code, 4);
     EXPECT_TRUE(AnyCaptureShows(dos, "WARNING !"));
+  }
+}
+
+// One rule for a record's name on both engines: a name that is no
+// upper-case DOS 8.3 name fails (DOS itself would make A*.TXT, or cut
+// RAND.BINX to RAND.BIN), as does a second record of a path, whose first
+// stays installed; a plain header whose bytes 80-87 are not NUL is damage.
+TEST_F(DosboxRun, RecordNamesSecondPathsAndADamagedTagFailAlike) {
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    pack::Payload product;
+    product.checksums = row == 1;
+    if (row == 0) {
+      for (const char* name : {"A.TXT", "A*.TXT", "A .TXT", "RAND.BINX", "b.txt", "A.TXT", "C.TXT"})
+        product.files.push_back(File(name, Text(50, static_cast<uint32_t>(product.files.size())), false));
+    } else {
+      product.files = {File("A.TXT", Text(50, 1), false), File("C.TXT", Text(50, 2), true)};
+    }
+    Bytes installer = InstallerOf(product);
+    if (row == 1) installer[28 + kHeaderAnnouncement] ^= 0x01;  // "VXC1" becomes "WXC1"
+    Outcome host;
+    Outcome dos = Both(SceneOf(installer, "ENTER\nENTER\nENTER\nENTER\n"), &host);
+    EXPECT_EQ(dos.code, 4);
+    EXPECT_TRUE(AnyCaptureShows(dos, "WARNING !"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dos.c + "/VEXA"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "C.TXT"}));
+    EXPECT_EQ(testing_support::ReadFile(dos.c + "/VEXA/A.TXT"), product.files[0].data);
   }
 }
 

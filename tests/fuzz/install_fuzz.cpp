@@ -6,7 +6,10 @@
 // memory, and creates no file under a device's name (DOS's own or a loaded
 // driver's). Any drive may be the destination (the installer's own A: too).
 // With checksums announced, a run that ends with 0 read a payload whose
-// CRC-32 is the one its terminator holds, at the announced length.
+// CRC-32 is the one its terminator holds, at the announced length. Every
+// file installed has a record name (an upper-case DOS 8.3 name); a plain
+// header with a damaged tail never installs with 0; only a program (.EXE
+// with MZ or ZM, or .COM) is started as the configuration program.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -68,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char drive = machine.drives.CurrentLetter();
   std::string destination = machine.drives.HostPath(std::string(1, drive) + ":" + machine.drives.CurrentDirectory(drive));
   if (destination.empty() || destination.back() != '/') destination += "/";
+  bool written = false;
   for (const auto& [path, state] : fuzz::Files(f.root)) {
     auto old = before.find(path);
     if (old != before.end() && old->second == state) continue;
@@ -77,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char& c : base) c = UpperCase(c);
     fuzz::Check(!IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) && base != fuzz::kFuzzDriver,
                 "no file takes a device's name");
+    std::string leaf = path.substr(path.rfind('/') + 1);
+    char field[kNameSize] = {0};
+    for (size_t i = 0; i < leaf.size() && i < kNameSize; ++i) field[i] = UpperCase(leaf[i]);
+    fuzz::Check(leaf.size() < kNameSize && IsRecordName(field), "every file installed has a record name");
+    written = true;
   }
   // Folders: the destination and its parents, made by its preparation, and
   // the folders of folder records below it.
@@ -88,6 +97,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool announced;
   bool matches = ChecksumsMatch(data, size, &announced);
   if (code == 0 && announced) fuzz::Check(matches, "a damaged payload with checksums never ends with 0");
+  // A plain header whose bytes 80-87 are not NUL is damage: the run that
+  // installs from it ends with 4.
+  MzLayout mz;
+  if (FindPayload(data, static_cast<uint32_t>(size), &mz) == PayloadFault::kNone &&
+      CheckPlainTail(data + mz.payloadOffset) != AnnouncementFault::kNone && written)
+    fuzz::Check(code != 0, "a damaged announcement never ends with 0");
+  // The configuration program refused on the host was one the installer
+  // may start: a program's name, an .EXE with MZ or ZM.
+  if (!machine.refusedProgram.empty()) {
+    std::string leaf = machine.refusedProgram.substr(machine.refusedProgram.rfind('\\') + 1);
+    std::ifstream program(machine.drives.HostPath(machine.refusedProgram), std::ios::binary);
+    uint8_t head[2] = {0, 0};
+    program.read(reinterpret_cast<char*>(head), 2);
+    fuzz::Check(IsProgramName(leaf.c_str()) &&
+                    IsStartableProgram(leaf.c_str(), head, static_cast<int16_t>(program.gcount())),
+                "only a program is started");
+  }
   for (const host::SeekRecord& s : machine.files.readOnlySeeks)
     fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "own file read strictly forward");
   return 0;

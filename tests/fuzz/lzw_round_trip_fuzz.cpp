@@ -1,7 +1,9 @@
-// The encoder and the decoder on arbitrary chunks: every chunk of up to
-// 16,384 bytes comes back exactly from its block, at both efforts, and the
-// block is read to its last byte and no further; the tight block is never
-// larger than the greedy one.
+// The encoder and the decoder on arbitrary chunks: every chunk comes back
+// exactly from its block, with both parsers (the tight one's lookahead and
+// the greedy one), and the block is read to its last byte and no further;
+// the tight block is never larger than the greedy one. Chunks are kept
+// small (at most kChunkMax bytes), where the tight parser is fast enough for
+// millions of runs; the decode target covers blocks of any length.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,29 +15,31 @@
 
 namespace {
 
-// One effort's block of the chunk through the decoder.
-void RoundTrip(const uint8_t* data, size_t size, pack::LzwEffort effort) {
+enum { kChunkMax = 1024 };
+
+// One parser's block of the chunk through the decoder; returns the block's
+// length.
+size_t RoundTrip(const uint8_t* data, size_t size, pack::LzwEffort effort) {
   std::vector<uint8_t> block = pack::LzwEncodeBlock(data, size, effort);
   size_t length = block.size();
   // A marker where the next record would begin.
   block.insert(block.end(), {'N', 'E', 'X', 'T'});
-  static std::vector<uint8_t> dest(16384);
+  static std::vector<uint8_t> dest(kChunkMax);
   uint32_t used = 0;
   int16_t result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), dest.data(),
                                  static_cast<uint16_t>(size), &used);
   fuzz::Check(result == kLzwDone, "an encoded block decodes");
   fuzz::Check(std::memcmp(dest.data(), data, size) == 0, "to the same bytes");
   fuzz::Check(used == length, "using the block and nothing behind it");
+  return length;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || size > 16384) return 0;
-  RoundTrip(data, size, pack::LzwEffort::kTight);
-  RoundTrip(data, size, pack::LzwEffort::kFast);
-  size_t tight = pack::LzwEncodeBlock(data, size).size();
-  size_t fast = pack::LzwEncodeBlock(data, size, pack::LzwEffort::kFast).size();
+  if (size == 0 || size > kChunkMax) return 0;
+  size_t tight = RoundTrip(data, size, pack::LzwEffort::kTight);
+  size_t fast = RoundTrip(data, size, pack::LzwEffort::kFast);
   fuzz::Check(tight <= fast, "the tight block is never larger than the greedy one");
   return 0;
 }

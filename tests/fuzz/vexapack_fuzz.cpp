@@ -1,13 +1,17 @@
 // vexapack verify and list on arbitrary installer files. What must hold:
 // both answer 0 or 1 and agree; a damage is named at an offset inside the
-// file, and so is every checksum fault; a sound installer's files come out
-// whole, in order, before its terminator, and with checksums each matches
-// its CRC-32 and the file table lies behind the terminator.
+// file, and so is every other fault; a plain installer has faults only
+// beside a damage, for a refused record (a name that is no record name, a
+// second record of a path) or for its header's damaged tail; a sound installer's files come out
+// whole, in order, before its terminator, each with a record name and a
+// path of its own, and with checksums each matches its CRC-32 and the file
+// table lies behind the terminator.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 
+#include "format/payload_rules.h"
 #include "tests/fuzz/fuzz_machine.h"
 #include "tools/vexapack/list_installer.h"
 #include "tools/vexapack/payload_walk.h"
@@ -27,8 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(listed == verified, "list and verify agree");
   vexapack::Walked walked = vexapack::WalkInstaller(vexapack::Bytes(data, data + size));
   fuzz::Check(!walked.Sound() == (verified == 1), "the walk and verify agree");
+  bool refused = false;
+  for (const vexapack::WalkedFile& file : walked.files) refused = refused || file.refused;
+  bool tail = false;
+  MzLayout mz;
+  if (FindPayload(data, static_cast<uint32_t>(size), &mz) == PayloadFault::kNone)
+    tail = CheckPlainTail(data + mz.payloadOffset) != AnnouncementFault::kNone;
   for (const vexapack::ChecksumFault& fault : walked.checksumFaults) {
-    fuzz::Check(walked.announced, "checksum faults only with checksums");
+    fuzz::Check(walked.announced || refused || tail || walked.damaged,
+                "faults of a plain installer only for its records or tail");
     fuzz::Check(fault.offset <= size && !fault.what.empty(), "checksum fault named inside the file");
   }
   if (!walked.Sound()) {
@@ -44,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(file.recordOffset >= previous, "files in order");
     fuzz::Check(file.contents.size() == static_cast<size_t>(file.size), "files whole");
     fuzz::Check(!walked.announced || file.verified, "files match their CRC-32");
+    fuzz::Check(!file.refused && IsRecordName(reinterpret_cast<const char*>(file.nameField.data())),
+                "files of a sound installer have record names");
     previous = file.dataOffset + file.dataBytes;
   }
   fuzz::Check(walked.terminatorOffset >= previous && walked.terminatorOffset + 22 <= size,

@@ -18,6 +18,11 @@ inline std::string Grouped(uintmax_t n) {
   return out;
 }
 
+// "1 file", "2 files": n and the noun, plural unless n is 1.
+inline std::string Counted(uintmax_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 }  // namespace grouped_number
 
 #endif

@@ -68,8 +68,11 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   }
   std::string stubPath;
   pack::Bytes stub;
-  if (!LoadStub(options.stub, &stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error))
+  if (!LoadStub(options.stub, &stubPath, &stub, error) || !FillProductTexts(options.texts, stubPath, &stub, error) ||
+      !CheckConfigProgramFile(stub, tree, error))
     return false;
+  std::string noProgram = ConfigProgramWarning(tree, stub);
+  if (!noProgram.empty()) std::fprintf(stderr, "vexapack: warning: %s\n", noProgram.c_str());
   // A dry run may have no output to name in its faults.
   const std::string named = options.output.empty() ? "vexapack" : options.output;
   if (CutsIntoVolumes(options)) return BuildVolumeSet(options, tree, payload, stub, sink, layout, named, error, report);

@@ -45,6 +45,7 @@ std::vector<FolderName> DosNamesOfFolder(const std::vector<std::string>& hostNam
       pending.push_back(i);
     } else if (holder.count(dosName)) {
       names[i].why = "has the same DOS name " + dosName + " as " + hostNames[holder[dosName]];
+      names[i].sameAs = static_cast<int>(holder[dosName]);
       pending.push_back(i);
     } else {
       holder[dosName] = i;

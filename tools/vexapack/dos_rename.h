@@ -14,6 +14,7 @@ struct FolderName {
   std::string dosName;  // empty when the entry has none (see why)
   std::string why;      // the fault, when dosName is empty
   bool renamed = false;
+  int sameAs = -1;      // the entry whose DOS name it would have taken
 };
 
 // The DOS names of the entries hostNames of one folder (files and

@@ -83,6 +83,7 @@ class ChosenWriter : public FileSink {
 std::vector<const WalkedFile*> Chosen(const std::string& path, const Walked& w, std::FILE* err) {
   std::vector<const WalkedFile*> chosen;
   for (const WalkedFile& f : w.files) {
+    if (f.refused) continue;  // named among the faults
     if (!w.announced || f.verified)
       chosen.push_back(&f);
     else
@@ -123,8 +124,9 @@ std::vector<std::string> UnsafeNames(const Walked& w) {
   std::vector<std::string> names;
   for (const WalkedFolder& folder : w.folders)
     if (!shown_text::ShowsAsItIs(folder.path)) names.push_back(folder.path + "\\");
+  // A file whose name is no record name is refused among the walk's faults.
   for (const WalkedFile& f : w.files)
-    if (!shown_text::ShowsAsItIs(DosPathOf(f))) names.push_back(DosPathOf(f));
+    if (!f.refused && !shown_text::ShowsAsItIs(DosPathOf(f))) names.push_back(DosPathOf(f));
   return names;
 }
 

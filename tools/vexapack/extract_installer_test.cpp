@@ -110,9 +110,29 @@ TEST(ExtractInstaller, WritesNothingFromADamagedInstaller) {
   std::filesystem::create_directories(dir + "/out");
   Result r = Vexapack({"extract", dir + "/INSTALL.EXE", "-C", dir + "/out"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("the name \"..\\EVIL.TXT\" is not a plain file name; nothing extracted"), std::string::npos)
+  EXPECT_NE(r.err.find("the name \"..\\EVIL.TXT\" is not an upper-case DOS 8.3 name; the installer fails it; nothing extracted"), std::string::npos)
       << r.err;
   EXPECT_TRUE(testing_support::Names(dir + "/out").empty());
+}
+
+// With --keep-going the files the installer fails are left out: a name that
+// is no record name, the second record of a path. The rest comes out.
+TEST(ExtractInstaller, KeepGoingSkipsWhatTheInstallerFails) {
+  pack::Payload p;
+  for (const char* name : {"GOOD.TXT", "a.txt", "GOOD.TXT", "OTHER.TXT"}) {
+    pack::PayloadFile f;
+    f.name = name;
+    f.data = testing_support::Text(100, static_cast<uint32_t>(p.files.size()));
+    p.files.push_back(f);
+  }
+  std::string dir = testing_support::ScratchDir();
+  testing_support::WriteFile(dir + "/INSTALL.EXE", testing_support::Installer(p));
+  Result r = Vexapack({"extract", "--keep-going", dir + "/INSTALL.EXE", "-C", dir + "/out"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the name \"a.txt\" is not an upper-case DOS 8.3 name"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("GOOD.TXT has the path of an earlier record"), std::string::npos) << r.err;
+  EXPECT_EQ(testing_support::Names(dir + "/out"), (std::vector<std::string>{"GOOD.TXT", "OTHER.TXT"}));
+  EXPECT_EQ(testing_support::ReadFile(dir + "/out/GOOD.TXT"), p.files[0].data);
 }
 
 }  // namespace
@@ -200,10 +220,16 @@ TEST_F(UnsafeNames, ToolsShowThemEscapedAndExtractRefusesThem) {
 
   Result refused = Vexapack({"extract", installer, "-C", dir + "/out"});
   EXPECT_EQ(refused.code, 1);
-  EXPECT_EQ(refused.err, installer + ": the name \"\\x1B[2JA.TXT\" holds a control code or a byte that is no text; "
-                                     "nothing extracted\n" +
-                             installer + ": the name \"\\xFF.TXT\" holds a control code or a byte that is no text; "
-                                         "nothing extracted\n");
+  // No record name (the one rule the installer follows too): named escaped
+  // among the faults, and nothing is extracted.
+  EXPECT_NE(refused.err.find(": the name \"\\x1B[2JA.TXT\" is not an upper-case DOS 8.3 name; the installer fails it\n"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find(": the name \"\\xFF.TXT\" is not an upper-case DOS 8.3 name; the installer fails it; "
+                             "nothing extracted\n"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find('\x1B'), std::string::npos);
   EXPECT_FALSE(testing_support::Exists(dir + "/out/GOOD.TXT"));
 
   Result kept = Vexapack({"extract", "--keep-going", installer, "-C", dir + "/kept"});

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -11,7 +12,9 @@
 #include <fstream>
 #include <map>
 
+#include "format/dos_name.h"
 #include "format/little_endian.h"
+#include "host_common/utf8.h"
 #include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
 #include "tools/common/grouped_number.h"
@@ -54,15 +57,38 @@ struct Geometry {
 
 std::string Fault(const std::string& file, const std::string& what) { return file + ": " + what; }
 
-// A volume label: 1 to 11 printable ASCII characters, none of those DOS
-// keeps out of labels; upper-cased.
-bool VolumeLabel(const std::string& text, std::string* label) {
-  if (text.empty() || text.size() > 11) return false;
+// The characters of a volume label besides letters and digits: those of
+// DOS names that its LABEL command also takes, and the blank.
+const char kLabelPunctuation[] = " !#$%-@_`{}~";
+
+// A volume label as DOS's LABEL makes it: 1 to 11 letters, digits, blanks
+// and kLabelPunctuation, upper-cased, trailing blanks dropped, not
+// beginning with a blank and not a device's name. False with the reason.
+bool VolumeLabel(const std::string& text, std::string* label, std::string* why) {
+  std::string trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
+  if (trimmed.empty() || trimmed.size() > 11) {
+    *why = "a volume label is 1 to 11 characters, not counting blanks at its end";
+    return false;
+  }
+  if (trimmed[0] == ' ') {
+    *why = "a volume label does not begin with a blank";
+    return false;
+  }
   label->clear();
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7F || std::strchr("*?/\\|.,;:+=<>[]\"", c)) return false;
-    *label += static_cast<char>(u >= 'a' && u <= 'z' ? u - 32 : u);
+  for (size_t at = 0; at < trimmed.size(); ++at) {
+    unsigned char u = static_cast<unsigned char>(trimmed[at]);
+    bool allowed = u < 0x80 && (std::isalnum(u) || (u >= 0x20 && std::strchr(kLabelPunctuation, u)));
+    if (!allowed) {
+      size_t n = host::Utf8Length(trimmed, at);
+      *why = "the character '" + trimmed.substr(at, n > 1 ? n : 1) + "' is not in a volume label (letters, digits, "
+             "blanks and " + std::string(kLabelPunctuation + 1) + ")";
+      return false;
+    }
+    *label += static_cast<char>(std::toupper(u));
+  }
+  if (IsDosDeviceName(label->c_str(), static_cast<uint16_t>(label->size()))) {
+    *why = *label + " is the name of a DOS device";
+    return false;
   }
   return true;
 }
@@ -292,9 +318,9 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
     *error = "--format " + std::to_string(options.formatKb) + ": expected 360, 720, 1200, 1440 or 2880";
     return false;
   }
-  std::string label;
-  if (!options.label.empty() && !VolumeLabel(options.label, &label)) {
-    *error = "--label " + options.label + ": a volume label is 1 to 11 ASCII characters, none of *?/\\|.,;:+=<>[]\"";
+  std::string label, why;
+  if ((options.labelGiven || !options.label.empty()) && !VolumeLabel(options.label, &label, &why)) {
+    *error = "--label " + options.label + ": " + why;
     return false;
   }
   std::vector<uint8_t> installer;

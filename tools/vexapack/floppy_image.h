@@ -12,7 +12,8 @@ namespace vexapack {
 struct ImageOptions {
   std::string output;
   int formatKb = 1440;             // one of 360, 720, 1200, 1440, 2880
-  std::string label;               // volume label; none when empty
+  std::string label;               // volume label
+  bool labelGiven = false;         // false: the disk has none
   std::string installer;           // an installer file (MZ with a payload)
   std::vector<std::string> files;  // more files for the root directory
   bool progress = false;           // a progress line on stderr (the caller asks progress::Wanted)

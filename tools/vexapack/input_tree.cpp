@@ -152,8 +152,13 @@ struct Namer {
     for (size_t i = 0; i < children.size(); ++i) {
       const Node* n = children[i];
       if (names[i].dosName.empty()) {
-        // Without renaming, every name at fault is one --rename would give a short name.
-        faults->push_back(n->hostPath + ": " + names[i].why + "; --rename gives it a short name");
+        // Without renaming, every name at fault is one --rename would give a
+        // short name. A collision names both host files.
+        size_t other = static_cast<size_t>(names[i].sameAs);
+        std::string why = names[i].sameAs < 0 ? names[i].why
+                                              : "has the same DOS name " + names[other].dosName + " as " +
+                                                    children[other]->hostPath;
+        faults->push_back(n->hostPath + ": " + why + "; --rename gives it a short name");
         continue;
       }
       std::vector<std::string> path = dosPath;

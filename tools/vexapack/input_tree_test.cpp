@@ -68,8 +68,8 @@ TEST_F(NamesTest, EveryBadNameIsReportedAtOnce) {
   EXPECT_EQ(lines[1].rfind(dir + "/p/long file name.txt: not a DOS 8.3 name", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2].rfind(dir + "/p/notes.markdown: not a DOS 8.3 name", 0), 0u) << lines[2];
   // A user who does not know --rename learns of it.
-  EXPECT_EQ(lines[3], dir + "/q/readme.txt: has the same DOS name README.TXT as README.TXT; --rename gives it a "
-                            "short name");
+  EXPECT_EQ(lines[3], dir + "/q/readme.txt: has the same DOS name README.TXT as " + dir +
+                            "/p/README.TXT; --rename gives it a short name");
   EXPECT_TRUE(testing_support::Names(out).empty());
 }
 

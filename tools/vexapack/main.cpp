@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   imageCmd->add_option("-o,--output", image.output, "The disk image to write")->required();
   imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880")
       ->check(CLI::IsMember(vexapack::FloppyFormats()))->capture_default_str();
-  imageCmd->add_option("--label", image.label, "Volume label (up to 11 characters)");
+  CLI::Option* labelOpt = imageCmd->add_option("--label", image.label, "Volume label (1 to 11 characters)");
   bool imageQuiet = false;
   imageCmd->add_flag("-q,--quiet", imageQuiet, "No progress line on the terminal");
   imageCmd->add_option("installer", image.installer, "The installer file")->required();
@@ -211,7 +211,10 @@ int main(int argc, char** argv) {
   }
   std::string error;
   image.progress = progress::Wanted(stderr, imageQuiet);
-  if (*imageCmd) return Report(vexapack::MakeFloppyImage(image, &error), error);
+  if (*imageCmd) {
+    image.labelGiven = labelOpt->count() > 0;
+    return Report(vexapack::MakeFloppyImage(image, &error), error);
+  }
   if (*webCmd) return Report(vexapack::MakeWebPage(web, stdout, &error), error);
   if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr, volumesDir);
   if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr, volumesDir, verifyQuiet);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -16,10 +17,12 @@
 #include "payload/payload.h"
 #include "format/payload_format.h"
 #include "format/payload_rules.h"
+#include "format/upper_case.h"
 #include "payload/lzw_decoder.h"
 #include "format/volume_format.h"
 #include "tools/common/shown_text.h"
 #include "tools/common/whole_file.h"
+#include "tools/common/grouped_number.h"
 #include "tools/vexapack/joined_stream.h"
 
 namespace vexapack {
@@ -87,6 +90,8 @@ std::string Stored(uint32_t stored, uint32_t computed) {
   return "stored " + Hex(stored, 8) + ", computed " + Hex(computed, 8);
 }
 
+void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFaults.push_back({offset, what}); }
+
 // What a fault of the format's rules means, in the words of the walk's
 // damage lines; limit is where the payload area ends.
 std::string PayloadFaultText(PayloadFault fault, size_t limit, const Walked& w) {
@@ -108,7 +113,7 @@ std::string RecordFaultText(RecordFault fault, const std::string& name, int32_t 
   switch (fault) {
     case RecordFault::kNone: break;
     case RecordFault::kNameWithoutNul: return "the name has no NUL within its 13 bytes";
-    case RecordFault::kNameNotPlain: return "the name \"" + name + "\" is not a plain file name";
+    case RecordFault::kNameNotDos: return "the name \"" + name + "\" is not an upper-case DOS 8.3 name";
     case RecordFault::kNegativeSize: return "the size of " + name + " is negative";
     case RecordFault::kFolderSize: return "the folder record's size " + std::to_string(size) + " is not 1 to 64";
     case RecordFault::kFolderPath:
@@ -164,6 +169,9 @@ bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t
     return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
   w->defaultDir.assign(dir, nul);
   w->announced = ReadAnnouncement(p + at, &w->announcedLength);
+  if (CheckPlainTail(p + at) != AnnouncementFault::kNone)
+    Fault(w, at + kHeaderAnnouncement,
+          "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL");
   VolumeSet set;
   if (w->announced && ReadSetAnnouncement(p + at, &set)) {
     if (!SetIsPlausible(set))
@@ -354,9 +362,13 @@ int ReadRecord(Source* s, size_t limit, size_t* at, Walked* w) {
   const uint8_t* nul = std::find(name, name + kNameSize, 0);
   f.name.assign(name, nul);
   RecordFault fault = CheckFileRecord(record);
-  if (fault != RecordFault::kNone)
-    return Damage(w, fault == RecordFault::kNegativeSize ? *at : *at + kRecordName,
-                  RecordFaultText(fault, f.name, f.size, "")), -1;
+  if (fault == RecordFault::kNegativeSize) return Damage(w, *at, RecordFaultText(fault, f.name, f.size, "")), -1;
+  // A name the installer refuses: it reads the data past, and so does the
+  // walk.
+  if (fault != RecordFault::kNone) {
+    f.refused = true;
+    Fault(w, *at + kRecordName, RecordFaultText(fault, f.name, f.size, "") + "; the installer fails it");
+  }
   size_t end = 0;
   size_t index = w->files.size();
   if (s->sink) s->sink->Begin(index, f);
@@ -387,7 +399,6 @@ int ReadRecord(Source* s, size_t limit, size_t* at, Walked* w) {
   return 1;
 }
 
-void Fault(Walked* w, size_t offset, const std::string& what) { w->checksumFaults.push_back({offset, what}); }
 
 // The terminator and the file table where the announced length places them.
 // Fills table with the entries; false when there is no table to check.
@@ -474,13 +485,28 @@ void CheckChecksums(Source* s, size_t limit, std::future<StreamCrc>* payloadCrc,
   bool reachedEnd = !w->damaged && w->terminatorOffset + kFileRecordSize == w->payloadOffset + w->announcedLength;
   if (w->files.size() < table.size() && !reachedEnd)
     Fault(w, w->damaged ? w->damageOffset : w->terminatorOffset,
-          std::to_string(table.size() - w->files.size()) + " of the " + std::to_string(table.size()) +
-              " files in the file table were not reached");
+          std::to_string(table.size() - w->files.size()) + " of the " + grouped_number::Counted(table.size(), "file") +
+              " in the file table " + (table.size() - w->files.size() == 1 ? "was" : "were") + " not reached");
   std::stable_sort(w->checksumFaults.begin(), w->checksumFaults.end(),
                    [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
 }
 
 }  // namespace
+
+// A second record of a path already installed: the installer fails it and
+// keeps the first. DOS paths do not tell case apart.
+void FindDuplicates(Walked* w) {
+  std::set<std::string> seen;
+  for (WalkedFile& f : w->files) {
+    if (f.refused) continue;
+    std::string path = DosPathOf(f);
+    for (char& c : path) c = UpperCase(c);
+    if (seen.insert(path).second) continue;
+    f.refused = true;
+    Fault(w, f.recordOffset, DosPathOf(f) + " has the path of an earlier record; the installer fails it");
+  }
+}
+
 
 namespace {
 
@@ -516,7 +542,10 @@ void Walk(Source* s, const std::function<void(size_t limit)>& addVolumeOne,
     files = w->files.size();
   }
   if (progress) progress->Finish();
+  FindDuplicates(w);
   CheckChecksums(s, limit, &payloadCrc, w);
+  std::stable_sort(w->checksumFaults.begin(), w->checksumFaults.end(),
+                   [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
   if (volumeCrcs.valid()) volumeCrcs.get();
   if (kind < 0) return;
   if (s->fileBytes < w->headerBytes) {

@@ -29,6 +29,9 @@ struct WalkedFile {
   uint16_t time = 0, date = 0;
   Bytes contents;           // the file as the installer would write it, when the walk keeps it
   uint32_t crc = 0;         // CRC-32 of the file as the installer would write it
+  // The installer fails it: its name is no record name (IsRecordName), or
+  // an earlier record has its path.
+  bool refused = false;
   // With checksums: the file's entry in the file table, when it has one,
   // and whether contents match it.
   bool haveTableCrc = false;
@@ -109,7 +112,11 @@ struct Walked {
   uint32_t announcedLength = 0;           // L
   size_t tableOffset = 0;                 // P + L
   uint16_t tableCount = 0;                // the terminator's count of file records
-  std::vector<ChecksumFault> checksumFaults;  // sorted by offset
+  // The faults found beside the first damage, each where it lies, sorted
+  // by offset: with checksums every mismatch; always a name that is no
+  // record name, a second record of the same path, a plain header whose
+  // bytes 80-87 are not NUL.
+  std::vector<ChecksumFault> checksumFaults;
   // A volume set: volume 1 announces it; volumes lists every volume read
   // (volume 1 first), volumeFaults the volumes missing, wrong or damaged,
   // each "FILE: what".

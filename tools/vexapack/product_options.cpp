@@ -1,8 +1,12 @@
 #include "tools/vexapack/product_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <map>
 
+#include "format/payload_rules.h"
 #include "host_common/cp437.h"
 #include "host_common/utf8.h"
 #include "tools/common/whole_file.h"
@@ -42,26 +46,34 @@ void SetField(char* field, size_t size, const std::string& text) {
   std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
 }
 
+// The separator that joins the maker's notice to the title bar's
+// "PRODUCT Installation", as the stub's own notice begins.
+const char kMakerSeparator[] = ", ";
+
 // One text option into its field of size bytes (at most size - 1
-// characters).
+// characters), after prefix when that is given; a text of blanks only is
+// empty.
 bool TextOption(const char* option, const std::string& value, size_t size, bool mayBeEmpty, char* field,
-                std::string* error) {
+                std::string* error, const std::string& prefix = "") {
   std::string text, why;
   std::string named = std::string(option) + " '" + value + "': ";
   if (!ToCp437(value, &text, &why)) {
     *error = named + why;
     return false;
   }
+  if (text.find_first_not_of(' ') == std::string::npos) text.clear();
   if (text.empty() && !mayBeEmpty) {
     *error = named + "must not be empty";
     return false;
   }
-  if (text.size() > size - 1) {
+  size_t added = text.empty() ? 0 : prefix.size();
+  if (text.size() + added > size - 1) {
     *error = named + "is " + std::to_string(text.size()) + " characters; it holds at most " +
-             std::to_string(size - 1);
+             std::to_string(size - 1 - added) +
+             (added ? " (the '" + prefix + "' that joins it to the title takes " + std::to_string(added) + ")" : "");
     return false;
   }
-  SetField(field, size, text);
+  SetField(field, size, text.empty() ? text : prefix + text);
   return true;
 }
 
@@ -75,6 +87,8 @@ bool NoticeOption(const std::string& path, ProductTexts* texts, std::string* err
     *error = "--notice " + unread;
     return false;
   }
+  // A byte order mark is no character of the notice.
+  if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) all.erase(0, 3);
   std::vector<std::string> lines;
   for (size_t at = 0; at < all.size();) {
     size_t end = all.find('\n', at);
@@ -85,6 +99,11 @@ bool NoticeOption(const std::string& path, ProductTexts* texts, std::string* err
   }
   if (lines.empty() || lines.size() > kNoticeLines) {
     *error = named + "has " + std::to_string(lines.size()) + " lines; a notice has 1 to 4";
+    return false;
+  }
+  if (std::all_of(lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find_first_not_of(" \t") == std::string::npos; })) {
+    *error = named + "has only blank lines; a notice has 1 to 4 lines of text";
     return false;
   }
   std::memset(texts->notice, 0, sizeof texts->notice);
@@ -107,10 +126,16 @@ bool NoticeOption(const std::string& path, ProductTexts* texts, std::string* err
 
 bool ConfigProgramOption(const std::string& value, ProductTexts* texts, std::string* error) {
   std::string name, why;
-  if (value == "none") {
+  std::string lower;
+  for (char c : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "none") {
     name.clear();
   } else if (!DosFileName(value, &name, &why)) {
     *error = "--config-program '" + value + "': " + why + "; or none";
+    return false;
+  } else if (!IsProgramName(name.c_str())) {
+    // DOS would load any other file as a .COM program and run its bytes.
+    *error = "--config-program '" + value + "': not a program's name: it must end in .EXE or .COM; or none";
     return false;
   }
   SetField(texts->configProgram, kConfigProgramSize, name);
@@ -151,8 +176,17 @@ bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
   for (int16_t kind : {kSentenceWelcome, kSentenceNotice, kSentenceDirectory, kSentenceInstalled, kSentenceStart}) {
     std::string word = CutWord(texts, kind);
     if (word.empty() || (kind == kSentenceNotice && texts.noticeLines != 0)) continue;
-    *why = "--product: the word '" + ToUtf8(word.c_str(), static_cast<int16_t>(word.size())) + "' is " +
-           std::to_string(word.size()) + " characters; a line of the window holds at most 47";
+    // The sentence may put a full stop or a comma right behind the name's
+    // word: the count is of what the user typed, and the message says so.
+    std::string typed = word, product(texts.product, static_cast<size_t>(FieldLength(texts.product, kProductNameSize)));
+    bool punctuated = word.size() > 1 && (word.back() == '.' || word.back() == ',') &&
+                      product.find(word) == std::string::npos &&
+                      product.find(word.substr(0, word.size() - 1)) != std::string::npos;
+    if (punctuated) typed.pop_back();
+    *why = "--product: the word '" + ToUtf8(typed.c_str(), static_cast<int16_t>(typed.size())) + "' is " +
+           std::to_string(typed.size()) + " characters" +
+           (punctuated ? std::string(", and the sentence puts '") + word.back() + "' behind it" : std::string()) +
+           "; a line of the window holds at most 47";
     return false;
   }
   int16_t welcome = SentenceLines(texts, kSentenceWelcome);
@@ -191,11 +225,34 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
   if (options.version &&
       !TextOption("--product-version", *options.version, kProductVersionSize, true, texts.version, error))
     return false;
-  if (options.maker && !TextOption("--maker", *options.maker, kMakerSize, true, texts.maker, error)) return false;
+  if (options.maker && !TextOption("--maker", *options.maker, kMakerSize, true, texts.maker, error,
+                                   options.maker->compare(0, 1, ",") == 0 ? "" : kMakerSeparator))
+    return false;
   if (options.noticeFile && !NoticeOption(*options.noticeFile, &texts, error)) return false;
   if (options.configProgram && !ConfigProgramOption(*options.configProgram, &texts, error)) return false;
   if (!CheckProductTexts(texts, error)) return false;
   std::memcpy(&(*stub)[static_cast<size_t>(block)], &texts, kProductTextsSize);
+  return true;
+}
+
+bool CheckConfigProgramFile(const std::vector<uint8_t>& stub, const InputTree& tree, std::string* error) {
+  int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
+  if (block < 0 || tree.folders.empty()) return true;
+  ProductTexts t;
+  std::memcpy(&t, &stub[static_cast<size_t>(block)], kProductTextsSize);
+  std::string name(t.configProgram, static_cast<size_t>(FieldLength(t.configProgram, kConfigProgramSize)));
+  if (!IsProgramName(name.c_str())) return true;
+  for (const TreeFile& f : tree.folders.front().files) {
+    if (f.dosName != name) continue;
+    std::ifstream in(f.hostPath, std::ios::binary);
+    uint8_t head[2] = {0, 0};
+    in.read(reinterpret_cast<char*>(head), 2);
+    if (IsStartableProgram(name.c_str(), head, static_cast<int16_t>(in.gcount()))) return true;
+    *error = f.hostPath + ": is the configuration program " + name +
+             ", but no DOS program: an .EXE begins with MZ or ZM, and DOS would run any other file as a .COM "
+             "program";
+    return false;
+  }
   return true;
 }
 
@@ -210,6 +267,22 @@ std::string ProductTitle(const std::vector<uint8_t>& exe) {
   ProductTexts t;
   std::memcpy(&t, &exe[static_cast<size_t>(block)], kProductTextsSize);
   return ProductTitle(t);
+}
+
+std::string ConfigProgramWarning(const InputTree& tree, const std::vector<uint8_t>& stub) {
+  int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
+  if (block < 0) return "";
+  ProductTexts t;
+  std::memcpy(&t, &stub[static_cast<size_t>(block)], kProductTextsSize);
+  std::string program(t.configProgram, static_cast<size_t>(FieldLength(t.configProgram, kConfigProgramSize)));
+  if (program.empty()) return "";
+  for (const TreeFolder& folder : tree.folders)
+    if (folder.dosPath.empty())
+      for (const TreeFile& f : folder.files)
+        if (f.dosName == program) return "";
+  return "the configuration program " + program +
+         " is not among the files of the payload's top folder, yet the final screen offers to start it; "
+         "--config-program none gives the final screen without that offer";
 }
 
 void WriteProductTexts(const ProductTexts& t, std::FILE* out) {

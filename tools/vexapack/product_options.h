@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/vexapack/input_tree.h"
+
 #include "installer/product_texts.h"
+#include "tools/vexapack/input_tree.h"
 
 namespace vexapack {
 
@@ -35,10 +38,21 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
 // the option that made it.
 bool CheckProductTexts(const ProductTexts& texts, std::string* why);
 
+// vexapack build: the configuration program that the stub's block names,
+// when the payload's top folder packs it, must be a program: an .EXE that
+// begins with MZ or ZM. False with one line naming the file otherwise.
+bool CheckConfigProgramFile(const std::vector<uint8_t>& stub, const InputTree& tree, std::string* error);
+
 // The product's name and version as its screens name it ("VEXA 1.0"), in
 // UTF-8; empty when the file carries no block.
 std::string ProductTitle(const std::vector<uint8_t>& exe);
 std::string ProductTitle(const ProductTexts& t);
+
+// The warning for a stub whose block names a configuration program that
+// is not among the files of tree's top folder, where the installer looks
+// for it: its final screen would promise a program that never starts.
+// Empty when there is nothing to say.
+std::string ConfigProgramWarning(const InputTree& tree, const std::vector<uint8_t>& stub);
 
 // The texts of an installer file's block for vexapack list.
 void WriteProductTexts(const ProductTexts& t, std::FILE* out);

@@ -49,8 +49,9 @@ Built Build(const std::vector<std::string>& options, Result* r) {
   b.dir = testing_support::ScratchDir();
   testing_support::WriteFile(b.dir + "/STUB.EXE", testing_support::StubWithTexts());
   testing_support::WriteFile(b.dir + "/README.TXT", testing_support::Text(100, 1));
-  // Host scripts, so that the exit code tells which program was started.
-  std::string config = "#!/bin/sh\nexit 42\n", setup = "#!/bin/sh\nexit 43\n";
+  // Host stand-ins for DOS programs ("MZ" and a script), so that the exit
+  // code tells which program was started.
+  std::string config = "MZ#!/bin/sh\nexit 42\n", setup = "MZ#!/bin/sh\nexit 43\n";
   testing_support::WriteFile(b.dir + "/CONFIG.EXE", Bytes(config.begin(), config.end()));
   testing_support::WriteFile(b.dir + "/SETUP.EXE", Bytes(setup.begin(), setup.end()));
   b.installer = b.dir + "/INSTALL.EXE";
@@ -231,14 +232,15 @@ TEST(ProductTexts, ATextThatCannotFitIsRefusedNamingTheOptionAndTheLimit) {
       {"notice is a folder", {"--notice", folder}, "--notice " + folder + ": is not a regular file"},
       {"notice is a device", {"--notice", "/dev/zero"}, "--notice /dev/zero: is not a regular file"},
       {"notice too large to read", {"--notice", huge}, "--notice " + huge + ": is 5000 bytes; a notice has at most 4096"},
-      {"title bar", {"--product", std::string(43, 'N'), "--maker", std::string(23, 'M')},
+      {"title bar", {"--product", std::string(43, 'N'), "--maker", std::string(21, 'M')},
        "--product: the title bar's text (the product, \" Installation\" and the --maker notice) is 79 characters; "
        "the title bar holds at most 78"},
       {"name too long", {"--product", std::string(48, 'N')},
        "--product '" + std::string(48, 'N') + "': is 48 characters; it holds at most 47"},
       {"empty name", {"--product", ""}, "--product '': must not be empty"},
       {"maker too long", {"--maker", std::string(24, 'M')},
-       "--maker '" + std::string(24, 'M') + "': is 24 characters; it holds at most 23"},
+       "--maker '" + std::string(24, 'M') + "': is 24 characters; it holds at most 21 (the ', ' that joins it to the "
+       "title takes 2)"},
       {"version too long", {"--product-version", "1.0.0.0.0.0.0.0.0"},
        "--product-version '1.0.0.0.0.0.0.0.0': is 17 characters; it holds at most 15"},
       {"outside CP437", {"--product", "Caf\xE2\x82\xAC"},
@@ -257,10 +259,13 @@ TEST(ProductTexts, ATextThatCannotFitIsRefusedNamingTheOptionAndTheLimit) {
       {"directory screen", {"--product", "A " + std::string(37, 'B'), "--notice", WriteNotice("x\n")},
        "--product: the directory screen's text takes 5 lines with this name; it holds at most 4"},
       {"word longer than a line", {"--product", std::string(47, 'W'), "--maker", "", "--notice", WriteNotice("x\n")},
-       "--product: the word '" + std::string(47, 'W') + ".' is 48 characters; a line of the window holds at most 47"},
+       "--product: the word '" + std::string(47, 'W') + "' is 47 characters, and the sentence puts '.' behind it; a "
+       "line of the window holds at most 47"},
       {"configuration program", {"--config-program", "setup.exe.bak"},
        "--config-program 'setup.exe.bak': not a DOS 8.3 name (1 to 8 characters, optionally a dot and 1 to 3 "
        "more); or none"},
+      {"configuration program that is no program", {"--config-program", "SETUP.BAT"},
+       "--config-program 'SETUP.BAT': not a program's name: it must end in .EXE or .COM; or none"},
   };
   for (const TextRefusal& refusal : refusals) {
     SCOPED_TRACE(refusal.what);
@@ -270,6 +275,26 @@ TEST(ProductTexts, ATextThatCannotFitIsRefusedNamingTheOptionAndTheLimit) {
     EXPECT_EQ(r.err, refusal.message + "\n");
     EXPECT_FALSE(testing_support::Exists(b.installer));
   }
+}
+
+// A configuration program packed as an .EXE must be one: DOS would load
+// any other file as a .COM program and run its bytes.
+TEST(ProductTexts, APackedConfigurationExeThatIsNoProgramIsRefused) {
+  std::string dir = testing_support::ScratchDir();
+  testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubWithTexts());
+  std::string text = "@echo off\r\n";
+  testing_support::WriteFile(dir + "/CONFIG.EXE", Bytes(text.begin(), text.end()));
+  testing_support::WriteFile(dir + "/SETUP.COM", Bytes(text.begin(), text.end()));
+  Result r = Vexapack({"build", "-o", dir + "/I.EXE", "--stub", dir + "/STUB.EXE", dir + "/CONFIG.EXE"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, dir + "/CONFIG.EXE: is the configuration program CONFIG.EXE, but no DOS program: an .EXE begins "
+                         "with MZ or ZM, and DOS would run any other file as a .COM program\n");
+  EXPECT_FALSE(testing_support::Exists(dir + "/I.EXE"));
+  // Any .COM is a program; a non-program .EXE that is not the configuration
+  // program is only a file.
+  r = Vexapack({"build", "-o", dir + "/I.EXE", "--stub", dir + "/STUB.EXE", "--config-program", "SETUP.COM",
+                dir + "/CONFIG.EXE", dir + "/SETUP.COM"});
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST(ProductTexts, AStubWithoutTheBlockTakesNoTexts) {
@@ -311,6 +336,84 @@ TEST(ProductTexts, ListShowsThem) {
                        "Config program:    CONFIG.EXE\n"),
             std::string::npos)
       << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// What the user types is what counts: blanks alone are no text, the maker's
+// notice joins the title as the stub's own does, "none" is none in any
+// case, a notice needs text and may begin with a byte order mark.
+TEST(ProductTexts, TextsAreTakenAsTheUserMeantThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    int code;
+    std::string seen;  // in the listing (code 0) or the error (code 1)
+  } cases[] = {
+      {"blank product", {"--product", "   "}, 1, "--product '   ': must not be empty"},
+      {"blank maker", {"--maker", "  "}, 0, "Maker notice:      \n"},
+      {"maker joined", {"--maker", "ACME Corp"}, 0, "Maker notice:      , ACME Corp\n"},
+      {"maker with its own comma", {"--maker", ", ACME"}, 0, "Maker notice:      , ACME\n"},
+      {"none in capitals", {"--config-program", "NONE"}, 0, "Config program:    none\n"},
+      {"notice of a blank line", {"--notice", WriteNotice("\n")}, 1, "has only blank lines"},
+      {"notice with a byte order mark", {"--notice", WriteNotice("\xEF\xBB\xBFHello.\n")}, 0,
+       "Notice:            Hello.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = testing_support::ScratchDir();
+    testing_support::WriteFile(dir + "/A.TXT", Bytes{'a'});
+    testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubWithTexts());
+    std::vector<std::string> args = {"build", "-o", dir + "/OUT.EXE", "--stub", dir + "/STUB.EXE"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir + "/A.TXT");
+    Result r = Vexapack(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.code != 0) {
+      EXPECT_NE(r.err.find(c.seen), std::string::npos) << r.err;
+      continue;
+    }
+    Result list = Vexapack({"list", dir + "/OUT.EXE"});
+    EXPECT_NE(list.out.find(c.seen), std::string::npos) << list.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProductTexts, BuildWarnsWhenTheConfigurationProgramIsNotInTheTopFolder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files, options;
+    bool warned;
+  } cases[] = {
+      {"the default CONFIG.EXE missing", {"A.TXT"}, {}, true},
+      {"only in a subfolder", {"A.TXT", "SUB/CONFIG.EXE"}, {}, true},
+      {"in the top folder", {"A.TXT", "CONFIG.EXE"}, {}, false},
+      {"another program named", {"SETUP.EXE"}, {"--config-program", "SETUP.EXE"}, false},
+      {"none", {"A.TXT"}, {"--config-program", "none"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = testing_support::ScratchDir();
+    for (const std::string& f : c.files) {
+      std::filesystem::create_directories(std::filesystem::path(dir + "/in/" + f).parent_path());
+      testing_support::WriteFile(dir + "/in/" + f, testing_support::StubExe());
+    }
+    testing_support::WriteFile(dir + "/STUB.EXE", testing_support::StubWithTexts());
+    std::vector<std::string> args = {"build", "-o", dir + "/OUT.EXE", "--stub", dir + "/STUB.EXE"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir + "/in");
+    Result r = Vexapack(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, c.warned ? "vexapack: warning: the configuration program CONFIG.EXE is not among the files of "
+                                "the payload's top folder, yet the final screen offers to start it; "
+                                "--config-program none gives the final screen without that offer\n"
+                              : "");
+  }
 }
 
 }  // namespace

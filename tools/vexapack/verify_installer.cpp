@@ -4,6 +4,8 @@
 
 #include "format/payload_format.h"
 #include "tools/common/dosbox_limit.h"
+#include "tools/common/grouped_number.h"
+#include "tools/common/shown_text.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
@@ -19,12 +21,13 @@ int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err, con
   std::string folders = w.folders.empty() ? ""
                         : " in " + std::to_string(w.folders.size()) + (w.folders.size() == 1 ? " folder" : " folders");
   if (w.isSet)
-    std::fprintf(out, "%s: sound: %zu files%s in %u volumes on %u disks; every volume's identity, number and "
+    std::fprintf(out, "%s: sound: %s%s in %u volumes on %u disks; every volume's identity, number and "
                       "CRC-32, the payload's CRC-32 and every file's CRC-32 match\n",
-                 path.c_str(), w.files.size(), folders.c_str(), w.setVolumes, w.setDisks);
+                 shown_text::Shown(path).c_str(), grouped_number::Counted(w.files.size(), "file").c_str(), folders.c_str(), w.setVolumes,
+                 w.setDisks);
   else
-    std::fprintf(out, "%s: sound: %zu files%s, payload from offset %u to the terminator at %zu; %s\n", path.c_str(),
-                 w.files.size(), folders.c_str(), w.payloadOffset, w.terminatorOffset,
+    std::fprintf(out, "%s: sound: %s%s, payload from offset %u to the terminator at %zu; %s\n",
+                 shown_text::Shown(path).c_str(), grouped_number::Counted(w.files.size(), "file").c_str(), folders.c_str(), w.payloadOffset, w.terminatorOffset,
                  w.announced ? "the payload's CRC-32 and every file's CRC-32 match"
                              : "no checksums, so only the structure could be checked");
   // Sound as a file, but one that DOSBox cannot start: said, not refused.

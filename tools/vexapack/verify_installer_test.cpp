@@ -6,9 +6,11 @@
 #include <functional>
 
 #include "pack/lzw_encoder.h"
+#include "format/payload_format.h"
 #include "pack/mz_header.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
+#include "tools/vexapack/payload_walk.h"
 
 namespace {
 
@@ -74,6 +76,35 @@ const Damage kDamages[] = {
        std::fill_n(exe->begin() + At(kHeaderDefaultDir), kDefaultDirSize, 'A');
        return size_t{66 + 8}; },
      "no NUL within its 80 bytes"},
+    {"lower-case name", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[1].name = "b.txt";
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[1]) + 4; },
+     "the name \"b.txt\" is not an upper-case DOS 8.3 name; the installer fails it"},
+    {"wildcard in a name", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[1].name = "A*.TXT";
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[1]) + 4; },
+     "is not an upper-case DOS 8.3 name"},
+    {"second record of a path", [](Bytes* exe) {
+       Payload p = Sound();
+       p.files[2].name = p.files[0].name;
+       Layout l;
+       *exe = Build(p, &l);
+       return At(l.recordOffsets[2]); },
+     "has the path of an earlier record; the installer fails it"},
+    {"damaged checksum tag", [](Bytes* exe) {
+       Payload p = Sound();
+       p.checksums = true;
+       Layout l;
+       *exe = Build(p, &l);
+       (*exe)[At(kHeaderAnnouncement)] ^= 0x01;
+       return At(kHeaderAnnouncement); },
+     "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL"},
     {"name without NUL", [](Bytes* exe) {
        Payload p = Sound();
        p.files[1].name = std::string(kNameSize, 'A');
@@ -87,7 +118,7 @@ const Damage kDamages[] = {
        Layout l;
        *exe = Build(p, &l);
        return At(l.recordOffsets[2]) + 4; },
-     "not a plain file name"},
+     "is not an upper-case DOS 8.3 name; the installer fails it"},
     {"negative size", [](Bytes* exe) {
        Layout l;
        *exe = Build(Sound(), &l);
@@ -226,6 +257,35 @@ TEST(VerifyInstaller, WarnsOfAnInstallerTooLargeForDosbox) {
                                                 "that DOSBox can start: its loader keeps only 11 bits of the MZ "
                                                 "page count\n");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VerifyInstaller, CountsOfOneAreSingular) {
+  std::string dir = testing_support::ScratchDir();
+  Payload one;
+  one.files.push_back(File("ONE.TXT", testing_support::Text(10, 1)));
+  Layout l;
+  testing_support::WriteFile(dir + "/ONE.EXE", Build(one, &l));
+  testing_support::ProcessResult r = testing_support::Vexapack({"verify", dir + "/ONE.EXE"});
+  EXPECT_EQ(r.out.rfind(dir + "/ONE.EXE: sound: 1 file, payload", 0), 0u) << r.out;
+
+  // The last record zeroed, a false terminator: one file of the table is
+  // never reached.
+  Payload sound = Sound();
+  sound.checksums = true;
+  Bytes exe = Build(sound, &l);
+  std::fill_n(exe.begin() + static_cast<long>(At(l.recordOffsets[2])), kFileRecordSize, 0);
+  vexapack::Walked w = vexapack::WalkInstaller(exe);
+  std::vector<std::string> lines = vexapack::FaultLines("I.EXE", w);
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& s) {
+                           return s.find("1 of the 3 files in the file table was not reached") != std::string::npos;
+                         }),
+            lines.end())
+      << (lines.empty() ? "" : lines.back());
 }
 
 }  // namespace

@@ -34,13 +34,15 @@ void WarnWithoutPayload(const std::string& path, const std::vector<uint8_t>& exe
 
 // The program the installer asked to start and vexarun did not, if any: a
 // DOS program (an MZ header, or a .COM file) runs only in DOSBox; anything
-// else only with --run-host-programs.
+// else (the host's stand-in for an .EXE, "MZ#!", too) only with
+// --run-host-programs.
 void SayRefusedProgram(const host::Machine& machine) {
   const std::string& program = machine.refusedProgram;
   if (program.empty()) return;
   std::ifstream in(machine.drives.HostPath(program), std::ios::binary);
-  char magic[2] = {};
-  bool mz = in.read(magic, 2) && ((magic[0] == 'M' && magic[1] == 'Z') || (magic[0] == 'Z' && magic[1] == 'M'));
+  uint8_t magic[4] = {};
+  in.read(reinterpret_cast<char*>(magic), 4);
+  bool mz = in.gcount() >= 2 && IsMzSignature(magic, true) && !(in.gcount() == 4 && magic[2] == '#' && magic[3] == '!');
   bool com = program.size() > 4 && program.compare(program.size() - 4, 4, ".COM") == 0;
   if (mz || com)
     std::fprintf(stderr, "vexarun: did not start %s: it is a DOS program, which the host engine does not run; "

@@ -170,7 +170,7 @@ TEST(Vexarun, StartsNoProgramFromThePayloadUnlessAskedTo) {
   // A configuration program that writes outside every mapped drive, and
   // one for DOS, which only DOSBox runs.
   std::string outside = ScratchDir() + "/RAN";
-  std::string script = "#!/bin/sh\necho ran > " + outside + "\nexit 7\n";
+  std::string script = "MZ#!/bin/sh\necho ran > " + outside + "\nexit 7\n";
   std::string dosProgram = std::string("MZ") + std::string(62, '\0');
   struct Case {
     const std::string& config;
