@@ -28,6 +28,11 @@ struct Limits {
 bool Read(const std::string& path, std::vector<uint8_t>* data, std::string* error, const Limits& limits = Limits(),
           std::time_t* mtime = nullptr);
 
+// Opens the file at path for reading in pieces, refusing what Read
+// refuses, with its size in *size. The descriptor (the caller closes it),
+// or -1 with the line in error.
+int Open(const std::string& path, size_t* size, std::string* error);
+
 // The same into a string.
 bool ReadText(const std::string& path, std::string* text, std::string* error, const Limits& limits = Limits());
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "host_common/local_time.h"
@@ -28,12 +29,54 @@ std::string HostPathIn(const std::string& dir, const std::string& dosPath) {
   return dir + "/" + path;
 }
 
-// Writes data under a temporary name in its folder, dates it, renames it to
-// its name.
-bool WriteDated(const std::string& dir, const WalkedFile& f, std::string* error) {
-  std::time_t mtime = host::FromDosStamp(DosStamp{f.time, f.date});
-  return WriteFileAtomically(HostPathIn(dir, DosPathOf(f)), f.contents.data(), f.contents.size(), error, &mtime);
-}
+// Writes the chosen files as a second walk hands over their bytes: each
+// under a temporary name in its folder, dated and renamed to its name once
+// it was read whole and matches what the first walk read. The first
+// failure ends the writing.
+class ChosenWriter : public FileSink {
+ public:
+  ChosenWriter(const std::string& dir, const Walked& checked, const std::vector<const WalkedFile*>& chosen,
+               std::FILE* out, progress::ProgressLine* line)
+      : dir_(dir), checked_(checked), chosen_(checked.files.size()), out_(out), line_(line) {
+    for (const WalkedFile* f : chosen) chosen_[static_cast<size_t>(f - checked.files.data())] = true;
+  }
+  void Begin(size_t index, const WalkedFile& f) override {
+    writing_ = error_.empty() && index < chosen_.size() && chosen_[index];
+    if (writing_) file_.reset(new AtomicFile), file_->Open(HostPathIn(dir_, DosPathOf(f)));
+  }
+  void Data(const uint8_t* data, size_t size) override {
+    if (writing_) file_->Write(data, size);
+  }
+  void End(size_t index, const WalkedFile& f) override {
+    if (!writing_) return;
+    writing_ = false;
+    std::unique_ptr<AtomicFile> file = std::move(file_);
+    const WalkedFile& first = checked_.files[index];
+    if (f.crc != first.crc || f.size != first.size || DosPathOf(f) != DosPathOf(first)) {
+      error_ = HostPathIn(dir_, DosPathOf(f)) + ": not written: the installer changed while it was read";
+      return;
+    }
+    std::time_t mtime = host::FromDosStamp(DosStamp{f.time, f.date});
+    if (!file->Commit(&error_, &mtime)) return;
+    ++written_;
+    line_->Advance(1, f.size);
+    std::fprintf(out_, "%s\n", shown_text::Shown(DosPathOf(f)).c_str());
+  }
+  // The first failure, or "".
+  const std::string& Error() const { return error_; }
+  size_t Written() const { return written_; }
+
+ private:
+  std::string dir_;
+  const Walked& checked_;
+  std::vector<bool> chosen_;
+  std::FILE* out_;
+  progress::ProgressLine* line_;
+  std::unique_ptr<AtomicFile> file_;
+  bool writing_ = false;
+  std::string error_;
+  size_t written_ = 0;
+};
 
 // The files to write: with checksums those that match their CRC-32, each
 // other one named on err; without, every file read whole.
@@ -150,14 +193,18 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   // be torn by them.
   progress::ProgressLine line(stderr, progress::Wanted(stderr, options.quiet) && isatty(fileno(out)) != 1,
                               "extracting", static_cast<int64_t>(chosen.size()), bytes);
-  for (const WalkedFile* f : chosen) {
-    if (!WriteDated(dir, *f, &error)) {
-      line.Finish();
-      std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
-      return 1;
-    }
-    line.Advance(1, f->size);
-    std::fprintf(out, "%s\n", shown_text::Shown(DosPathOf(*f)).c_str());
+  // The bytes are read a second time, in pieces, as they are written.
+  ChosenWriter writer(dir, w, chosen, out, &line);
+  Walked again;
+  if (!chosen.empty() && !WalkInstallerFile(path, &again, err, options.volumesDir, WalkProgress{}, &writer)) return 1;
+  line.Finish();
+  if (writer.Error().empty() && writer.Written() != chosen.size())
+    error = path + ": the installer changed while it was read; " + std::to_string(writer.Written()) + " of " +
+            std::to_string(chosen.size()) + " files extracted";
+  if (!writer.Error().empty()) error = writer.Error();
+  if (!error.empty()) {
+    std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
+    return 1;
   }
   return sound ? 0 : 1;
 }

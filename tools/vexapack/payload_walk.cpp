@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 
 #include "pack/payload_writer.h"
 #include "payload/payload.h"
@@ -21,6 +23,7 @@
 #include "tools/common/shown_text.h"
 #include "tools/common/whole_file.h"
 #include "tools/common/grouped_number.h"
+#include "tools/vexapack/joined_stream.h"
 
 namespace vexapack {
 namespace {
@@ -29,6 +32,43 @@ std::string UpperCased(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
+
+// What a walk reads: volume 1's first bytes (through its install header
+// when the file has them), its size, and the stream of the payload bytes.
+struct Source {
+  const uint8_t* head = nullptr;
+  size_t headBytes = 0;
+  size_t fileBytes = 0;
+  JoinedStream stream;
+  // Kept contents, or a sink for them (or neither).
+  bool keep = false;
+  FileSink* sink = nullptr;
+  // The checksums over the stored bytes (each volume's, the payload's) are
+  // computed on threads of their own while the walk decodes, when parallel.
+  bool parallel = false;
+  std::launch Launch() const { return parallel ? std::launch::async : std::launch::deferred; }
+};
+
+// A CRC-32 of a part of the stream; error is the errno of a read that
+// failed, or 0.
+struct StreamCrc {
+  uint32_t crc = 0;
+  int error = 0;
+};
+
+StreamCrc CrcOfRange(JoinedStream* stream, size_t from, size_t to) {
+  StreamCrc result;
+  result.crc = stream->Crc32(from, to);
+  if (stream->Failed()) result.error = errno;
+  return result;
+}
+
+// Each further volume's CRC-32 against its header's.
+struct VolumeCheck {
+  std::string name;
+  size_t start = 0;
+  uint32_t bytes = 0, stored = 0;
+};
 
 bool Damage(Walked* w, size_t offset, const std::string& what) {
   w->damaged = true;
@@ -97,15 +137,19 @@ std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size
 
 // The MZ fields that place the payload, and the install header. limit is
 // where the payload area ends.
-bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
+// head holds the file's first headBytes bytes of fileBytes: all of them,
+// or at least those through the install header.
+bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t* limit, Walked* w) {
   MzLayout mz{};
-  PayloadFault fault = FindPayload(exe.data(), static_cast<uint32_t>(exe.size()), &mz);
+  // Whether the install header fits is the same question for the head as
+  // for the file: the head ends behind it, or where the file ends.
+  PayloadFault fault = FindPayload(head, static_cast<uint32_t>(headBytes), &mz);
   w->relocationCount = mz.relocationCount;
   w->headerBytes = mz.headerBytes;
   w->payloadOffset = mz.payloadOffset;
-  *limit = PayloadAreaEnd(mz, static_cast<uint32_t>(exe.size()));
+  *limit = PayloadAreaEnd(mz, static_cast<uint32_t>(fileBytes));
   size_t at = w->payloadOffset;
-  const uint8_t* p = exe.data();
+  const uint8_t* p = head;
   if (fault == PayloadFault::kBadMagic) {
     w->magic1 = Le16(p + at + kHeaderMagic1);
     w->magic2 = Le16(p + at + kHeaderMagic2);
@@ -152,18 +196,29 @@ bool ReadHeaders(const Bytes& exe, size_t* limit, Walked* w) {
 
 // The fault of a further volume that does not belong where it stands, or
 // "" when it does (its CRC-32 aside, checked by the caller).
+size_t VolumeBytes(const VolumeInput& in) { return in.fd >= 0 ? in.fileBytes : in.bytes.size(); }
+
+// The volume's first kVolumeHeaderSize bytes into header; false when it is
+// shorter or they cannot be read.
+bool ReadVolumeStart(const VolumeInput& in, uint8_t* header) {
+  if (VolumeBytes(in) < kVolumeHeaderSize) return false;
+  if (in.fd < 0) return std::memcpy(header, in.bytes.data(), kVolumeHeaderSize), true;
+  return pread(in.fd, header, kVolumeHeaderSize, 0) == static_cast<ssize_t>(kVolumeHeaderSize);
+}
+
 std::string VolumeMismatch(const Walked& w, uint16_t number, const VolumeInput& in, VolumeHeader* h) {
   if (!in.found) return "missing: volume " + std::to_string(number) + " of " + std::to_string(w.setVolumes) +
                         (in.why.empty() ? "" : " (" + in.why + ")");
-  if (in.bytes.size() < kVolumeHeaderSize || !ReadVolumeHeader(in.bytes.data(), h))
+  uint8_t header[kVolumeHeaderSize];
+  if (!ReadVolumeStart(in, header) || !ReadVolumeHeader(header, h))
     return "is not a volume of an installer (no volume header)";
   if (h->identity != w.setIdentity)
     return "belongs to another set or version (identity " + Hex(h->identity, 8) + "; volume 1's is " +
            Hex(w.setIdentity, 8) + ")";
   if (h->number != number)
     return "is volume " + std::to_string(h->number) + ", not volume " + std::to_string(number) + " of the set";
-  if (h->bytes != in.bytes.size() - kVolumeHeaderSize)
-    return "holds " + std::to_string(in.bytes.size() - kVolumeHeaderSize) +
+  if (h->bytes != VolumeBytes(in) - kVolumeHeaderSize)
+    return "holds " + std::to_string(VolumeBytes(in) - kVolumeHeaderSize) +
            " payload bytes behind its header, which says " + std::to_string(h->bytes);
   return "";
 }
@@ -171,48 +226,90 @@ std::string VolumeMismatch(const Walked& w, uint16_t number, const VolumeInput& 
 // Appends the further volumes' payload to joined while each belongs there;
 // the first that does not ends the stream, which the walk then finds cut
 // short.
-void JoinVolumes(const std::vector<VolumeInput>& further, Walked* w, Bytes* joined) {
+// Appends volume faults: each volume's CRC-32 that does not match, in
+// order, then mismatch when it is not "".
+std::future<void> CheckVolumeCrcs(Source* s, std::vector<VolumeCheck> checks, std::string mismatch, Walked* w) {
+  return std::async(s->Launch(), [reader = s->stream.Reader(), checks = std::move(checks),
+                                  mismatch = std::move(mismatch), w]() mutable {
+    std::vector<std::string> faults;
+    for (const VolumeCheck& c : checks) {
+      StreamCrc crc = CrcOfRange(&reader, c.start, c.start + c.bytes);
+      if (crc.error)
+        faults.push_back(c.name + ": cannot be read: " + std::strerror(crc.error));
+      else if (crc.crc != c.stored)
+        faults.push_back(c.name + ": offset " + std::to_string(kVolumeCrc) +
+                         ": the volume's CRC-32 does not match: " + Stored(c.stored, crc.crc));
+    }
+    if (!mismatch.empty()) faults.push_back(mismatch);
+    // Volume faults come from here only: the walk's thread leaves them be.
+    w->volumeFaults = std::move(faults);
+  });
+}
+
+// Adds the further volumes to the stream while each belongs there; their
+// CRC-32s are checked by the future returned.
+std::future<void> JoinVolumes(const std::vector<VolumeInput>& further, Source* s, Walked* w) {
   static const VolumeInput kMissing;
+  JoinedStream* joined = &s->stream;
+  std::vector<VolumeCheck> checks;
   for (uint16_t number = 2; number <= w->setVolumes; ++number) {
     size_t i = number - 2u;
     const VolumeInput& in = i < further.size() ? further[i] : kMissing;
     std::string name = in.file.empty() ? "volume " + std::to_string(number) : in.file;
     VolumeHeader h = {};
     std::string fault = VolumeMismatch(*w, number, in, &h);
-    if (!fault.empty()) {
-      w->volumeFaults.push_back(name + ": " + fault);
-      return;
-    }
-    uint32_t crc = pack::Crc32Of(in.bytes.data() + kVolumeHeaderSize, h.bytes);
-    if (crc != h.crc)
-      w->volumeFaults.push_back(name + ": offset " + std::to_string(kVolumeCrc) +
-                                ": the volume's CRC-32 does not match: " + Stored(h.crc, crc));
-    w->volumes.push_back(WalkedVolume{name, number, h.disk, joined->size(), kVolumeHeaderSize, h.bytes});
-    joined->insert(joined->end(), in.bytes.begin() + kVolumeHeaderSize, in.bytes.end());
+    if (!fault.empty()) return CheckVolumeCrcs(s, std::move(checks), name + ": " + fault, w);
+    size_t start = joined->size();
+    if (in.fd >= 0)
+      joined->AddFile(in.fd, kVolumeHeaderSize, h.bytes);
+    else
+      joined->AddMemory(in.bytes.data() + kVolumeHeaderSize, h.bytes);
+    checks.push_back(VolumeCheck{name, start, h.bytes, h.crc});
+    w->volumes.push_back(WalkedVolume{name, number, h.disk, start, kVolumeHeaderSize, h.bytes});
   }
+  return CheckVolumeCrcs(s, std::move(checks), "", w);
 }
 
-void AppendChunk(void* context, const uint8_t* chunk, uint16_t count) {
-  Bytes* out = static_cast<Bytes*>(context);
-  out->insert(out->end(), chunk, chunk + count);
+// The n bytes of the stream at at, or null after the damage "cannot be
+// read" at at.
+const uint8_t* StreamAt(Source* s, size_t at, size_t n, Walked* w) {
+  const uint8_t* p = s->stream.At(at, n);
+  if (!p) Damage(w, at, std::string("cannot be read: ") + std::strerror(errno));
+  return p;
 }
 
-// Decodes the compressed data of a file of size bytes at offset, whose
-// blocks must lie within the payload area that ends at limit. True with
-// the file's bytes in out and *end behind its last block; false with *end
-// on the block that does not decode.
-bool DecodeFile(const uint8_t* area, size_t limit, size_t offset, int32_t size, Bytes* out, size_t* end) {
-  out->clear();
+// A piece of a file's contents: into its CRC-32, and kept or handed on.
+void TakeContents(Source* s, WalkedFile* f, const uint8_t* data, size_t n) {
+  f->crc = pack::Crc32Of(f->crc, data, n);
+  if (s->keep) f->contents.insert(f->contents.end(), data, data + n);
+  if (s->sink) s->sink->Data(data, n);
+}
+
+// Decodes the compressed data of f, whose blocks must lie within the
+// payload area that ends at limit, block by block. True with *end behind
+// its last block; false with *end on the block that does not decode (or
+// cannot be read, with the damage set).
+bool DecodeFile(Source* s, size_t limit, WalkedFile* f, size_t* end, Walked* w) {
   std::vector<uint8_t> chunk(kLzwChunkSize);
-  uint32_t used = 0;
-  int16_t result = DecodeFileAt(area + offset, static_cast<uint32_t>(limit - offset), size, chunk.data(),
-                                AppendChunk, out, &used);
-  *end = offset + used;
-  return result == kLzwDone;
+  *end = f->dataOffset;
+  for (int32_t remaining = f->size; remaining > 0;) {
+    uint16_t count = LzwNextChunk(remaining);
+    // No block takes more than kLzwMaxBlockBytes: a longer view decides
+    // nothing else.
+    size_t avail = std::min<size_t>(limit - *end, kLzwMaxBlockBytes);
+    const uint8_t* in = avail ? StreamAt(s, *end, avail, w) : chunk.data();
+    if (!in) return false;
+    uint32_t used = 0;
+    if (DecodeBlockAt(in, static_cast<uint32_t>(avail), chunk.data(), count, &used) != kLzwDone) return false;
+    TakeContents(s, f, chunk.data(), count);
+    remaining -= count;
+    *end += used;
+  }
+  return true;
 }
 
 // A folder record at *at and its path. Returns 1, or -1 for damage.
-int ReadFolderRecord(const Bytes& exe, size_t limit, size_t* at, const FileRecord& record, Walked* w) {
+int ReadFolderRecord(Source* s, size_t limit, size_t* at, const FileRecord& record, Walked* w) {
   size_t dataAt = *at + kFileRecordSize;
   if (CheckFolderSize(record.size) != RecordFault::kNone)
     return Damage(w, *at, RecordFaultText(RecordFault::kFolderSize, "", record.size, "")), -1;
@@ -220,7 +317,9 @@ int ReadFolderRecord(const Bytes& exe, size_t limit, size_t* at, const FileRecor
   if (n > limit - dataAt)
     return Damage(w, dataAt, "the folder record's path is cut short: the payload area ends at " +
                                  std::to_string(limit)), -1;
-  std::string path(exe.begin() + dataAt, exe.begin() + dataAt + n);
+  const uint8_t* bytes = StreamAt(s, dataAt, n, w);
+  if (!bytes) return -1;
+  std::string path(bytes, bytes + n);
   RecordFault fault = CheckFolderRecord(record.size, path.data());
   if (fault != RecordFault::kNone) return Damage(w, dataAt, RecordFaultText(fault, "", record.size, path)), -1;
   w->folders.push_back(WalkedFolder{*at, path == "\\" ? "" : path, w->files.size()});
@@ -230,19 +329,22 @@ int ReadFolderRecord(const Bytes& exe, size_t limit, size_t* at, const FileRecor
 
 // The record at *at, and its data. Returns 1 for a file, 0 for the
 // terminator, -1 for damage.
-int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
+int ReadRecord(Source* s, size_t limit, size_t* at, Walked* w) {
   size_t left = limit - *at;
   if (left < kFileRecordSize) {
-    bool zeros = std::all_of(exe.begin() + *at, exe.begin() + limit, [](uint8_t b) { return b == 0; });
+    const uint8_t* rest = left ? StreamAt(s, *at, left, w) : nullptr;
+    if (left && !rest) return -1;
+    bool zeros = std::all_of(rest, rest + left, [](uint8_t b) { return b == 0; });
     Damage(w, *at, zeros ? "missing terminator: the payload area ends at " + std::to_string(limit)
                          : "the record is cut short: the payload area ends at " + std::to_string(limit));
     return -1;
   }
-  const uint8_t* p = exe.data() + *at;
+  const uint8_t* p = StreamAt(s, *at, kFileRecordSize, w);
+  if (!p) return -1;
   FileRecord record;
   ReadFileRecordFields(p, &record);
   RecordKind kind = ClassifyRecord(record);
-  if (kind == RecordKind::kFolder) return ReadFolderRecord(exe, limit, at, record, w);
+  if (kind == RecordKind::kFolder) return ReadFolderRecord(s, limit, at, record, w);
   if (kind == RecordKind::kTerminator) {
     w->terminatorOffset = *at;
     return 0;
@@ -268,6 +370,8 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
     Fault(w, *at + kRecordName, RecordFaultText(fault, f.name, f.size, "") + "; the installer fails it");
   }
   size_t end = 0;
+  size_t index = w->files.size();
+  if (s->sink) s->sink->Begin(index, f);
   // Stored data and compressed blocks must lie within the payload area:
   // data that would run into the load image counts as cut short.
   if (IsStoredKind(f.kind)) {
@@ -275,15 +379,22 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
       return Damage(w, f.dataOffset, "the data of " + f.name + " (" + std::to_string(f.size) +
                                          " bytes) is cut short: the payload area ends at " +
                                          std::to_string(limit)), -1;
-    f.contents.assign(exe.begin() + f.dataOffset, exe.begin() + f.dataOffset + f.size);
     end = f.dataOffset + f.size;
-  } else if (!DecodeFile(exe.data(), limit, f.dataOffset, f.size, &f.contents, &end)) {
+    for (size_t from = f.dataOffset; from < end; from += JoinedStream::kWindowBytes) {
+      size_t n = std::min(end - from, JoinedStream::kWindowBytes);
+      const uint8_t* data = StreamAt(s, from, n, w);
+      if (!data) return -1;
+      TakeContents(s, &f, data, n);
+    }
+  } else if (!DecodeFile(s, limit, &f, &end, w)) {
+    if (w->damaged) return -1;
     return Damage(w, end, "a compressed block of " + f.name +
                               " does not decode (malformed, or cut short by the end of the payload area at " +
                               std::to_string(limit) + ")"), -1;
   }
   f.dataBytes = end - f.dataOffset;
   *at = end;
+  if (s->sink) s->sink->End(index, f);
   w->files.push_back(std::move(f));
   return 1;
 }
@@ -291,7 +402,8 @@ int ReadRecord(const Bytes& exe, size_t limit, size_t* at, Walked* w) {
 
 // The terminator and the file table where the announced length places them.
 // Fills table with the entries; false when there is no table to check.
-bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint32_t>* table) {
+bool CheckTerminator(Source* s, size_t limit, std::future<StreamCrc>* payloadCrcOf, Walked* w,
+                     std::vector<uint32_t>* table) {
   size_t p = w->payloadOffset, length = w->announcedLength;
   AnnouncementFault fault =
       CheckAnnouncedLength(w->announcedLength, w->payloadOffset, static_cast<uint32_t>(limit));
@@ -304,17 +416,29 @@ bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint
   if (walkedToEnd && w->terminatorOffset != t)
     Fault(w, w->terminatorOffset, "a record of size 0 ends the files before the announced terminator at " +
                                       std::to_string(t));
+  uint8_t terminator[kFileRecordSize];
+  const uint8_t* at = s->stream.At(t, kFileRecordSize);
+  if (!at) {
+    Fault(w, t, std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  std::memcpy(terminator, at, kFileRecordSize);
   FileRecord last;
-  ReadFileRecordFields(exe.data() + t, &last);
+  ReadFileRecordFields(terminator, &last);
   if (ClassifyRecord(last) != RecordKind::kTerminator) {
     Fault(w, t, "no terminator where the announced length places it");
     return false;
   }
-  uint32_t payloadCrc = pack::Crc32Of(exe.data() + p, t - p);
-  if (payloadCrc != Le32(exe.data() + t + kTerminatorPayloadCrc))
+  StreamCrc crc = payloadCrcOf->get();
+  uint32_t payloadCrc = crc.crc;
+  if (crc.error) {
+    Fault(w, p, std::string("cannot be read: ") + std::strerror(crc.error));
+    return false;
+  }
+  if (payloadCrc != Le32(terminator + kTerminatorPayloadCrc))
     Fault(w, t + kTerminatorPayloadCrc,
-          "the payload's CRC-32 does not match: " + Stored(Le32(exe.data() + t + kTerminatorPayloadCrc), payloadCrc));
-  w->tableCount = Le16(exe.data() + t + kTerminatorFileCount);
+          "the payload's CRC-32 does not match: " + Stored(Le32(terminator + kTerminatorPayloadCrc), payloadCrc));
+  w->tableCount = Le16(terminator + kTerminatorFileCount);
   w->tableOffset = p + length;
   size_t tableBytes = size_t{w->tableCount} * kFileTableEntrySize;
   if (tableBytes > limit - w->tableOffset) {
@@ -322,29 +446,33 @@ bool CheckTerminator(const Bytes& exe, size_t limit, Walked* w, std::vector<uint
                                  " entries is cut short: the payload area ends at " + std::to_string(limit));
     return false;
   }
-  uint32_t tableCrc = pack::Crc32Of(exe.data() + w->tableOffset, tableBytes);
-  if (tableCrc != Le32(exe.data() + t + kTerminatorTableCrc))
+  const uint8_t* entries = tableBytes ? s->stream.At(w->tableOffset, tableBytes) : terminator;
+  if (!entries) {
+    Fault(w, w->tableOffset, std::string("cannot be read: ") + std::strerror(errno));
+    return false;
+  }
+  uint32_t tableCrc = pack::Crc32Of(entries, tableBytes);
+  if (tableCrc != Le32(terminator + kTerminatorTableCrc))
     Fault(w, t + kTerminatorTableCrc,
-          "the file table's CRC-32 does not match: " + Stored(Le32(exe.data() + t + kTerminatorTableCrc), tableCrc));
+          "the file table's CRC-32 does not match: " + Stored(Le32(terminator + kTerminatorTableCrc), tableCrc));
   if (walkedToEnd && w->terminatorOffset == t && w->tableCount != w->files.size())
     Fault(w, t + kTerminatorFileCount, "the terminator counts " + std::to_string(w->tableCount) +
                                              " file records; the payload holds " + std::to_string(w->files.size()));
   for (size_t i = 0; i < w->tableCount; ++i)
-    table->push_back(Le32(exe.data() + w->tableOffset + kFileTableEntrySize * i));
+    table->push_back(Le32(entries + kFileTableEntrySize * i));
   return true;
 }
 
 // Checks everything the checksum extension carries; each mismatch is one
 // fault, sorted by offset.
-void CheckChecksums(const Bytes& exe, size_t limit, Walked* w) {
+void CheckChecksums(Source* s, size_t limit, std::future<StreamCrc>* payloadCrc, Walked* w) {
   if (!w->announced) return;
   std::vector<uint32_t> table;
   // Without a table no file can be checked; the fault that hid the table
   // says so once.
-  bool haveTable = CheckTerminator(exe, limit, w, &table);
+  bool haveTable = CheckTerminator(s, limit, payloadCrc, w, &table);
   for (size_t i = 0; i < w->files.size(); ++i) {
     WalkedFile& f = w->files[i];
-    f.crc = pack::Crc32Of(f.contents.data(), f.contents.size());
     f.haveTableCrc = i < table.size();
     if (f.haveTableCrc) f.tableCrc = table[i];
     f.verified = f.haveTableCrc && f.crc == f.tableCrc;
@@ -379,42 +507,69 @@ void FindDuplicates(Walked* w) {
   }
 }
 
+
+namespace {
+
+// Walks what s holds: the headers from its head, then the stream, which
+// holds volume 1's bytes up to its payload area's end (AddVolumeOne) and
+// gets the further volumes' payloads here. w holds the product texts.
+void Walk(Source* s, const std::function<void(size_t limit)>& addVolumeOne,
+          const std::vector<VolumeInput>& further, progress::ProgressLine* progress, Walked* w) {
+  size_t limit = 0;
+  if (!ReadHeaders(s->head, s->headBytes, s->fileBytes, &limit, w)) return;
+  addVolumeOne(limit);
+  // A set is walked as one stream: volume 1's part, then each further
+  // volume's payload.
+  std::future<void> volumeCrcs;
+  if (w->isSet) {
+    volumeCrcs = JoinVolumes(further, s, w);
+    limit = s->stream.size();
+  }
+  // The payload's CRC-32, up to where the announced length places the
+  // terminator, when that lies within the stream.
+  std::future<StreamCrc> payloadCrc;
+  size_t t = size_t{w->payloadOffset} + w->announcedLength - kFileRecordSize;
+  if (w->announced &&
+      CheckAnnouncedLength(w->announcedLength, w->payloadOffset, static_cast<uint32_t>(limit)) ==
+          AnnouncementFault::kNone)
+    payloadCrc = std::async(s->Launch(), [reader = s->stream.Reader(), from = size_t{w->payloadOffset}, t]() mutable {
+      return CrcOfRange(&reader, from, t);
+    });
+  size_t at = w->payloadOffset + kInstallHeaderSize;
+  int kind;
+  for (size_t from = at, files = 0; (kind = ReadRecord(s, limit, &at, w)) == 1; from = at) {
+    if (progress) progress->Advance(static_cast<int64_t>(w->files.size() - files), static_cast<int64_t>(at - from));
+    files = w->files.size();
+  }
+  if (progress) progress->Finish();
+  FindDuplicates(w);
+  CheckChecksums(s, limit, &payloadCrc, w);
+  std::stable_sort(w->checksumFaults.begin(), w->checksumFaults.end(),
+                   [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
+  if (volumeCrcs.valid()) volumeCrcs.get();
+  if (kind < 0) return;
+  if (s->fileBytes < w->headerBytes) {
+    Damage(w, s->fileBytes, "the file ends inside the MZ header, which runs to " + std::to_string(w->headerBytes));
+    return;
+  }
+  size_t imageEnd = ReadMzLayout(s->head).imageEnd;
+  if (imageEnd > s->fileBytes)
+    Damage(w, s->fileBytes, "the load image is cut short: the MZ header says the program runs to " +
+                                std::to_string(imageEnd));
+}
+
+}  // namespace
+
 Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further, progress::ProgressLine* progress) {
   Walked w;
   int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
   w.hasTexts = block >= 0;
   if (w.hasTexts) std::memcpy(&w.texts, &exe[static_cast<size_t>(block)], kProductTextsSize);
-  size_t limit = 0;
-  if (!ReadHeaders(exe, &limit, &w)) return w;
-  // A set is walked as one stream: volume 1's part, then each further
-  // volume's payload.
-  Bytes joined;
-  if (w.isSet) {
-    joined.assign(exe.begin(), exe.begin() + limit);
-    JoinVolumes(further, &w, &joined);
-    limit = joined.size();
-  }
-  const Bytes& stream = w.isSet ? joined : exe;
-  size_t at = w.payloadOffset + kInstallHeaderSize;
-  int kind;
-  for (size_t from = at, files = 0; (kind = ReadRecord(stream, limit, &at, &w)) == 1; from = at) {
-    if (progress) progress->Advance(static_cast<int64_t>(w.files.size() - files), static_cast<int64_t>(at - from));
-    files = w.files.size();
-  }
-  if (progress) progress->Finish();
-  FindDuplicates(&w);
-  CheckChecksums(stream, limit, &w);
-  std::stable_sort(w.checksumFaults.begin(), w.checksumFaults.end(),
-                   [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
-  if (kind < 0) return w;
-  if (exe.size() < w.headerBytes) {
-    Damage(&w, exe.size(), "the file ends inside the MZ header, which runs to " + std::to_string(w.headerBytes));
-    return w;
-  }
-  size_t imageEnd = ReadMzLayout(exe.data()).imageEnd;
-  if (imageEnd > exe.size())
-    Damage(&w, exe.size(), "the load image is cut short: the MZ header says the program runs to " +
-                               std::to_string(imageEnd));
+  Source s;
+  s.head = exe.data();
+  s.headBytes = s.fileBytes = exe.size();
+  s.keep = true;
+  Walk(&s, [&](size_t limit) { s.stream.AddMemory(exe.data(), limit); }, further, progress, &w);
   return w;
 }
 
@@ -450,11 +605,14 @@ std::vector<std::string> FaultLines(const std::string& path, const Walked& walke
   return lines;
 }
 
-std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes& exe, const std::string& dir) {
+namespace {
+
+std::vector<VolumeInput> FurtherVolumes(const std::string& path, const uint8_t* head, size_t headBytes,
+                                        size_t fileBytes, const std::string& dir, bool open) {
   std::vector<VolumeInput> volumes;
   Walked w;
   size_t limit = 0;
-  if (!ReadHeaders(exe, &limit, &w) || !w.isSet) return volumes;
+  if (!ReadHeaders(head, headBytes, fileBytes, &limit, &w) || !w.isSet) return volumes;
   std::filesystem::path folder = dir.empty() ? std::filesystem::path(path).parent_path() : std::filesystem::path(dir);
   for (uint16_t number = 2; number <= w.setVolumes; ++number) {
     char name[16];
@@ -468,28 +626,103 @@ std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes
         if (UpperCased(entry.path().filename().string()) == name) file = entry.path();
     in.file = file.string();
     std::string error;
-    in.found = std::filesystem::exists(file, ec) && ReadInstallerFile(in.file, &in.bytes, &error);
-    if (!in.found && std::filesystem::exists(file, ec)) in.why = error.substr(error.rfind(": ") + 2);
+    bool exists = std::filesystem::exists(file, ec);
+    if (exists && open) {
+      in.fd = whole_file::Open(in.file, &in.fileBytes, &error);
+      in.found = in.fd >= 0;
+    } else if (exists) {
+      in.found = ReadInstallerFile(in.file, &in.bytes, &error);
+    }
+    if (!in.found && exists) in.why = error.substr(error.rfind(": ") + 2);
     volumes.push_back(std::move(in));
   }
   return volumes;
 }
 
+// Reads n bytes at offset of fd into out; false when it cannot.
+bool ReadAt(int fd, size_t offset, size_t n, uint8_t* out) {
+  for (size_t done = 0; done < n;) {
+    ssize_t r = pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    done += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// The file's first bytes, through the install header when it has them.
+bool ReadHead(int fd, size_t fileBytes, Bytes* head) {
+  head->resize(std::min<size_t>(fileBytes, kMzHeaderSize));
+  if (!ReadAt(fd, 0, head->size(), head->data())) return false;
+  if (head->size() < kMzHeaderSize || !IsMzSignature(head->data())) return true;
+  size_t need = std::min<size_t>(fileBytes, std::max<size_t>(kMzHeaderSize,
+                                                             ReadMzLayout(head->data()).payloadOffset +
+                                                                 size_t{kInstallHeaderSize}));
+  head->resize(need);
+  return ReadAt(fd, 0, need, head->data());
+}
+
+// The product texts in the load image of the file at fd, as
+// FindProductBlock finds them, read in pieces. False when it cannot be
+// read.
+bool ReadProductTexts(int fd, const Bytes& head, size_t fileBytes, Walked* w) {
+  if (head.size() < kMzHeaderSize || !IsMzSignature(head.data())) return true;
+  size_t at = ReadMzLayout(head.data()).headerBytes;
+  Bytes piece;
+  for (; at < fileBytes && fileBytes - at >= kProductTextsSize; at += JoinedStream::kWindowBytes) {
+    // Each piece reaches one block's length into the next, so that a block
+    // across the seam is found whole.
+    size_t n = std::min(fileBytes - at, JoinedStream::kWindowBytes + kProductTextsSize - 1);
+    piece.resize(n);
+    if (!ReadAt(fd, at, n, piece.data())) return false;
+    for (size_t i = 0; i + kProductTextsSize <= n && i < JoinedStream::kWindowBytes; ++i)
+      if (IsProductBlockSignature(piece.data() + i)) {
+        w->hasTexts = true;
+        std::memcpy(&w->texts, piece.data() + i, kProductTextsSize);
+        return true;
+      }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes& exe, const std::string& dir,
+                                            bool open) {
+  return FurtherVolumes(path, exe.data(), exe.size(), exe.size(), dir, open);
+}
+
 bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, const std::string& volumesDir,
-                       const WalkProgress& progress) {
-  Bytes exe;
+                       const WalkProgress& progress, FileSink* sink) {
+  Source s;
   std::string error;
-  if (!ReadInstallerFile(path, &exe, &error)) {
+  int fd = whole_file::Open(path, &s.fileBytes, &error);
+  Bytes head;
+  Walked w;
+  if (fd >= 0 && (!ReadHead(fd, s.fileBytes, &head) || !ReadProductTexts(fd, head, s.fileBytes, &w))) {
+    error = path + ": cannot be read: " + std::strerror(errno);
+    close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
     std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
     return false;
   }
-  std::vector<VolumeInput> further = ReadFurtherVolumes(path, exe, volumesDir);
-  int64_t bytes = static_cast<int64_t>(exe.size());
-  for (const VolumeInput& v : further) bytes += static_cast<int64_t>(v.bytes.size());
+  s.head = head.data();
+  s.headBytes = head.size();
+  s.sink = sink;
+  s.parallel = true;
+  std::vector<VolumeInput> further = FurtherVolumes(path, head.data(), head.size(), s.fileBytes, volumesDir, true);
+  int64_t bytes = static_cast<int64_t>(s.fileBytes);
+  for (const VolumeInput& v : further) bytes += static_cast<int64_t>(v.fileBytes);
   progress::ProgressLine line(stderr, progress.verb && progress::Wanted(stderr, progress.quiet),
                               progress.verb ? progress.verb : "", 0, bytes);
-  *walked = WalkInstaller(exe, further, &line);
-  if (walked->isSet) walked->volumes.front().file = path;
+  Walk(&s, [&](size_t limit) { s.stream.AddFile(fd, 0, limit); }, further, &line, &w);
+  close(fd);
+  for (const VolumeInput& v : further)
+    if (v.fd >= 0) close(v.fd);
+  if (w.isSet) w.volumes.front().file = path;
+  *walked = std::move(w);
   return true;
 }
 

@@ -27,8 +27,8 @@ struct WalkedFile {
   int32_t size = 0;
   uint8_t kind = 0;         // the kind byte: stored, or any other value but the folder record's for LZW
   uint16_t time = 0, date = 0;
-  Bytes contents;           // the file as the installer would write it
-  uint32_t crc = 0;         // CRC-32 of contents
+  Bytes contents;           // the file as the installer would write it, when the walk keeps it
+  uint32_t crc = 0;         // CRC-32 of the file as the installer would write it
   // The installer fails it: its name is no record name (IsRecordName), or
   // an earlier record has its path.
   bool refused = false;
@@ -62,12 +62,24 @@ struct WalkedVolume {
 };
 
 // A further volume handed to the walk: the name to give it in faults, and
-// its bytes when it was found.
+// its bytes when it was found, held in bytes or, when fd is open, read
+// from fd (fileBytes long; the descriptor stays the caller's).
 struct VolumeInput {
   std::string file;
   bool found = false;
   std::string why;  // when not found: why it could not be read
   Bytes bytes;
+  int fd = -1;
+  size_t fileBytes = 0;
+};
+
+// Takes each file's bytes as the walk decodes them: Begin, its data in
+// pieces, End once the file was read whole (not after damage inside it).
+struct FileSink {
+  virtual ~FileSink() = default;
+  virtual void Begin(size_t index, const WalkedFile& file) = 0;
+  virtual void Data(const uint8_t* data, size_t size) = 0;
+  virtual void End(size_t index, const WalkedFile& file) = 0;
 };
 
 // One fault found by the checksums: where it lies and what it is.
@@ -138,20 +150,25 @@ struct Walked {
 // volumeFaults), and joined while they fit together.
 // progress, when given, advances by each file walked and the payload bytes
 // it takes.
+// Each file's contents are kept in its record.
 Walked WalkInstaller(const Bytes& exe, const std::vector<VolumeInput>& further = {},
                      progress::ProgressLine* progress = nullptr);
 
 // The volumes that the set of volume 1 (exe, at path) announces, read from
 // dir, or from path's folder when dir is empty: BASE.002 and on, the name's
-// case as it stands or, when no file has it, any case.
-std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes& exe, const std::string& dir);
+// case as it stands or, when no file has it, any case. Opened, not read,
+// when open (the caller closes each fd).
+std::vector<VolumeInput> ReadFurtherVolumes(const std::string& path, const Bytes& exe, const std::string& dir,
+                                            bool open = false);
 
 // Reads the file at path whole. False with "PATH: cannot be read: reason"
 // in error.
 bool ReadInstallerFile(const std::string& path, Bytes* exe, std::string* error);
 
-// Reads the file at path and walks it. False, after the reason on err, when
-// it cannot be read; otherwise *walked holds the walk (damaged or not).
+// Reads the file at path and walks it, in bounded pieces: no file's
+// contents are kept, but handed to sink when one is given. False, after the
+// reason on err, when it cannot be read; otherwise *walked holds the walk
+// (damaged or not).
 // A set's further volumes come from volumesDir, or beside path when empty.
 // With a verb, a progress line on stderr when progress::Wanted says so
 // (quiet: never) counts the files walked and the payload bytes of all the
@@ -161,7 +178,8 @@ struct WalkProgress {
   bool quiet = false;
 };
 bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err,
-                       const std::string& volumesDir = "", const WalkProgress& progress = {});
+                       const std::string& volumesDir = "", const WalkProgress& progress = {},
+                       FileSink* sink = nullptr);
 // The first damage as one line: "PATH: offset N: what" (in a set, the
 // volume's file and the offset in it).
 std::string DamageLine(const std::string& path, const Walked& walked);

@@ -35,23 +35,49 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* error,
-                         const std::time_t* mtime) {
-  std::string temp = path + ".XXXXXX";
-  int fd = CreateTempFile(&temp);
-  bool ok = fd >= 0 && WriteAll(fd, data, size);
-  if (ok && mtime) {
+bool AtomicFile::Open(const std::string& path) {
+  path_ = path;
+  temp_ = path + ".XXXXXX";
+  fd_ = CreateTempFile(&temp_);
+  ok_ = fd_ >= 0;
+  if (!ok_) errno_ = errno;
+  return ok_;
+}
+
+bool AtomicFile::Write(const uint8_t* data, size_t size) {
+  if (ok_ && !WriteAll(fd_, data, size)) ok_ = false, errno_ = errno;
+  return ok_;
+}
+
+bool AtomicFile::Commit(std::string* error, const std::time_t* mtime) {
+  if (ok_ && mtime) {
     struct timespec times[2];
     times[0].tv_sec = times[1].tv_sec = *mtime;
     times[0].tv_nsec = times[1].tv_nsec = 0;
-    ok = futimens(fd, times) == 0;
+    if (futimens(fd_, times) != 0) ok_ = false, errno_ = errno;
   }
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (ok) return true;
-  *error = path + ": cannot be written: " + std::strerror(errno);
-  if (fd >= 0) unlink(temp.c_str());
+  if (fd_ >= 0 && close(fd_) != 0 && ok_) ok_ = false, errno_ = errno;
+  bool opened = fd_ >= 0;
+  fd_ = -1;
+  if (ok_ && std::rename(temp_.c_str(), path_.c_str()) != 0) ok_ = false, errno_ = errno;
+  if (ok_) return true;
+  *error = path_ + ": cannot be written: " + std::strerror(errno_);
+  if (opened) unlink(temp_.c_str());
   return false;
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ < 0) return;
+  close(fd_);
+  unlink(temp_.c_str());
+}
+
+bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* error,
+                         const std::time_t* mtime) {
+  AtomicFile file;
+  file.Open(path);
+  file.Write(data, size);
+  return file.Commit(error, mtime);
 }
 
 }  // namespace vexapack

@@ -20,6 +20,30 @@ int CreateTempFile(std::string* pattern);
 // fails or writes nothing.
 bool WriteAll(int fd, const uint8_t* data, size_t size);
 
+// A file written in pieces under a temporary name beside path
+// (PATH.XXXXXX), renamed into its place by Commit; left unfinished (or
+// failed) it leaves no file behind and path untouched.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();
+  // False when the temporary file cannot be made; Commit then says why.
+  bool Open(const std::string& path);
+  bool Write(const uint8_t* data, size_t size);
+  // Dates the file mtime when that is given and renames it into place.
+  // False with "PATH: cannot be written: reason" in error for the first
+  // failure since Open.
+  bool Commit(std::string* error, const std::time_t* mtime = nullptr);
+
+ private:
+  std::string path_, temp_;
+  int fd_ = -1;
+  bool ok_ = false;
+  int errno_ = 0;
+};
+
 // Writes the size bytes at data as the file at path: under a temporary
 // name beside it (PATH.XXXXXX), dated mtime when that is given, then
 // renamed into its place. False with "PATH: cannot be written: reason" in
