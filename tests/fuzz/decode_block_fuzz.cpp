@@ -61,7 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t step = 1 + (data[0] ^ data[1]) % 61;
   int16_t again = DecodeInPieces(block, length, pieces.data(), count, step, &usedPieces);
   fuzz::Check(again == result, "the same result in pieces");
-  for (size_t i = count; i < whole.size(); ++i) fuzz::Check(whole[i] == 0xA5 && pieces[i] == 0xA5, "no write past count");
+  // One comparison for the whole guard: a loop of checks here would cost
+  // more than the decoding.
+  static const std::vector<uint8_t> untouched(whole.size(), 0xA5);
+  size_t past = whole.size() - count;
+  fuzz::Check(std::memcmp(whole.data() + count, untouched.data(), past) == 0 &&
+                  std::memcmp(pieces.data() + count, untouched.data(), past) == 0,
+              "no write past count");
   if (result == kLzwDone) {
     fuzz::Check(usedWhole > 0 && usedWhole <= length, "the block lies within the input");
     fuzz::Check(usedPieces == usedWhole, "the same length in pieces");

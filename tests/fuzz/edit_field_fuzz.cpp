@@ -67,11 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(endLength <= (startLength > kWidth ? startLength : size_t{kWidth}), "bounded by the width");
   if (startClean) fuzz::Check(Clean(buffer), "only path characters are typed");
   std::string after = machine.screen.CaptureBytes();
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) {
-      bool field = row == kFieldRow && col >= kFieldLeft && col < kFieldLeft + kWidth;
-      size_t at = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
-      if (!field && !startMoves) fuzz::Check(before.compare(at, 2, after, at, 2) == 0, "draws only the field");
-    }
+  // The cells (two bytes each, row by row) before the field and after it,
+  // each range in one comparison.
+  if (!startMoves) {
+    size_t fieldStart = static_cast<size_t>(((kFieldRow - 1) * 80 + kFieldLeft - 1) * 2);
+    size_t fieldEnd = fieldStart + 2 * kWidth, cellsEnd = 25 * 80 * 2;
+    fuzz::Check(before.compare(0, fieldStart, after, 0, fieldStart) == 0 &&
+                    before.compare(fieldEnd, cellsEnd - fieldEnd, after, fieldEnd, cellsEnd - fieldEnd) == 0,
+                "draws only the field");
+  }
   return 0;
 }

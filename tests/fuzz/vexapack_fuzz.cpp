@@ -18,7 +18,9 @@
 #include "tools/vexapack/verify_installer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fuzz::Folders& f = fuzz::FreshFolders();
+  // verify and list only read: emptying the folders once is enough, and
+  // the file is written anew every run.
+  static const fuzz::Folders& f = fuzz::FreshFolders();
   std::string path = f.c + "/INSTALL.EXE";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
