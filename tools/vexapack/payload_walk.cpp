@@ -300,7 +300,7 @@ bool DecodeFile(Source* s, size_t limit, WalkedFile* f, size_t* end, Walked* w) 
     const uint8_t* in = avail ? StreamAt(s, *end, avail, w) : chunk.data();
     if (!in) return false;
     uint32_t used = 0;
-    if (DecodeBlockAt(in, static_cast<uint32_t>(avail), chunk.data(), count, &used) != kLzwDone) return false;
+    if (DecodeBlockAt(in, static_cast<uint32_t>(avail), chunk.data(), count, &used) != LzwResult::kDone) return false;
     TakeContents(s, f, chunk.data(), count);
     remaining -= count;
     *end += used;
