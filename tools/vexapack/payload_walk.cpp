@@ -131,6 +131,8 @@ std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size
     case AnnouncementFault::kPastArea:
       return "the announced payload length " + std::to_string(length) +
              " runs past the end of the payload area at " + std::to_string(limit);
+    case AnnouncementFault::kDamagedTag:
+      return "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL";
   }
   return "";
 }
@@ -169,9 +171,8 @@ bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t
     return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
   w->defaultDir.assign(dir, nul);
   w->announced = ReadAnnouncement(p + at, &w->announcedLength);
-  if (CheckPlainTail(p + at) != AnnouncementFault::kNone)
-    Fault(w, at + kHeaderAnnouncement,
-          "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL");
+  AnnouncementFault tail = CheckPlainTail(p + at);
+  if (tail != AnnouncementFault::kNone) Fault(w, at + kHeaderAnnouncement, AnnouncementFaultText(tail, 0, 0));
   VolumeSet set;
   if (w->announced && ReadSetAnnouncement(p + at, &set)) {
     if (!SetIsPlausible(set))
