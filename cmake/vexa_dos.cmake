@@ -6,7 +6,12 @@
 # The stack is kept 4-byte aligned, not 16 (nothing in a real-mode program
 # needs more), and BP is a register like any other (every DOS and BIOS call
 # saves all 32-bit registers): each call and each function is shorter.
-set(VEXA_DOS_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+# The first three arguments travel in EAX, EDX and ECX (-mregparm=3); the
+# routines written in assembly that take or pass arguments on the stack say
+# so with regparm(0). -Oz, generic tuning, no caller-saves and loop
+# invariants left in place each made the stub smaller (measured).
+set(VEXA_DOS_FLAGS -m16 -march=i386 -Oz -mregparm=3 -mtune=generic -fno-caller-saves
+    -fno-move-loop-invariants -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
     -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
     -fomit-frame-pointer CACHE INTERNAL "Flags of the DOS build")
@@ -88,17 +93,19 @@ endfunction()
 # first) with the DOS layer's linker script into an MZ program: GNU ld, the
 # load image cut out by objcopy, the MZ header written by mkexe, which
 # prints the program's size and the memory it needs to start. The link map
-# is <name>.map in the current binary folder.
+# is <name>.map in the current binary folder. With LIMITS <bytes> <memory>,
+# the link fails when the program is longer or needs more memory to start.
 function(vexa_dos_program exe)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIMITS")
   get_filename_component(name ${exe} NAME_WE)
   set(script ${CMAKE_SOURCE_DIR}/platform/dos/vexa_dos.ld)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
   set(image ${CMAKE_CURRENT_BINARY_DIR}/${name}.bin)
   add_custom_command(OUTPUT ${exe}
     COMMAND ${VEXA_LD} -m elf_i386 -nostdlib --no-check-sections --gc-sections -T ${script}
-            -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${ARGN}
+            -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${arg_UNPARSED_ARGUMENTS}
     COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${image}
-    COMMAND $<TARGET_FILE:mkexe> ${image} ${exe}
-    DEPENDS ${ARGN} ${script} mkexe
+    COMMAND $<TARGET_FILE:mkexe> ${image} ${exe} ${arg_LIMITS}
+    DEPENDS ${arg_UNPARSED_ARGUMENTS} ${script} mkexe
     COMMENT "DOS link ${name}.EXE")
 endfunction()

@@ -8,8 +8,8 @@
 #include "platform/video.h"
 
 // The start-up code's exec call (start.S): 0, or -1 when DOS could not
-// load the program.
-extern "C" int32_t DosExec(uint16_t name, uint16_t parameterBlock);
+// load the program. Its arguments are on the stack (regparm(0)).
+extern "C" __attribute__((regparm(0))) int32_t DosExec(uint16_t name, uint16_t parameterBlock);
 // Linker symbols whose addresses are numbers: the paragraphs of the data
 // segment, stack included.
 extern "C" char __data_segment_paragraphs[];

@@ -22,8 +22,9 @@ enum : uint16_t { kCarryFlag = 0x0001 };
 // INT 21h and INT 10h with regs as inputs; regs receives AX, BX, CX, DX, SI,
 // DI and FLAGS after the call. Every other register, the full 32 bits of
 // each, DS, ES, FS, GS and the direction and interrupt flags are kept.
-extern "C" void DosInterrupt(Registers* regs);
-extern "C" void VideoInterrupt(Registers* regs);
+// Written in assembly (interrupt.S): the pointer is on the stack.
+extern "C" __attribute__((regparm(0))) void DosInterrupt(Registers* regs);
+extern "C" __attribute__((regparm(0))) void VideoInterrupt(Registers* regs);
 
 // A record for the call ax: every other register 0, ES the data segment.
 // Out of line: filled in at each of the many call sites it costs more code.

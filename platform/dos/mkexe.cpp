@@ -1,7 +1,11 @@
 // mkexe: turns a real-mode load image into an MZ program. A host tool of
 // the DOS build.
 //
-//   mkexe IMAGE OUT.EXE
+//   mkexe IMAGE OUT.EXE [MAX-BYTES MAX-MEMORY]
+//
+// With the two limits, a program longer than MAX-BYTES or needing more than
+// MAX-MEMORY bytes of free memory to start is not written: mkexe names the
+// figure and fails, and with it the build.
 //
 // The image starts with a short jump and, at offset 4, a layout table
 // ("VXLT", then 16-bit words: the data segment in paragraphs from the image
@@ -15,6 +19,7 @@
 // memory, as DOS programs do.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,11 +45,13 @@ int Fail(const std::string& file, const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: mkexe IMAGE OUT.EXE\n");
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: mkexe IMAGE OUT.EXE [MAX-BYTES MAX-MEMORY]\n");
     return 64;
   }
   std::string in = argv[1], out = argv[2];
+  unsigned long maxBytes = argc == 5 ? std::strtoul(argv[3], nullptr, 10) : 0;
+  unsigned long maxMemory = argc == 5 ? std::strtoul(argv[4], nullptr, 10) : 0;
   std::ifstream file(in, std::ios::binary);
   if (!file) return Fail(in, "cannot be read");
   Bytes image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -82,6 +89,15 @@ int main(int argc, char** argv) {
   Put16(&exe, kMzInitialCs, 0);
   Put16(&exe, kMzRelocationOffset, kMzHeaderSize);
 
+  // What DOS must have free to start it: the PSP, the code and the whole
+  // data segment (or the image and its start-up stack).
+  uint32_t needed = 256 + std::max(dataParagraph * 16 + dataParagraphs * 16, loaded + minAlloc * 16);
+  if (maxBytes && exe.size() > maxBytes)
+    return Fail(out, std::to_string(exe.size()) + " bytes, more than the limit of " + std::to_string(maxBytes));
+  if (maxMemory && needed > maxMemory)
+    return Fail(out, "needs " + std::to_string(needed) + " bytes of memory to start, more than the limit of " +
+                         std::to_string(maxMemory));
+
   MzLayout layout;
   if (CheckMzLayout(exe.data(), static_cast<uint32_t>(exe.size()), &layout) != MzFault::kNone)
     return Fail(out, "the MZ header written does not describe the file");
@@ -92,9 +108,6 @@ int main(int argc, char** argv) {
     if (!o) return Fail(temp, "cannot be written");
   }
   if (std::rename(temp.c_str(), out.c_str()) != 0) return Fail(out, "cannot be written");
-  // What DOS must have free to start it: the PSP, the code and the whole
-  // data segment (or the image and its start-up stack).
-  uint32_t needed = 256 + std::max(dataParagraph * 16 + dataParagraphs * 16, loaded + minAlloc * 16);
   std::printf("mkexe: %s: %zu bytes (code %u, data in the image %u, header %u); needs %u bytes (%u KB) of free "
               "conventional memory\n",
               out.c_str(), exe.size(), dataParagraph * 16, dataInImage, kHeaderBytes, needed, (needed + 1023) / 1024);

@@ -89,4 +89,36 @@ TEST(DosBuild, HeaderChangesRebuildTheirObjectsAndTheLink) {
   }
 }
 
+// mkexe's limits: a program past either one is not written and the fault
+// names its figure; at the figures themselves it is written.
+TEST(DosBuild, MkexeRefusesAProgramPastItsLimits) {
+  std::string mkexe = std::string(VEXA_BUILD_DIR) + "/platform/dos/mkexe";
+  std::string image = std::string(VEXA_BUILD_DIR) + "/platform/dos/VEXASTUB.bin";
+  std::string out, exe = ScratchDir() + "/STUB.EXE";
+  ASSERT_TRUE(RunCommand(mkexe + " " + image + " " + exe, &out)) << out;
+  unsigned bytes = 0, memory = 0;
+  ASSERT_EQ(std::sscanf(out.substr(out.find(": ", 7) + 2).c_str(), "%u bytes", &bytes), 1) << out;
+  ASSERT_EQ(std::sscanf(out.substr(out.find("needs ")).c_str(), "needs %u bytes", &memory), 1) << out;
+  std::remove(exe.c_str());
+  struct Case {
+    unsigned maxBytes, maxMemory;
+    std::string fault;  // empty: written
+  } cases[] = {
+      {bytes, memory, ""},
+      {bytes - 1, memory, std::to_string(bytes) + " bytes, more than the limit of " + std::to_string(bytes - 1)},
+      {bytes, memory - 1,
+       "needs " + std::to_string(memory) + " bytes of memory to start, more than the limit of " +
+           std::to_string(memory - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxBytes) + " " + std::to_string(c.maxMemory));
+    bool ok = RunCommand(mkexe + " " + image + " " + exe + " " + std::to_string(c.maxBytes) + " " +
+                             std::to_string(c.maxMemory), &out);
+    EXPECT_EQ(ok, c.fault.empty()) << out;
+    EXPECT_EQ(std::filesystem::exists(exe), c.fault.empty());
+    EXPECT_NE(out.find(c.fault), std::string::npos) << out;
+    std::remove(exe.c_str());
+  }
+}
+
 }  // namespace

@@ -34,7 +34,8 @@ extern "C" void HelperInt21();
 extern "C" void HelperInt10();
 // INT 21h AX=4B00h (platform/dos/dos_exec.S): path and parameter block in
 // the helper's segment; 0, or -1 when the program could not be loaded.
-extern "C" int32_t DosExec(uint16_t name, uint16_t parameterBlock);
+// Its arguments are on the stack (regparm(0)).
+extern "C" __attribute__((regparm(0))) int32_t DosExec(uint16_t name, uint16_t parameterBlock);
 // The end of the helper's image and .bss; the key script is read in
 // behind it and stays resident with it.
 extern "C" uint8_t __resident_end[];
@@ -538,7 +539,8 @@ void ShrinkTo(uint16_t paragraphs) {
 
 }  // namespace
 
-extern "C" uint32_t HelperDispatch(uint16_t ax) {
+// Called from helper_start.S with AX on the stack.
+extern "C" __attribute__((regparm(0))) uint32_t HelperDispatch(uint16_t ax) {
   uint16_t psp = CurrentPsp();
   if (psp == shellPsp) {
     if (state == kWaiting && ax == 0x4B00) {
