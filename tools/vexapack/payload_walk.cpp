@@ -46,7 +46,11 @@ struct Source {
   // The checksums over the stored bytes (each volume's, the payload's) are
   // computed on threads of their own while the walk decodes, when parallel.
   bool parallel = false;
-  std::launch Launch() const { return parallel ? std::launch::async : std::launch::deferred; }
+  // (Deferred as well: where no thread can be had, the work runs when it
+  // is asked for.)
+  std::launch Launch() const {
+    return parallel ? std::launch::async | std::launch::deferred : std::launch::deferred;
+  }
 };
 
 // A CRC-32 of a part of the stream; error is the errno of a read that
