@@ -35,11 +35,17 @@ JoinedStream JoinedStream::Reader() const {
 bool JoinedStream::Fill(size_t at, size_t n) {
   size_t want = std::min(size_ - at, std::max(n, kWindowBytes));
   if (window_.size() < want) window_.resize(want);
+  // What the window holds from at on moves to its front rather than being
+  // read again.
+  size_t got = 0;
+  if (at >= windowStart_ && at < windowStart_ + windowBytes_) {
+    got = std::min(want, windowStart_ + windowBytes_ - at);
+    std::memmove(window_.data(), window_.data() + (at - windowStart_), got);
+  }
   windowStart_ = at;
   windowBytes_ = 0;
-  auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), at,
+  auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), at + got,
                                 [](size_t a, const Piece& p) { return a < p.start; }) - 1;
-  size_t got = 0;
   for (bool short_read = false; got < want && !short_read; ++piece) {
     size_t into = at + got - piece->start;
     size_t take = std::min(want - got, piece->bytes - into);
