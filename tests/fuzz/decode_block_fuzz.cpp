@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Check(result == LzwResult::kDone || result == LzwResult::kMalformed, "done or malformed");
   size_t usedPieces = 0;
   size_t step = 1 + (data[0] ^ data[1]) % 61;
-  int16_t again = DecodeInPieces(block, length, pieces.data(), count, step, &usedPieces);
+  LzwResult again = DecodeInPieces(block, length, pieces.data(), count, step, &usedPieces);
   fuzz::Check(again == result, "the same result in pieces");
   for (size_t i = count; i < whole.size(); ++i) fuzz::Check(whole[i] == 0xA5 && pieces[i] == 0xA5, "no write past count");
   if (result == LzwResult::kDone) {
