@@ -35,20 +35,20 @@ bool IsWellFormedDestination(const char* path) {
   }
 }
 
-int16_t PrepareDestination(const char* path) {
-  if (path == nullptr || path[0] == '\0') return kDestinationOk;
+DestinationResult PrepareDestination(const char* path) {
+  if (path == nullptr || path[0] == '\0') return DestinationResult::kOk;
   // Validate before anything changes.
-  if (!IsWellFormedDestination(path)) return kDestinationMalformed;
+  if (!IsWellFormedDestination(path)) return DestinationResult::kMalformed;
   // Drive: a letter outside A..Z gives a number that never reads back.
   int16_t walk = 0;
   if (path[1] == ':') {
     int16_t drive = static_cast<int16_t>(UpperCase(static_cast<uint8_t>(path[0])) - 'A');
     SelectDrive(drive);
-    if (CurrentDrive() != drive) return kDestinationNoDrive;
+    if (CurrentDrive() != drive) return DestinationResult::kNoDrive;
     walk = 2;
   }
   if (path[walk] == '\\') {
-    if (ChangeDir(kRootPath) != 0) return kDestinationNoRoot;
+    if (ChangeDir(kRootPath) != 0) return DestinationResult::kNoRoot;
     ++walk;
   }
   // Components, each entered before the next is looked at.
@@ -59,8 +59,8 @@ int16_t PrepareDestination(const char* path) {
     component[length] = '\0';
     if (path[walk] == '\\') ++walk;
     if (ChangeDir(component) == 0) continue;
-    if (MakeDir(component) != 0) return kDestinationNotMade;
-    if (ChangeDir(component) != 0) return kDestinationNotEntered;
+    if (MakeDir(component) != 0) return DestinationResult::kNotMade;
+    if (ChangeDir(component) != 0) return DestinationResult::kNotEntered;
   }
-  return kDestinationOk;
+  return DestinationResult::kOk;
 }

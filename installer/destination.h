@@ -5,13 +5,13 @@
 
 #include <stdint.h>
 
-enum {
-  kDestinationOk = 0,
-  kDestinationNoDrive = -1,      // the named drive did not become current
-  kDestinationNoRoot = -2,       // the drive's root could not be entered
-  kDestinationNotMade = -3,      // a component could neither be entered nor made
-  kDestinationNotEntered = -4,   // a component was made but could not be entered
-  kDestinationMalformed = -5,    // see below; nothing has changed
+enum class DestinationResult : int16_t {
+  kOk = 0,
+  kNoDrive = -1,      // the named drive did not become current
+  kNoRoot = -2,       // the drive's root could not be entered
+  kNotMade = -3,      // a component could neither be entered nor made
+  kNotEntered = -4,   // a component was made but could not be entered
+  kMalformed = -5,    // see below; nothing has changed
 };
 
 // Longest component a path may hold (the component buffer is one more).
@@ -23,16 +23,16 @@ enum { kMaxComponent = 65 };
 // The whole path is checked first: a character of kForbiddenPathChars, a
 // '/', two backslashes in a row, a colon anywhere but at index 1, a
 // component of dots only (".", ".."), or a component longer than
-// kMaxComponent gives kDestinationMalformed with nothing changed. Then the drive before the colon (any case) is selected and read
+// kMaxComponent gives DestinationResult::kMalformed with nothing changed. Then the drive before the colon (any case) is selected and read
 // back, a leading backslash enters the drive's root, and each component is
 // entered, or made and entered, from the outermost inwards; only the
 // backslash separates components, and a trailing one is ignored.
 //
-// What a failure leaves behind: kDestinationNoDrive, the drive DOS kept
-// current; kDestinationNoRoot, the named drive current; kDestinationNotMade
-// and kDestinationNotEntered, the named drive current, the last directory
+// What a failure leaves behind: DestinationResult::kNoDrive, the drive DOS kept
+// current; DestinationResult::kNoRoot, the named drive current; DestinationResult::kNotMade
+// and DestinationResult::kNotEntered, the named drive current, the last directory
 // entered as its current directory, and every directory made so far kept.
-int16_t PrepareDestination(const char* path);
+DestinationResult PrepareDestination(const char* path);
 
 // The validation PrepareDestination runs before it changes anything: false
 // when path holds a character of kForbiddenPathChars, a '/', two

@@ -46,7 +46,7 @@ Drives StartDrives(host::Machine& machine) {
 
 struct Row {
   std::string path;
-  int result;
+  int result;  // the DestinationResult's value
   char drive;           // current drive afterwards
   std::string cDir;     // current directory of C: afterwards
   std::string dDir;     // current directory of D: afterwards
@@ -111,7 +111,7 @@ TEST(PrepareDestination, TableOfPaths) {
     host::Machine machine;
     host::Binding bound(machine);
     Drives drives = StartDrives(machine);
-    EXPECT_EQ(PrepareDestination(row.path.c_str()), row.result);
+    EXPECT_EQ(static_cast<int>(PrepareDestination(row.path.c_str())), row.result);
     EXPECT_EQ(machine.drives.CurrentLetter(), row.drive);
     EXPECT_EQ(machine.drives.CurrentDirectory('C'), row.cDir);
     EXPECT_EQ(machine.drives.CurrentDirectory('D'), row.dDir);
@@ -130,13 +130,13 @@ TEST(PrepareDestination, RootOrNewDirectoryThatCannotBeEntered) {
   host::Binding bound(machine);
   Drives drives = StartDrives(machine);
   machine.faults.failChangeDir = {"\\"};
-  EXPECT_EQ(PrepareDestination("D:\\VEXA"), -2);
+  EXPECT_EQ(PrepareDestination("D:\\VEXA"), DestinationResult::kNoRoot);
   EXPECT_EQ(machine.drives.CurrentLetter(), 'D');
   EXPECT_EQ(machine.drives.CurrentDirectory('D'), "\\SUB");
   EXPECT_FALSE(Exists(drives.d + "/VEXA"));
   drives = StartDrives(machine);
   machine.faults.failChangeDir = {"NEW"};
-  EXPECT_EQ(PrepareDestination("C:\\OLD\\NEW\\DEEP"), -4);
+  EXPECT_EQ(PrepareDestination("C:\\OLD\\NEW\\DEEP"), DestinationResult::kNotEntered);
   EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\OLD");
   EXPECT_TRUE(std::filesystem::is_directory(drives.c + "/OLD/NEW"));
   EXPECT_FALSE(Exists(drives.c + "/OLD/NEW/DEEP"));
@@ -146,7 +146,7 @@ TEST(PrepareDestination, NullPathChangesNothing) {
   host::Machine machine;
   host::Binding bound(machine);
   StartDrives(machine);
-  EXPECT_EQ(PrepareDestination(nullptr), 0);
+  EXPECT_EQ(PrepareDestination(nullptr), DestinationResult::kOk);
   EXPECT_EQ(machine.drives.CurrentLetter(), 'C');
   EXPECT_EQ(machine.drives.CurrentDirectory('C'), "\\");
 }
@@ -155,12 +155,12 @@ TEST(PrepareDestination, NextCallStartsWhereAFailedOneStopped) {
   host::Machine machine;
   host::Binding bound(machine);
   Drives drives = StartDrives(machine);
-  ASSERT_EQ(PrepareDestination("D:\\NEW1\\A.B.C"), -3);
+  ASSERT_EQ(PrepareDestination("D:\\NEW1\\A.B.C"), DestinationResult::kNotMade);
   // Relative: resolved inside the directory where the failure stopped.
-  EXPECT_EQ(PrepareDestination("REL"), 0);
+  EXPECT_EQ(PrepareDestination("REL"), DestinationResult::kOk);
   EXPECT_EQ(machine.drives.CurrentDirectory('D'), "\\NEW1\\REL");
   // A leading backslash is not affected.
-  EXPECT_EQ(PrepareDestination("\\TOP"), 0);
+  EXPECT_EQ(PrepareDestination("\\TOP"), DestinationResult::kOk);
   EXPECT_EQ(machine.drives.CurrentDirectory('D'), "\\TOP");
   EXPECT_TRUE(Exists(drives.d + "/NEW1/REL"));
   EXPECT_TRUE(Exists(drives.d + "/TOP"));

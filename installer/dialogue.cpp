@@ -143,7 +143,7 @@ int16_t WaitEnterOrEsc() {
   }
 }
 
-int16_t PreCopyDialogue(const InstallHeader* header) {
+DialogueResult PreCopyDialogue(const InstallHeader* header) {
   enum State { kWelcome, kDirectory, kPreparation, kDirectoryWarning, kSpaceCheck, kSpaceWarning,
                kConfirmation };
   State state = kWelcome;
@@ -155,24 +155,24 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
     switch (state) {
       case kWelcome:
         ShowWelcome();
-        if (WaitEnterOrEsc() == kKeyEsc) return kDialogueAbort;
+        if (WaitEnterOrEsc() == kKeyEsc) return DialogueResult::kAbort;
         state = kDirectory;
         break;
       case kDirectory:  // the path, from the default every time
         ShowDirectoryScreen();
         SetAttribute(kAttrField);
         FillEditBuffer(editBuffer, header->defaultDir);
-        if (EditField(kFieldColumn, kFieldRow, editBuffer, kDestinationFieldWidth) == kKeyEsc)
-          return kDialogueAbort;
+        if (EditField(kFieldColumn, kFieldRow, editBuffer, kDestinationFieldWidth) == EditEnd::kEsc)
+          return DialogueResult::kAbort;
         state = kPreparation;
         break;
       case kPreparation:  // make it the current drive and directory
         SetAttribute(kAttrText);
-        state = PrepareDestination(editBuffer) < 0 ? kDirectoryWarning : kSpaceCheck;
+        state = PrepareDestination(editBuffer) != DestinationResult::kOk ? kDirectoryWarning : kSpaceCheck;
         break;
       case kDirectoryWarning:
         ShowDirectoryWarning();
-        if (WaitEnterOrEsc() == kKeyEsc) return kDialogueAbort;
+        if (WaitEnterOrEsc() == kKeyEsc) return DialogueResult::kAbort;
         state = kDirectory;
         break;
       case kSpaceCheck:  // equal space is enough
@@ -181,20 +181,20 @@ int16_t PreCopyDialogue(const InstallHeader* header) {
         break;
       case kSpaceWarning:
         ShowSpaceWarning(header->requiredKb, freeKb);
-        if (WaitEnterOrEsc() == kKeyEsc) return kDialogueAbort;
+        if (WaitEnterOrEsc() == kKeyEsc) return DialogueResult::kAbort;
         state = kConfirmation;
         break;
       case kConfirmation:  // the last word before the copy
         ShowConfirmation();
-        return WaitEnterOrEsc() == kKeyEsc ? kDialogueAbort : kDialogueProceed;
+        return WaitEnterOrEsc() == kKeyEsc ? DialogueResult::kAbort : DialogueResult::kProceed;
     }
   }
 }
 
-int16_t PostCopyDialogue() {
+FinalChoice PostCopyDialogue() {
   bool offerProgram = gProductTexts.configProgram[0] != '\0';
   ShowFinal(offerProgram);
-  return WaitEnterOrEsc() == kKeyEnter && offerProgram ? 1 : 0;
+  return WaitEnterOrEsc() == kKeyEnter && offerProgram ? FinalChoice::kStartProgram : FinalChoice::kFinish;
 }
 
 void ShowIncompleteWarning(bool damaged) {

@@ -14,17 +14,20 @@ enum { kKeyEnter = kPcEnter, kKeyEsc = kPcEsc };
 // the halves of an extended key included, is dropped without a beep.
 int16_t WaitEnterOrEsc();
 
-enum { kDialogueAbort = 0, kDialogueProceed = 1 };
+enum class DialogueResult : int16_t { kAbort = 0, kProceed = 1 };
 // Welcome, directory editing and preparation, the free-space check and the
 // confirmation. Expects the dialogue window set and cleared with attribute
-// 0x1E current. On kDialogueProceed the destination is the current drive
+// 0x1E current. On DialogueResult::kProceed the destination is the current drive
 // and directory, 0x1E is current and the confirmation screen is shown.
-int16_t PreCopyDialogue(const InstallHeader* header);
+DialogueResult PreCopyDialogue(const InstallHeader* header);
+
+// What the user chose on the final screen.
+enum class FinalChoice : int16_t { kFinish = 0, kStartProgram = 1 };
 
 // The final screen. With a configuration program in the product texts it
-// returns 1 (Enter: start it) or 0 (Esc); without one it says the product
-// is installed and returns 0 on either key.
-int16_t PostCopyDialogue();
+// returns kStartProgram (Enter) or kFinish (Esc); without one it says the
+// product is installed and returns kFinish on either key.
+FinalChoice PostCopyDialogue();
 
 // The warning after a copy phase in which some files could not be
 // installed, or, when damaged, after a payload whose checksums did not

@@ -17,9 +17,9 @@ bool ReturnToDestination(FolderPlace* place) {
   return !place->lost;
 }
 
-int16_t EnterFolder(const char* path, int16_t n, FolderPlace* place) {
-  if (!ReturnToDestination(place) || CheckFolderRecord(n, path) != RecordFault::kNone) return kFolderFailed;
-  if (n == 1 && path[0] == '\\') return kFolderEntered;
+FolderResult EnterFolder(const char* path, int16_t n, FolderPlace* place) {
+  if (!ReturnToDestination(place) || CheckFolderRecord(n, path) != RecordFault::kNone) return FolderResult::kFailed;
+  if (n == 1 && path[0] == '\\') return FolderResult::kEntered;
   // Each component is a valid 8.3 name: at most 12 characters.
   char component[kDosNameMax + 1];
   for (int16_t at = 0; at < n;) {
@@ -27,8 +27,8 @@ int16_t EnterFolder(const char* path, int16_t n, FolderPlace* place) {
     while (at < n && path[at] != '\\') component[length++] = path[at++];
     component[length] = '\0';
     ++at;
-    if (ChangeDir(component) != 0 && (MakeDir(component) != 0 || ChangeDir(component) != 0)) return kFolderFailed;
+    if (ChangeDir(component) != 0 && (MakeDir(component) != 0 || ChangeDir(component) != 0)) return FolderResult::kFailed;
     ++place->depth;
   }
-  return kFolderEntered;
+  return FolderResult::kEntered;
 }

@@ -12,14 +12,14 @@ struct FolderPlace {
   bool lost;      // a way back up failed: the destination can no longer be found
 };
 
-enum { kFolderEntered = 0, kFolderFailed = -1 };
+enum class FolderResult : int16_t { kEntered = 0, kFailed = -1 };
 // Goes back to the destination, then makes and enters the folder path of
-// a folder record (n bytes at path, not NUL-terminated). kFolderEntered
-// when the current directory is that folder; kFolderFailed when the path
+// a folder record (n bytes at path, not NUL-terminated). FolderResult::kEntered
+// when the current directory is that folder; FolderResult::kFailed when the path
 // breaks the folder record's rules (nothing made), a component could not
 // be made or entered (the components before it stay made), or the place is
 // lost. Nothing is made outside the destination.
-int16_t EnterFolder(const char* path, int16_t n, FolderPlace* place);
+FolderResult EnterFolder(const char* path, int16_t n, FolderPlace* place);
 
 // Goes back up to the destination. False when the place is lost.
 bool ReturnToDestination(FolderPlace* place);

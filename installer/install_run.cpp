@@ -28,7 +28,7 @@ enum { kListEndRow = 12 };
 enum { kDrainMax = 32 };
 
 // Outcome of the copy phase.
-enum { kCopyReachedEnd = 0, kCopyStopped = 1 };
+enum class CopyPhaseEnd : int16_t { kReachedEnd = 0, kStopped = 1 };
 
 struct RunState {
   PayloadReader reader;
@@ -100,19 +100,19 @@ void WriteFolderLine(const char* path, int16_t length) {
 // One record, listed with its outcome: a folder record makes and enters
 // its folder; a file is extracted there, or after a failed folder record
 // only consumed.
-int16_t CopyRecord(RunState* run, int16_t kind) {
-  int16_t outcome;
-  if (kind == kRecordFolder) {
+ExtractResult CopyRecord(RunState* run, RecordResult kind) {
+  ExtractResult outcome;
+  if (kind == RecordResult::kFolder) {
     char path[kFolderPathMax];
     int16_t length;
     outcome = ReadFolderData(&run->reader, &run->record, path, &length);
     WriteFolderLine(path, length);
     // A folder past DOS's path limit is not begun: DOS would refuse it part
     // of the way down.
-    if (outcome == kExtractOk && (!FolderFitsDosPath(run->destinationLength, path, length) ||
-                                  EnterFolder(path, length, &run->place) != kFolderEntered))
-      outcome = kExtractFailed;
-    run->folderFailed = outcome != kExtractOk;
+    if (outcome == ExtractResult::kOk && (!FolderFitsDosPath(run->destinationLength, path, length) ||
+                                  EnterFolder(path, length, &run->place) != FolderResult::kEntered))
+      outcome = ExtractResult::kFailed;
+    run->folderFailed = outcome != ExtractResult::kOk;
     if (!run->folderFailed) EnterPathFolder(&installed, path, length);
   } else {
     WriteListName(&run->record);
@@ -123,8 +123,8 @@ int16_t CopyRecord(RunState* run, int16_t kind) {
   }
   // Abandoned at a disk prompt: the teardown follows at once.
   if (run->reader.stopped) return outcome;
-  WriteFormatted(outcome == kExtractOk ? " [ok]\r\n" : " [failed]\r\n");
-  if (outcome != kExtractOk) run->anyFailed = true;
+  WriteFormatted(outcome == ExtractResult::kOk ? " [ok]\r\n" : " [failed]\r\n");
+  if (outcome != ExtractResult::kOk) run->anyFailed = true;
   return outcome;
 }
 
@@ -153,37 +153,37 @@ bool AskForDisk(DiskProblem problem, uint16_t disk, uint16_t found) {
   return again;
 }
 
-// Extracts one file after another, listing each. kCopyStopped when Esc was
+// Extracts one file after another, listing each. CopyPhaseEnd::kStopped when Esc was
 // typed or a break came between two files, or Esc at a volume set's disk prompt; a damaged
 // payload ends the phase early with
 // run->anyFailed set, or with checksums run->damaged.
-int16_t CopyPhase(RunState* run) {
+CopyPhaseEnd CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   run->destinationLength = CurrentDirLength();
   run->reader.prompt = AskForDisk;
   for (;;) {
-    int16_t kind = ReadFileRecord(&run->reader, &run->record);
-    if (run->reader.stopped) return kCopyStopped;
-    if (kind == kRecordEnd) return kCopyReachedEnd;
-    if (kind == kRecordDamagedEnd || (kind == kRecordShort && PayloadAnnounced(&run->reader))) {
+    RecordResult kind = ReadFileRecord(&run->reader, &run->record);
+    if (run->reader.stopped) return CopyPhaseEnd::kStopped;
+    if (kind == RecordResult::kEnd) return CopyPhaseEnd::kReachedEnd;
+    if (kind == RecordResult::kDamagedEnd || (kind == RecordResult::kShort && PayloadAnnounced(&run->reader))) {
       run->damaged = true;
-      return kCopyReachedEnd;
+      return CopyPhaseEnd::kReachedEnd;
     }
-    if (kind == kRecordShort) {
+    if (kind == RecordResult::kShort) {
       run->anyFailed = true;
-      return kCopyReachedEnd;
+      return CopyPhaseEnd::kReachedEnd;
     }
-    int16_t outcome = CopyRecord(run, kind);
-    if (run->reader.stopped) return kCopyStopped;
-    if (outcome == kExtractLost) {
+    ExtractResult outcome = CopyRecord(run, kind);
+    if (run->reader.stopped) return CopyPhaseEnd::kStopped;
+    if (outcome == ExtractResult::kLost) {
       // The own file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.
       run->damaged = PayloadAnnounced(&run->reader);
       ScrollList();
-      return kCopyReachedEnd;
+      return CopyPhaseEnd::kReachedEnd;
     }
-    if (DrainKeys()) return kCopyStopped;
+    if (DrainKeys()) return CopyPhaseEnd::kStopped;
     ScrollList();
   }
 }
@@ -243,19 +243,19 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
     ShowIncompleteWarning(true);
   } else if (lookup == kLookupFound) {
     OpenDialogueWindow();
-    if (PreCopyDialogue(&run.header) == kDialogueProceed) {
+    if (PreCopyDialogue(&run.header) == DialogueResult::kProceed) {
       run.place = FolderPlace{0, false};
       run.folderFailed = false;
-      int16_t copied = CopyPhase(&run);
+      CopyPhaseEnd copied = CopyPhase(&run);
       // The destination stays the current directory, folders or not.
       if (!ReturnToDestination(&run.place)) run.anyFailed = true;
-      if (copied == kCopyReachedEnd) {
+      if (copied == CopyPhaseEnd::kReachedEnd) {
         WriteFormatted("\n  Done.");
         Pause(250);
         if (run.anyFailed || run.damaged)
           ShowIncompleteWarning(run.damaged);
         else
-          startConfiguration = PostCopyDialogue() != 0;
+          startConfiguration = PostCopyDialogue() == FinalChoice::kStartProgram;
       }
     }
   }

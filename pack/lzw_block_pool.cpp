@@ -15,9 +15,9 @@ namespace {
 bool DecodesTo(const std::vector<uint8_t>& block, const LzwChunk& chunk) {
   static thread_local std::vector<uint8_t> decoded(kLzwChunkSize);
   uint32_t used = 0;
-  int16_t result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), decoded.data(),
-                                 static_cast<uint16_t>(chunk.size), &used);
-  return result == kLzwDone && used == block.size() && std::memcmp(decoded.data(), chunk.data, chunk.size) == 0;
+  LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), decoded.data(),
+                                   static_cast<uint16_t>(chunk.size), &used);
+  return result == LzwResult::kDone && used == block.size() && std::memcmp(decoded.data(), chunk.data, chunk.size) == 0;
 }
 
 }  // namespace

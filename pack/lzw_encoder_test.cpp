@@ -22,9 +22,9 @@ Bytes Encode(const std::string& s, LzwEffort effort = LzwEffort::kTight) {
 Bytes DecodeOwn(const Bytes& block, size_t size) {
   Bytes out(size);
   uint32_t used = 0;
-  int16_t result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), out.data(),
-                                 static_cast<uint16_t>(size), &used);
-  if (result != kLzwDone || used != block.size()) return {};
+  LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), out.data(),
+                                   static_cast<uint16_t>(size), &used);
+  if (result != LzwResult::kDone || used != block.size()) return {};
   return out;
 }
 

@@ -16,10 +16,10 @@ bool DecodeFromReader(PayloadReader* reader, uint16_t count) {
   for (;;) {
     s.nextIn = ReaderData(reader);
     s.availIn = ReaderAvailable(reader);
-    int16_t result = DecodeBlock(&s);
+    LzwResult result = DecodeBlock(&s);
     ReaderTake(reader, static_cast<uint16_t>(s.nextIn - ReaderData(reader)));
-    if (result == kLzwDone) return true;
-    if (result != kLzwMoreInput) return false;
+    if (result == LzwResult::kDone) return true;
+    if (result != LzwResult::kMoreInput) return false;
     // The decoder left at most two bytes: one more must come.
     if (ReaderFill(reader, static_cast<uint16_t>(s.availIn + 1)) <= s.availIn) {
       LzwAbandon(&s);
@@ -30,14 +30,14 @@ bool DecodeFromReader(PayloadReader* reader, uint16_t count) {
 
 }  // namespace
 
-int16_t CopyCompressed(PayloadReader* reader, int16_t outFile, int32_t size) {
+CopyResult CopyCompressed(PayloadReader* reader, int16_t outFile, int32_t size) {
   // A negative size is damage: there is no count of bytes to take.
-  if (size < 0) return kCopyIncomplete;
-  int16_t result = outFile < 0 ? kCopyIncomplete : kCopyComplete;
+  if (size < 0) return CopyResult::kIncomplete;
+  CopyResult result = outFile < 0 ? CopyResult::kIncomplete : CopyResult::kComplete;
   for (int32_t remaining = size; remaining > 0;) {
     uint16_t count = LzwNextChunk(remaining);
-    if (!DecodeFromReader(reader, count)) return kCopyLost;
-    if (outFile >= 0 && Write(outFile, gCopyBuffer, count) != static_cast<int16_t>(count)) result = kCopyIncomplete;
+    if (!DecodeFromReader(reader, count)) return CopyResult::kLost;
+    if (outFile >= 0 && Write(outFile, gCopyBuffer, count) != static_cast<int16_t>(count)) result = CopyResult::kIncomplete;
     remaining -= count;
   }
   return result;

@@ -9,19 +9,19 @@
 
 #include "payload/payload_reader.h"
 
-// kCopyComplete: every byte read and written. kCopyIncomplete: the data was
+// CopyResult::kComplete: every byte read and written. CopyResult::kIncomplete: the data was
 // consumed, and the reader stands behind it (or at the end of the own
 // file), but the output is not whole: a write came short, there was no
-// output file, or the own file ended first. kCopyLost: the reader no longer
+// output file, or the own file ended first. CopyResult::kLost: the reader no longer
 // stands behind the data: a block could not be decoded (malformed, or no
 // memory for the dictionary), or the own file could not be read.
-enum { kCopyLost = -1, kCopyComplete = 0, kCopyIncomplete = 1 };
+enum class CopyResult : int16_t { kLost = -1, kComplete = 0, kIncomplete = 1 };
 
 // Copies size stored bytes to outFile (-1: the bytes are only consumed).
-int16_t CopyStored(PayloadReader* reader, int16_t outFile, int32_t size);
+CopyResult CopyStored(PayloadReader* reader, int16_t outFile, int32_t size);
 
 // Decodes a compressed file of size bytes, one block per 16,384-byte chunk,
-// into outFile (-1: only consumed, and kCopyIncomplete at best).
-int16_t CopyCompressed(PayloadReader* reader, int16_t outFile, int32_t size);
+// into outFile (-1: only consumed, and CopyResult::kIncomplete at best).
+CopyResult CopyCompressed(PayloadReader* reader, int16_t outFile, int32_t size);
 
 #endif

@@ -93,7 +93,7 @@ bool Run(Strings& s, const uint8_t* in, uint32_t* bitPos, uint32_t stop) {
 
 // The codes of the block, from the state in st on; the decoder's state
 // lives in locals here and goes back into st when the input runs out.
-int16_t DecodeCodes(LzwStream* st) {
+LzwResult DecodeCodes(LzwStream* st) {
   uint8_t* const dest = st->dest;
   Strings s = {static_cast<uint16_t*>(st->dictionary), dest, dest + st->produced, dest + st->count, st->nextFree};
   const uint8_t* const in = st->nextIn;
@@ -125,7 +125,7 @@ int16_t DecodeCodes(LzwStream* st) {
                    : width == 10 ? Run<10>(s, in, &bitPos, stop)
                    : width == 11 ? Run<11>(s, in, &bitPos, stop)
                                  : Run<12>(s, in, &bitPos, stop);
-      if (!sound) return kLzwMalformed;
+      if (!sound) return LzwResult::kMalformed;
       continue;
     }
     // Near the end of the input: every byte the code touches must be at
@@ -140,18 +140,18 @@ int16_t DecodeCodes(LzwStream* st) {
       st->nextFree = static_cast<uint16_t>(s.nextFree);
       st->width = static_cast<uint16_t>(width);
       st->bit = static_cast<uint16_t>(bit);
-      return kLzwMoreInput;
+      return LzwResult::kMoreInput;
     }
     uint32_t bits = in[index] | (static_cast<uint32_t>(in[index + 1]) << 8);
     if (last > index + 1u) bits |= static_cast<uint32_t>(in[index + 2]) << 16;
     bitPos += width;
-    if (!Put(s, (bits >> bit) & mask)) return kLzwMalformed;
+    if (!Put(s, (bits >> bit) & mask)) return LzwResult::kMalformed;
   }
   uint16_t used = static_cast<uint16_t>((bitPos + 7u) >> 3);
   st->nextIn = in + used;
   st->availIn = static_cast<uint16_t>(avail - used);
   st->produced = st->count;
-  return kLzwDone;
+  return LzwResult::kDone;
 }
 
 }  // namespace
@@ -166,14 +166,14 @@ void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count) {
   s->bit = 0;
 }
 
-int16_t DecodeBlock(LzwStream* s) {
-  if (s->count == 0 || s->count > kLzwChunkSize) return kLzwMalformed;
+LzwResult DecodeBlock(LzwStream* s) {
+  if (s->count == 0 || s->count > kLzwChunkSize) return LzwResult::kMalformed;
   if (!s->dictionary) {
     s->dictionary = Allocate(kLzwDictionaryBytes);
-    if (!s->dictionary) return kLzwNoMemory;
+    if (!s->dictionary) return LzwResult::kNoMemory;
   }
-  int16_t result = DecodeCodes(s);
-  if (result != kLzwMoreInput) LzwAbandon(s);
+  LzwResult result = DecodeCodes(s);
+  if (result != LzwResult::kMoreInput) LzwAbandon(s);
   return result;
 }
 
@@ -182,16 +182,16 @@ void LzwAbandon(LzwStream* s) {
   s->dictionary = nullptr;
 }
 
-int16_t DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used) {
+LzwResult DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used) {
   LzwStream s;
   LzwStart(&s, dest, count);
   s.nextIn = in;
   s.availIn = static_cast<uint16_t>(length < 0xFFFFu ? length : 0xFFFFu);
-  int16_t result = DecodeBlock(&s);
-  if (result == kLzwMoreInput) {
+  LzwResult result = DecodeBlock(&s);
+  if (result == LzwResult::kMoreInput) {
     LzwAbandon(&s);
-    return kLzwMalformed;
+    return LzwResult::kMalformed;
   }
-  if (result == kLzwDone) *used = static_cast<uint32_t>(s.nextIn - in);
+  if (result == LzwResult::kDone) *used = static_cast<uint32_t>(s.nextIn - in);
   return result;
 }

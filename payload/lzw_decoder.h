@@ -34,34 +34,34 @@ struct LzwStream {
   uint16_t nextFree, width, bit;
 };
 
-// Results. kLzwMalformed: a first code of 256 or more, a code above the
-// next free code, or a string running past count. kLzwNoMemory: no
+// Results. LzwResult::kMalformed: a first code of 256 or more, a code above the
+// next free code, or a string running past count. LzwResult::kNoMemory: no
 // dictionary could be allocated (no input used).
-enum { kLzwDone = 0, kLzwMoreInput = 1, kLzwMalformed = -1, kLzwNoMemory = -2 };
+enum class LzwResult : int16_t { kDone = 0, kMoreInput = 1, kMalformed = -1, kNoMemory = -2 };
 
 // Prepares s to decode a block of count bytes (1..16,384) into dest.
 // Allocates nothing yet.
 void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count);
 
-// Decodes from nextIn/availIn. kLzwDone when count bytes stand in dest:
+// Decodes from nextIn/availIn. LzwResult::kDone when count bytes stand in dest:
 // nextIn is then on the first byte behind the block (its last, partly used
-// byte counts as used). kLzwMoreInput when the input ran out: every whole
+// byte counts as used). LzwResult::kMoreInput when the input ran out: every whole
 // code was taken and nextIn/availIn hold the at most two bytes of a code
 // that is not complete; call again with those bytes and the ones that
-// follow them. kLzwMalformed or kLzwNoMemory otherwise (also for a count
+// follow them. LzwResult::kMalformed or LzwResult::kNoMemory otherwise (also for a count
 // out of range). Nothing is written outside dest[0..count-1]. The
-// dictionary is held only while the result is kLzwMoreInput.
-int16_t DecodeBlock(LzwStream* s);
+// dictionary is held only while the result is LzwResult::kMoreInput.
+LzwResult DecodeBlock(LzwStream* s);
 
 // Gives back the dictionary of a block left unfinished (after
-// kLzwMoreInput, when no more input comes). Harmless on any other stream.
+// LzwResult::kMoreInput, when no more input comes). Harmless on any other stream.
 void LzwAbandon(LzwStream* s);
 
 // Decodes the block of count bytes that starts at in (length bytes
-// available) in one call. kLzwDone with *used the block's length,
-// kLzwMalformed when it is malformed or cut short by length, or
-// kLzwNoMemory.
-int16_t DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used);
+// available) in one call. LzwResult::kDone with *used the block's length,
+// LzwResult::kMalformed when it is malformed or cut short by length, or
+// LzwResult::kNoMemory.
+LzwResult DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used);
 
 // The count of the next chunk of a file with remaining (more than 0) bytes
 // still to come: a whole chunk, or the rest.
@@ -74,22 +74,22 @@ typedef void (*LzwChunkSink)(void* context, const uint8_t* chunk, uint16_t count
 
 // Decodes the compressed data of a whole file of size bytes, one block per
 // chunk, from in (length bytes available), handing each chunk to sink
-// through chunk (kLzwChunkSize bytes of the caller's). kLzwDone with *used
+// through chunk (kLzwChunkSize bytes of the caller's). LzwResult::kDone with *used
 // the bytes of all its blocks; otherwise the result of the block that
 // failed, with *used on its first byte.
-inline int16_t DecodeFileAt(const uint8_t* in, uint32_t length, int32_t size, uint8_t* chunk, LzwChunkSink sink,
-                            void* context, uint32_t* used) {
+inline LzwResult DecodeFileAt(const uint8_t* in, uint32_t length, int32_t size, uint8_t* chunk, LzwChunkSink sink,
+                              void* context, uint32_t* used) {
   *used = 0;
   for (int32_t remaining = size; remaining > 0;) {
     uint16_t count = LzwNextChunk(remaining);
     uint32_t block = 0;
-    int16_t result = DecodeBlockAt(in + *used, length - *used, chunk, count, &block);
-    if (result != kLzwDone) return result;
+    LzwResult result = DecodeBlockAt(in + *used, length - *used, chunk, count, &block);
+    if (result != LzwResult::kDone) return result;
     sink(context, chunk, count);
     remaining -= count;
     *used += block;
   }
-  return kLzwDone;
+  return LzwResult::kDone;
 }
 
 #endif

@@ -58,11 +58,14 @@ Bytes Cat(Bytes a, const Bytes& b) {
 // Decodes one block of count bytes at offset of bytes into a guarded
 // buffer, on memory: the result, the bytes and the offset behind the block
 // (offset itself when it did not decode).
-struct Decoded {
-  int16_t result;
+template <typename Result>
+struct Outcome {
+  Result result;
   Bytes out;
   int32_t position;
 };
+using Decoded = Outcome<LzwResult>;
+using Copied = Outcome<CopyResult>;
 
 constexpr size_t kGuard = 64;
 
@@ -101,11 +104,11 @@ Decoded DecodeInSteps(const Bytes& bytes, uint16_t count, size_t step) {
     s.availIn = static_cast<uint16_t>(given - taken);
     d.result = DecodeBlock(&s);
     taken = static_cast<size_t>(s.nextIn - bytes.data());
-    if (d.result != kLzwMoreInput) break;
+    if (d.result != LzwResult::kMoreInput) break;
     EXPECT_LE(s.availIn, 2) << "more than a code's bytes left";
     if (given == bytes.size()) {
       LzwAbandon(&s);
-      d.result = kLzwMalformed;  // cut short
+      d.result = LzwResult::kMalformed;  // cut short
       break;
     }
   }
@@ -139,10 +142,10 @@ class LzwDecoderTest : public ::testing::Test {
 
   // Decodes a whole file of size bytes through CopyCompressed into
   // C:\OUT.BIN; returns the result, the file and the reader's position.
-  Decoded CopyAll(const Bytes& file, int32_t size) {
+  Copied CopyAll(const Bytes& file, int32_t size) {
     PayloadReader own = OpenOwn(file);
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
-    Decoded d;
+    Copied d;
     d.result = CopyCompressed(&own, out, size);
     Close(out);
     d.position = ReaderPosition(&own);
@@ -174,7 +177,7 @@ TEST_F(LzwDecoderTest, WorkedBlocksLeaveThePositionBehindTheBlock) {
     Bytes file = Cat(Cat(Of("xyz"), c.block), record);
     uint16_t count = static_cast<uint16_t>(c.text.size());
     Decoded d = DecodeAt(file, 3, count);
-    ASSERT_EQ(d.result, kLzwDone);
+    ASSERT_EQ(d.result, LzwResult::kDone);
     EXPECT_EQ(std::string(d.out.begin(), d.out.end()), c.text);
     EXPECT_EQ(d.position, 3 + static_cast<int32_t>(c.block.size()));
     FileRecord next;
@@ -192,7 +195,7 @@ TEST_F(LzwDecoderTest, CodeWidthsGrowOneCodeEarlyAndStartAfreshAfter3840Codes) {
     std::vector<uint16_t> codes = SingleByteCodes(nth + 3);
     Bytes block = PackCodes(codes);
     Decoded d = DecodeAt(Cat(block, Bytes(8, 0xFF)), 0, static_cast<uint16_t>(codes.size()));
-    ASSERT_EQ(d.result, kLzwDone);
+    ASSERT_EQ(d.result, LzwResult::kDone);
     EXPECT_EQ(d.out, AsBytes(codes));
     EXPECT_EQ(d.position, static_cast<int32_t>(block.size()));
   }
@@ -219,7 +222,7 @@ TEST_F(LzwDecoderTest, CodesAtTheNextFreeCodeAfterAFreshStartAndAtAWidthsGrowth)
     Bytes expected = AsBytes(c.prefix);
     expected.insert(expected.end(), c.tailText.begin(), c.tailText.end());
     Decoded d = DecodeAt(Cat(PackCodes(codes), Bytes(8, 0xFF)), 0, static_cast<uint16_t>(expected.size()));
-    ASSERT_EQ(d.result, kLzwDone);
+    ASSERT_EQ(d.result, LzwResult::kDone);
     EXPECT_EQ(d.out, expected);
   }
 }
@@ -232,11 +235,11 @@ TEST_F(LzwDecoderTest, AChunkThatDoesNotCompressPassesFreshStartsAndARefill) {
   Bytes trailer = Of("NEXT");
   Bytes file = Cat(Cat(Of("head"), block), trailer);
   Decoded d = DecodeAt(file, 4, 16384);
-  ASSERT_EQ(d.result, kLzwDone);
+  ASSERT_EQ(d.result, LzwResult::kDone);
   EXPECT_EQ(d.out, chunk);
   EXPECT_EQ(d.position, 4 + static_cast<int32_t>(block.size()));
-  Decoded copied = CopyAll(block, 16384);
-  EXPECT_EQ(copied.result, kCopyComplete);
+  Copied copied = CopyAll(block, 16384);
+  EXPECT_EQ(copied.result, CopyResult::kComplete);
   EXPECT_EQ(copied.out, chunk);
   EXPECT_EQ(copied.position, static_cast<int32_t>(block.size()));
 }
@@ -264,7 +267,7 @@ TEST_F(LzwDecoderTest, InputInPiecesDecodesAsInputWhole) {
       SCOPED_TRACE(std::string(c.name) + " in steps of " + std::to_string(step));
       Decoded d = DecodeInSteps(c.block, c.count, step);
       EXPECT_EQ(d.result, whole.result);
-      if (whole.result != kLzwDone) continue;
+      if (whole.result != LzwResult::kDone) continue;
       EXPECT_EQ(d.out, whole.out);
       EXPECT_EQ(d.position, whole.position);
     }
@@ -282,8 +285,8 @@ TEST_F(LzwDecoderTest, FilesOfOneFullChunkAndOneByteMore) {
   EXPECT_EQ(two.back(), 0);
   for (const Bytes* data : {&full, &text}) {
     const Bytes& encoded = data == &full ? one : two;
-    Decoded d = CopyAll(Cat(encoded, Of("REST")), static_cast<int32_t>(data->size()));
-    EXPECT_EQ(d.result, kCopyComplete);
+    Copied d = CopyAll(Cat(encoded, Of("REST")), static_cast<int32_t>(data->size()));
+    EXPECT_EQ(d.result, CopyResult::kComplete);
     EXPECT_EQ(d.out, *data);
     EXPECT_EQ(d.position, static_cast<int32_t>(encoded.size()));
   }
@@ -297,8 +300,8 @@ TEST_F(LzwDecoderTest, EncoderAndDecoderRoundTrip) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size));
       Bytes data = c.make(size);
       Bytes encoded = pack::LzwEncodeFile(data);
-      Decoded d = CopyAll(Cat(encoded, Bytes(3, 0xEE)), static_cast<int32_t>(size));
-      ASSERT_EQ(d.result, kCopyComplete);
+      Copied d = CopyAll(Cat(encoded, Bytes(3, 0xEE)), static_cast<int32_t>(size));
+      ASSERT_EQ(d.result, CopyResult::kComplete);
       ASSERT_EQ(d.out, data);
       EXPECT_EQ(d.position, static_cast<int32_t>(encoded.size()));
     }
@@ -337,7 +340,7 @@ TEST_F(LzwDecoderTest, MalformedBlocksAreRefused) {
     SCOPED_TRACE(c.name);
     Bytes file = Cat(Of("0123456789"), c.file);
     Decoded d = DecodeAt(file, 10, c.count);
-    EXPECT_EQ(d.result, kLzwMalformed);
+    EXPECT_EQ(d.result, LzwResult::kMalformed);
     EXPECT_EQ(d.position, 10);
   }
 }
@@ -351,12 +354,12 @@ TEST_F(LzwDecoderTest, NoMemoryForTheDictionary) {
   LzwStart(&s, out, 7);
   s.nextIn = block.data();
   s.availIn = static_cast<uint16_t>(block.size());
-  EXPECT_EQ(DecodeBlock(&s), kLzwNoMemory);
+  EXPECT_EQ(DecodeBlock(&s), LzwResult::kNoMemory);
   EXPECT_EQ(s.nextIn, block.data());
   EXPECT_EQ(out[0], 0);
   // The block decodes once memory is back.
   machine_.faults.allocationsLeft = -1;
-  EXPECT_EQ(DecodeBlock(&s), kLzwDone);
+  EXPECT_EQ(DecodeBlock(&s), LzwResult::kDone);
   EXPECT_EQ(s.nextIn, block.data() + block.size());
   EXPECT_EQ(std::string(out, out + 7), "ABABABA");
   EXPECT_EQ(machine_.heap.Outstanding(), 0);
@@ -371,8 +374,8 @@ TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
     Bytes first = pack::LzwEncodeBlock(text.data(), 16384);
     damaged[first.size()] = 0xFF;  // the second block's first code: 511
     damaged[first.size() + 1] |= 0x01;
-    Decoded d = CopyAll(damaged, 40000);
-    EXPECT_EQ(d.result, kCopyLost);
+    Copied d = CopyAll(damaged, 40000);
+    EXPECT_EQ(d.result, CopyResult::kLost);
     EXPECT_EQ(d.out, Bytes(text.begin(), text.begin() + 16384));
     EXPECT_EQ(d.position, static_cast<int32_t>(first.size()));
   }
@@ -381,14 +384,14 @@ TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
     PayloadReader own = OpenOwn(encoded);
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
     machine_.faults.diskBytesLeft = 20000;
-    EXPECT_EQ(CopyCompressed(&own, out, 40000), kCopyIncomplete);
+    EXPECT_EQ(CopyCompressed(&own, out, 40000), CopyResult::kIncomplete);
     EXPECT_EQ(ReaderPosition(&own), static_cast<int32_t>(encoded.size()));
     Close(out);
   }
   {
     SCOPED_TRACE("no output file");
     PayloadReader own = OpenOwn(encoded);
-    EXPECT_EQ(CopyCompressed(&own, -1, 40000), kCopyIncomplete);
+    EXPECT_EQ(CopyCompressed(&own, -1, 40000), CopyResult::kIncomplete);
     EXPECT_EQ(ReaderPosition(&own), static_cast<int32_t>(encoded.size()));
   }
   {
@@ -396,7 +399,7 @@ TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
     PayloadReader own = OpenOwn(encoded);
     machine_.faults.allocationsLeft = 1;
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
-    EXPECT_EQ(CopyCompressed(&own, out, 40000), kCopyLost);
+    EXPECT_EQ(CopyCompressed(&own, out, 40000), CopyResult::kLost);
     Close(out);
     EXPECT_EQ(testing_support::ReadFile(dir_ + "/OUT.BIN"), Bytes(text.begin(), text.begin() + 16384));
   }

@@ -31,8 +31,8 @@ int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* head
              : kLookupDamaged;
 }
 
-int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
-  if (ReaderFill(reader, kFileRecordSize) < kFileRecordSize) return kRecordShort;
+RecordResult ReadFileRecord(PayloadReader* reader, FileRecord* record) {
+  if (ReaderFill(reader, kFileRecordSize) < kFileRecordSize) return RecordResult::kShort;
   ReadFileRecordFields(ReaderData(reader), record);
   RecordKind kind = ClassifyRecord(*record);
   bool end = kind == RecordKind::kTerminator;
@@ -40,49 +40,49 @@ int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record) {
   // before it.
   bool matches = !end || TerminatorMatches(&reader->check, ReaderData(reader));
   ReaderTake(reader, kFileRecordSize);
-  if (kind == RecordKind::kFolder) return kRecordFolder;
-  if (!end) return kRecordFile;
-  return matches ? kRecordEnd : kRecordDamagedEnd;
+  if (kind == RecordKind::kFolder) return RecordResult::kFolder;
+  if (!end) return RecordResult::kFile;
+  return matches ? RecordResult::kEnd : RecordResult::kDamagedEnd;
 }
 
-int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length) {
+ExtractResult ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length) {
   *length = 0;
   // As for a file, a negative size is damage with no count of bytes to take.
-  if (record->size < 0) return kExtractFailed;
+  if (record->size < 0) return ExtractResult::kFailed;
   bool sized = CheckFolderSize(record->size) == RecordFault::kNone;
   uint16_t wanted = record->size > kFolderPathMax ? uint16_t{kFolderPathMax} : static_cast<uint16_t>(record->size);
   uint16_t have = ReaderFill(reader, wanted);
-  if (reader->failed) return kExtractLost;
+  if (reader->failed) return ExtractResult::kLost;
   if (have > wanted) have = wanted;
   const uint8_t* data = ReaderData(reader);
   for (uint16_t i = 0; i < have; ++i) path[i] = static_cast<char>(data[i]);
   ReaderTake(reader, have);
   *length = static_cast<int16_t>(have);
-  if (have < wanted || record->size == 0) return kExtractFailed;
-  if (sized) return kExtractOk;
-  return CopyStored(reader, -1, record->size - wanted) == kCopyLost ? kExtractLost : kExtractFailed;
+  if (have < wanted || record->size == 0) return ExtractResult::kFailed;
+  if (sized) return ExtractResult::kOk;
+  return CopyStored(reader, -1, record->size - wanted) == CopyResult::kLost ? ExtractResult::kLost : ExtractResult::kFailed;
 }
 
-int16_t SkipFile(PayloadReader* reader, const FileRecord* record) {
-  int16_t copied = IsStoredKind(record->kind) ? CopyStored(reader, -1, record->size)
+ExtractResult SkipFile(PayloadReader* reader, const FileRecord* record) {
+  CopyResult copied = IsStoredKind(record->kind) ? CopyStored(reader, -1, record->size)
                                                     : CopyCompressed(reader, -1, record->size);
-  return copied == kCopyLost ? kExtractLost : kExtractFailed;
+  return copied == CopyResult::kLost ? ExtractResult::kLost : ExtractResult::kFailed;
 }
 
-int16_t ExtractFile(PayloadReader* reader, const FileRecord* record) {
+ExtractResult ExtractFile(PayloadReader* reader, const FileRecord* record) {
   // No file is created for a damaged record (a name that would leave the
   // current directory, a negative size); its data is consumed all the same.
   bool sound = CheckFileRecord(*record) == RecordFault::kNone;
   int16_t out = sound ? CreateFile(record->name, kAttributeArchive) : -1;
-  int16_t copied = IsStoredKind(record->kind) ? CopyStored(reader, out, record->size)
+  CopyResult copied = IsStoredKind(record->kind) ? CopyStored(reader, out, record->size)
                                                     : CopyCompressed(reader, out, record->size);
-  if (out < 0) return copied == kCopyLost ? kExtractLost : kExtractFailed;
+  if (out < 0) return copied == CopyResult::kLost ? ExtractResult::kLost : ExtractResult::kFailed;
   int16_t dated = SetFileTime(out, record->time, record->date);
   int16_t closed = Close(out);
-  int16_t outcome = copied == kCopyLost                                ? kExtractLost
-                    : copied == kCopyComplete && dated == 0 && closed == 0 ? kExtractOk
-                                                                           : kExtractFailed;
+  ExtractResult outcome = copied == CopyResult::kLost                                ? ExtractResult::kLost
+                    : copied == CopyResult::kComplete && dated == 0 && closed == 0 ? ExtractResult::kOk
+                                                                           : ExtractResult::kFailed;
   // A file that is not whole was never installed: none is left cut.
-  if (outcome != kExtractOk) DeleteFile(record->name);
+  if (outcome != ExtractResult::kOk) DeleteFile(record->name);
   return outcome;
 }

@@ -24,40 +24,40 @@ int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* head
 // True when the payload found announces checksums.
 inline bool PayloadAnnounced(const PayloadReader* reader) { return reader->check.announced; }
 
-enum { kRecordShort = -1, kRecordEnd = 0, kRecordFile = 1, kRecordDamagedEnd = 2, kRecordFolder = 3 };
-// Reads the next 22-byte record. kRecordFile for a file, kRecordFolder for
-// a folder record (whatever its size), kRecordEnd for the terminator (both
-// halves of size 0, any kind but the folder record's), kRecordShort when the own file ended
+enum class RecordResult : int16_t { kShort = -1, kEnd = 0, kFile = 1, kDamagedEnd = 2, kFolder = 3 };
+// Reads the next 22-byte record. RecordResult::kFile for a file, RecordResult::kFolder for
+// a folder record (whatever its size), RecordResult::kEnd for the terminator (both
+// halves of size 0, any kind but the folder record's), RecordResult::kShort when the own file ended
 // within the record or could not be read (the record is not to be used).
-// With checksums, kRecordDamagedEnd instead of kRecordEnd when the
+// With checksums, RecordResult::kDamagedEnd instead of RecordResult::kEnd when the
 // terminator does not end the announced length or its CRC-32 is not the
 // payload's.
-int16_t ReadFileRecord(PayloadReader* reader, FileRecord* record);
+RecordResult ReadFileRecord(PayloadReader* reader, FileRecord* record);
 
+enum class ExtractResult : int16_t { kLost = -1, kOk = 0, kFailed = 1 };
 // Reads a folder record's data into path (kFolderPathMax bytes, not
 // NUL-terminated) and its length into *length: all of it, or the first
-// kFolderPathMax bytes of a longer one, whose rest is consumed. kExtractOk
+// kFolderPathMax bytes of a longer one, whose rest is consumed. ExtractResult::kOk
 // when its size is 1 to kFolderPathMax and all of it was read (whether the
-// path is valid is the caller's question); kExtractFailed for any other size
-// or data cut short by the end of the own file; kExtractLost when the own
+// path is valid is the caller's question); ExtractResult::kFailed for any other size
+// or data cut short by the end of the own file; ExtractResult::kLost when the own
 // file could not be read.
-int16_t ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length);
+ExtractResult ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length);
 
-enum { kExtractLost = -1, kExtractOk = 0, kExtractFailed = 1 };
 // Creates record's file in the current directory (archive attribute), fills
-// it from the own file, sets its time and date and closes it. kExtractOk
-// when the file is complete; kExtractFailed when it is not (not created,
+// it from the own file, sets its time and date and closes it. ExtractResult::kOk
+// when the file is complete; ExtractResult::kFailed when it is not (not created,
 // a short write, data cut short by the end of the own file, a name that is
 // not plain: no file is created then) with the data consumed all the same;
-// kExtractLost when the reader no longer stands on a record (a compressed
+// ExtractResult::kLost when the reader no longer stands on a record (a compressed
 // block could not be decoded, or the own file could not be read). When the
 // user abandons a volume set at a disk prompt (reader->stopped), the data
 // ends there: the file is not complete. A file that is not complete is
 // removed again: only whole files stay.
-int16_t ExtractFile(PayloadReader* reader, const FileRecord* record);
+ExtractResult ExtractFile(PayloadReader* reader, const FileRecord* record);
 
-// Consumes a file's data without creating anything: kExtractFailed, or
-// kExtractLost as for ExtractFile.
-int16_t SkipFile(PayloadReader* reader, const FileRecord* record);
+// Consumes a file's data without creating anything: ExtractResult::kFailed, or
+// ExtractResult::kLost as for ExtractFile.
+ExtractResult SkipFile(PayloadReader* reader, const FileRecord* record);
 
 #endif

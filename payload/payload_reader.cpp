@@ -69,7 +69,7 @@ bool OpenReader(PayloadReader* r, const char* path) {
   r->start = r->end = 0;
   r->windowAt = 0;
   r->failed = false;
-  r->check = PayloadCheck{false, 0, 0, 0};
+  r->check = PayloadCheck{};
   r->volumeLeft = kWholeFile;
   r->fileAt = 0;
   r->volume = r->volumes = 1;

@@ -82,14 +82,14 @@ TEST(PayloadReader, StoredCopyKeepsAFailedReadApartFromAShortWrite) {
   struct Case {
     const char* name;
     long readBytesLeft, diskBytesLeft;
-    int16_t result;
+    CopyResult result;
     int32_t position;  // -1: not checked
   } cases[] = {
-      {"whole", -1, -1, kCopyComplete, 30000},
-      {"a short write", -1, 1000, kCopyIncomplete, 30000},
-      {"the file ends first", -1, -1, kCopyIncomplete, 40000},
-      {"the first read fails", 0, -1, kCopyLost, -1},
-      {"a later read fails", 20000, -1, kCopyLost, -1},
+      {"whole", -1, -1, CopyResult::kComplete, 30000},
+      {"a short write", -1, 1000, CopyResult::kIncomplete, 30000},
+      {"the file ends first", -1, -1, CopyResult::kIncomplete, 40000},
+      {"the first read fails", 0, -1, CopyResult::kLost, -1},
+      {"a later read fails", 20000, -1, CopyResult::kLost, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,7 +104,7 @@ TEST(PayloadReader, StoredCopyKeepsAFailedReadApartFromAShortWrite) {
     if (c.position >= 0) {
       EXPECT_EQ(ReaderPosition(&r), c.position);
     }
-    EXPECT_EQ(r.failed, c.result == kCopyLost);
+    EXPECT_EQ(r.failed, c.result == CopyResult::kLost);
     Close(out);
     CloseReader(&r);
     Bytes written = ReadFile(dir + "/OUT.BIN");

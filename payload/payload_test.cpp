@@ -68,17 +68,17 @@ TEST(Payload, RecordsAndTheTerminator) {
   int16_t ok;
   PayloadReader own = Open(bound.machine, installer, &header, &ok);
   FileRecord r;
-  ASSERT_EQ(ReadFileRecord(&own, &r), kRecordFile);
+  ASSERT_EQ(ReadFileRecord(&own, &r), RecordResult::kFile);
   EXPECT_EQ(r.size, 65536);
   EXPECT_STREQ(r.name, "BIG.BIN");
   EXPECT_EQ(ReaderPosition(&own), 66 + 88 + 22);
-  ASSERT_EQ(ReadFileRecord(&own, &r), kRecordFile);
+  ASSERT_EQ(ReadFileRecord(&own, &r), RecordResult::kFile);
   EXPECT_EQ(r.size, 3);
   EXPECT_EQ(r.kind, 0x80);
   EXPECT_EQ(r.time, 0x5667);
   EXPECT_EQ(r.date, 0x1D17);
   ReaderTake(&own, 3);
-  EXPECT_EQ(ReadFileRecord(&own, &r), kRecordEnd);
+  EXPECT_EQ(ReadFileRecord(&own, &r), RecordResult::kEnd);
 }
 
 }  // namespace

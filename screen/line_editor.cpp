@@ -63,7 +63,7 @@ void ExtendedKey(Field* f, int16_t scan) {
 
 }  // namespace
 
-int16_t EditField(int16_t column, int16_t row, char* text, int16_t width) {
+EditEnd EditField(int16_t column, int16_t row, char* text, int16_t width) {
   Field f = {column, row, width, text, 0, 0};
   while (text[f.length] != '\0') ++f.length;
   f.cursor = f.length;
@@ -80,7 +80,7 @@ int16_t EditField(int16_t column, int16_t row, char* text, int16_t width) {
       if (f.cursor > 0) RemoveAt(&f, --f.cursor);
     } else if (key == kEnter || key == kEsc) {
       text[f.length] = '\0';
-      return key;
+      return static_cast<EditEnd>(key);
     } else {
       Insert(&f, static_cast<uint8_t>(key));
     }

@@ -19,8 +19,12 @@
 // is kept whole and its first width characters shown; while the cursor
 // lies beyond the field it is shown in the cell just behind the field.
 //
-// Returns 13 (Enter) or 27 (Esc); the buffer then holds the edited text,
-// terminated at its length, and the cursor is hidden.
-int16_t EditField(int16_t column, int16_t row, char* text, int16_t width);
+// How the editing ended: with Enter or with Esc (the values are the keys'
+// codes, 13 and 27).
+enum class EditEnd : int16_t { kEnter = 13, kEsc = 27 };
+
+// Returns the key that ended the editing; the buffer then holds the edited
+// text, terminated at its length, and the cursor is hidden.
+EditEnd EditField(int16_t column, int16_t row, char* text, int16_t width);
 
 #endif

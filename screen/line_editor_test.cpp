@@ -24,7 +24,7 @@ struct Wait {
 };
 
 struct Editing {
-  int16_t result = 0;
+  EditEnd result = EditEnd::kEsc;
   std::string text;
   int beeps = 0;
   bool beepsWellFormed = true;  // every refusal is Tone 300, Pause 20, ToneOff
@@ -74,37 +74,37 @@ struct Row {
   std::string initial;
   int16_t width;
   std::string keys;
-  int16_t result;
+  EditEnd result;
   std::string text;
   int beeps;
 };
 
 const Row kRows[] = {
-    {"Esc keeps the edit", "C:\\VEXA", 46, "BACKSPACE ESC", 27, "C:\\VEX", 0},
-    {"Enter on empty", "", 46, "ENTER", 13, "", 0},
-    {"untouched text returned as it was", "c:\\vexa", 46, "ENTER", 13, "c:\\vexa", 0},
-    {"typed letters upper-cased", "c:\\", 46, "\"vexa1z\" ENTER", 13, "c:\\VEXA1Z", 0},
-    {"movement on empty text", "", 46, "HOME END LEFT RIGHT DEL BACKSPACE ENTER", 13, "", 0},
-    {"Backspace at 0, Left at 0", "AB", 46, "HOME BACKSPACE LEFT ENTER", 13, "AB", 0},
-    {"Delete and Right at the end", "AB", 46, "DEL RIGHT ENTER", 13, "AB", 0},
-    {"insert in the middle", "ACD", 46, "HOME RIGHT \"b\" \"x\" ENTER", 13, "ABXCD", 0},
-    {"Delete at the cursor, cursor stays", "ABCD", 46, "HOME RIGHT DEL DEL \"z\" ENTER", 13, "AZD", 0},
-    {"Backspace in the middle", "ABCD", 46, "LEFT BACKSPACE BACKSPACE \"q\" ENTER", 13, "AQD", 0},
-    {"End after Home", "AB", 46, "HOME END \"c\" ENTER", 13, "ABC", 0},
+    {"Esc keeps the edit", "C:\\VEXA", 46, "BACKSPACE ESC", EditEnd::kEsc, "C:\\VEX", 0},
+    {"Enter on empty", "", 46, "ENTER", EditEnd::kEnter, "", 0},
+    {"untouched text returned as it was", "c:\\vexa", 46, "ENTER", EditEnd::kEnter, "c:\\vexa", 0},
+    {"typed letters upper-cased", "c:\\", 46, "\"vexa1z\" ENTER", EditEnd::kEnter, "c:\\VEXA1Z", 0},
+    {"movement on empty text", "", 46, "HOME END LEFT RIGHT DEL BACKSPACE ENTER", EditEnd::kEnter, "", 0},
+    {"Backspace at 0, Left at 0", "AB", 46, "HOME BACKSPACE LEFT ENTER", EditEnd::kEnter, "AB", 0},
+    {"Delete and Right at the end", "AB", 46, "DEL RIGHT ENTER", EditEnd::kEnter, "AB", 0},
+    {"insert in the middle", "ACD", 46, "HOME RIGHT \"b\" \"x\" ENTER", EditEnd::kEnter, "ABXCD", 0},
+    {"Delete at the cursor, cursor stays", "ABCD", 46, "HOME RIGHT DEL DEL \"z\" ENTER", EditEnd::kEnter, "AZD", 0},
+    {"Backspace in the middle", "ABCD", 46, "LEFT BACKSPACE BACKSPACE \"q\" ENTER", EditEnd::kEnter, "AQD", 0},
+    {"End after Home", "AB", 46, "HOME END \"c\" ENTER", EditEnd::kEnter, "ABC", 0},
     {"other extended keys do nothing", "AB", 46,
-     "UP DOWN PGUP PGDN INS F1 F10 ext:1 ext:200 LEFT ENTER", 13, "AB", 0},
+     "UP DOWN PGUP PGDN INS F1 F10 ext:1 ext:200 LEFT ENTER", EditEnd::kEnter, "AB", 0},
     {"extended keys with scan code 13 or 27 do not end", "AB", 46,
-     "ext:13 ext:27 ext:8 \"c\" ENTER", 13, "ABC", 0},
+     "ext:13 ext:27 ext:8 \"c\" ENTER", EditEnd::kEnter, "ABC", 0},
     {"blank and control codes refused", "", 46,
-     "SPACE code:1 code:2 code:7 code:9 code:10 code:26 code:28 code:31 \"a\" ENTER", 13, "A", 9},
-    {"forbidden characters refused", "", 46, "\"*?;<>[]+=\" code:34 ENTER", 13, "", 10},
-    {"path characters accepted anywhere", "", 46, "\"\\\\:.:/-_~!\" ENTER", 13,
+     "SPACE code:1 code:2 code:7 code:9 code:10 code:26 code:28 code:31 \"a\" ENTER", EditEnd::kEnter, "A", 9},
+    {"forbidden characters refused", "", 46, "\"*?;<>[]+=\" code:34 ENTER", EditEnd::kEnter, "", 10},
+    {"path characters accepted anywhere", "", 46, "\"\\\\:.:/-_~!\" ENTER", EditEnd::kEnter,
      "\\\\:.:/-_~!", 0},
     {"full field refuses until shortened", "ABCDE", 5, "\"x\" LEFT \"y\" BACKSPACE \"z\" ENTER",
-     13, "ABCZE", 2},
-    {"text longer than the field kept whole", "ABCDEFGH", 5, "ENTER", 13, "ABCDEFGH", 0},
+     EditEnd::kEnter, "ABCZE", 2},
+    {"text longer than the field kept whole", "ABCDEFGH", 5, "ENTER", EditEnd::kEnter, "ABCDEFGH", 0},
     {"longer text: typing refused until below the width", "ABCDEFGH", 5,
-     "\"x\" BACKSPACE BACKSPACE BACKSPACE \"y\" BACKSPACE \"z\" HOME DEL \"w\" ENTER", 13, "WBCDZ",
+     "\"x\" BACKSPACE BACKSPACE BACKSPACE \"y\" BACKSPACE \"z\" HOME DEL \"w\" ENTER", EditEnd::kEnter, "WBCDZ",
      2},
 };
 

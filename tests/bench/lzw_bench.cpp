@@ -143,7 +143,7 @@ void Verify(const Prepared& p) {
   for (size_t k = 0; k < p.offsets.size(); ++k) {
     uint32_t used = 0;
     if (DecodeBlockAt(p.encoded.data() + p.offsets[k], static_cast<uint32_t>(p.encoded.size() - p.offsets[k]),
-                      gCopyBuffer, kChunk, &used) != kLzwDone ||
+                      gCopyBuffer, kChunk, &used) != LzwResult::kDone ||
         used != static_cast<uint32_t>(p.lengths[k]) ||
         std::memcmp(gCopyBuffer, p.file.data.data() + k * kChunk, kChunk) != 0) {
       std::fprintf(stderr, "lzw_bench: %s: block %zu does not decode\n", p.file.name.c_str(), k);

@@ -19,7 +19,7 @@ namespace {
 enum { kGuard = 64 };
 
 // Feeds the block in pieces of step bytes, keeping what the decoder left.
-int16_t DecodeInPieces(const uint8_t* in, size_t size, uint8_t* dest, uint16_t count, size_t step, size_t* used) {
+LzwResult DecodeInPieces(const uint8_t* in, size_t size, uint8_t* dest, uint16_t count, size_t step, size_t* used) {
   LzwStream s;
   LzwStart(&s, dest, count);
   size_t given = 0, taken = 0;
@@ -27,16 +27,16 @@ int16_t DecodeInPieces(const uint8_t* in, size_t size, uint8_t* dest, uint16_t c
     given = std::min(size, given + step);
     s.nextIn = in + taken;
     s.availIn = static_cast<uint16_t>(std::min<size_t>(given - taken, 0xFFFF));
-    int16_t result = DecodeBlock(&s);
+    LzwResult result = DecodeBlock(&s);
     taken = static_cast<size_t>(s.nextIn - in);
-    fuzz::Check(result != kLzwMoreInput || s.availIn <= 2, "at most two bytes left");
-    if (result != kLzwMoreInput) {
+    fuzz::Check(result != LzwResult::kMoreInput || s.availIn <= 2, "at most two bytes left");
+    if (result != LzwResult::kMoreInput) {
       *used = taken;
       return result;
     }
     if (given == size) {
       LzwAbandon(&s);
-      return kLzwMalformed;
+      return LzwResult::kMalformed;
     }
   }
 }
@@ -55,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Machine machine;
   host::Binding bound(machine);
   uint32_t usedWhole = 0;
-  int16_t result = DecodeBlockAt(block, static_cast<uint32_t>(length), whole.data(), count, &usedWhole);
-  fuzz::Check(result == kLzwDone || result == kLzwMalformed, "done or malformed");
+  LzwResult result = DecodeBlockAt(block, static_cast<uint32_t>(length), whole.data(), count, &usedWhole);
+  fuzz::Check(result == LzwResult::kDone || result == LzwResult::kMalformed, "done or malformed");
   size_t usedPieces = 0;
   size_t step = 1 + (data[0] ^ data[1]) % 61;
   int16_t again = DecodeInPieces(block, length, pieces.data(), count, step, &usedPieces);
   fuzz::Check(again == result, "the same result in pieces");
   for (size_t i = count; i < whole.size(); ++i) fuzz::Check(whole[i] == 0xA5 && pieces[i] == 0xA5, "no write past count");
-  if (result == kLzwDone) {
+  if (result == LzwResult::kDone) {
     fuzz::Check(usedWhole > 0 && usedWhole <= length, "the block lies within the input");
     fuzz::Check(usedPieces == usedWhole, "the same length in pieces");
     fuzz::Check(std::memcmp(whole.data(), pieces.data(), count) == 0, "the same bytes in pieces");

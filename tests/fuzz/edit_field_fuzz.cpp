@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!machine.Start(cfg, nullptr)) return 0;
   SetWindow(16, 6, 65, 20);
   std::string before = machine.screen.CaptureBytes();
-  int16_t result = EditField(3, 8, buffer, kWidth);
-  fuzz::Check(result == 13 || result == 27, "Enter or Esc ends the editing");
+  EditEnd result = EditField(3, 8, buffer, kWidth);
+  fuzz::Check(result == EditEnd::kEnter || result == EditEnd::kEsc, "Enter or Esc ends the editing");
   for (size_t i = kBuffer; i < sizeof buffer; ++i) fuzz::Check(buffer[i] == 0x5A, "stays in its buffer");
   size_t endLength = strnlen(buffer, kBuffer);
   fuzz::Check(endLength < kBuffer, "NUL-terminated");

@@ -26,9 +26,9 @@ size_t RoundTrip(const uint8_t* data, size_t size, pack::LzwEffort effort) {
   block.insert(block.end(), {'N', 'E', 'X', 'T'});
   static std::vector<uint8_t> dest(kChunkMax);
   uint32_t used = 0;
-  int16_t result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), dest.data(),
-                                 static_cast<uint16_t>(size), &used);
-  fuzz::Check(result == kLzwDone, "an encoded block decodes");
+  LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), dest.data(),
+                                   static_cast<uint16_t>(size), &used);
+  fuzz::Check(result == LzwResult::kDone, "an encoded block decodes");
   fuzz::Check(std::memcmp(dest.data(), data, size) == 0, "to the same bytes");
   fuzz::Check(used == length, "using the block and nothing behind it");
   return length;

@@ -27,15 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string before = fuzz::Tree(f.root);
   char drive = machine.drives.CurrentLetter();
   std::string dirC = machine.drives.CurrentDirectory('C'), dirD = machine.drives.CurrentDirectory('D');
-  int16_t result = PrepareDestination(path.c_str());
+  int16_t result = static_cast<int16_t>(PrepareDestination(path.c_str()));
   fuzz::Check(result >= -5 && result <= 0, "result 0 or -1..-5");
-  if (result == kDestinationMalformed) {
+  if (result == DestinationResult::kMalformed) {
     fuzz::Check(fuzz::Tree(f.root) == before, "a malformed path makes nothing");
     fuzz::Check(machine.drives.CurrentLetter() == drive && machine.drives.CurrentDirectory('C') == dirC &&
                     machine.drives.CurrentDirectory('D') == dirD,
                 "a malformed path changes no drive or directory");
   }
-  if (result == kDestinationNoDrive) fuzz::Check(machine.drives.CurrentLetter() == drive, "drive kept");
+  if (result == DestinationResult::kNoDrive) fuzz::Check(machine.drives.CurrentLetter() == drive, "drive kept");
   for (char d : {'A', 'C', 'D'})
     fuzz::Check(!machine.drives.HostPath(std::string(1, d) + ":" + machine.drives.CurrentDirectory(d)).empty(),
                 "current directories exist");

@@ -135,6 +135,8 @@ std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size
     case AnnouncementFault::kPastArea:
       return "the announced payload length " + std::to_string(length) +
              " runs past the end of the payload area at " + std::to_string(limit);
+    case AnnouncementFault::kDamagedTag:
+      return "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL";
   }
   return "";
 }
@@ -173,9 +175,8 @@ bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t
     return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
   w->defaultDir.assign(dir, nul);
   w->announced = ReadAnnouncement(p + at, &w->announcedLength);
-  if (CheckPlainTail(p + at) != AnnouncementFault::kNone)
-    Fault(w, at + kHeaderAnnouncement,
-          "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL");
+  AnnouncementFault tail = CheckPlainTail(p + at);
+  if (tail != AnnouncementFault::kNone) Fault(w, at + kHeaderAnnouncement, AnnouncementFaultText(tail, 0, 0));
   VolumeSet set;
   if (w->announced && ReadSetAnnouncement(p + at, &set)) {
     if (!SetIsPlausible(set))
@@ -304,7 +305,7 @@ bool DecodeFile(Source* s, size_t limit, WalkedFile* f, size_t* end, Walked* w) 
     const uint8_t* in = avail ? StreamAt(s, *end, avail, w) : chunk.data();
     if (!in) return false;
     uint32_t used = 0;
-    if (DecodeBlockAt(in, static_cast<uint32_t>(avail), chunk.data(), count, &used) != kLzwDone) return false;
+    if (DecodeBlockAt(in, static_cast<uint32_t>(avail), chunk.data(), count, &used) != LzwResult::kDone) return false;
     TakeContents(s, f, chunk.data(), count);
     remaining -= count;
     *end += used;
