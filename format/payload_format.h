@@ -153,13 +153,6 @@ inline void PutFileRecord(uint8_t* p, const FileRecord& record) {
   PutLe16(p + kRecordDate, record.date);
 }
 
-// The terminator: a record of kFileRecordSize zero bytes (the installer
-// stops at a size of 0 with any kind but the folder record's; the plain
-// format reads nothing else of it).
-inline bool IsTerminator(const uint8_t* record) {
-  return Le32(record + kRecordSizeField) == 0 && !IsFolderKind(record[kRecordKind]);
-}
-
 // True when the n bytes at path are a folder path by the rules above.
 inline bool IsValidFolderPath(const char* path, int32_t n) {
   if (n < 1 || n > kFolderPathMax) return false;

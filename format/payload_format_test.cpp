@@ -1,5 +1,6 @@
 // The layout's fields at their offsets, written and read back.
 #include "format/payload_format.h"
+#include "format/payload_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +67,17 @@ TEST(PayloadFormat, RecordFieldsStandAtTheirOffsets) {
   Bytes expected = {0x00, 0x00, 0x01, 0x00, 'R', 'E', 'A', 'D', 'M', 'E', '.', 'T', 'X',
                     'T',  0,    0,    0,    1,   0x67, 0x56, 0x17, 0x1D};
   EXPECT_EQ(b, expected);
-  EXPECT_FALSE(IsTerminator(b.data()));
   FileRecord back;
   ReadFileRecordFields(b.data(), &back);
+  EXPECT_NE(ClassifyRecord(back), RecordKind::kTerminator);
   EXPECT_EQ(back.size, 65536);
   EXPECT_STREQ(back.name, "README.TXT");
   EXPECT_EQ(back.time, 0x5667);
   EXPECT_EQ(back.date, 0x1D17);
-  EXPECT_TRUE(IsTerminator(Bytes(kFileRecordSize, 0).data()));
+  // The terminator: a record of kFileRecordSize zero bytes.
+  FileRecord zeros;
+  ReadFileRecordFields(Bytes(kFileRecordSize, 0).data(), &zeros);
+  EXPECT_EQ(ClassifyRecord(zeros), RecordKind::kTerminator);
   // Every kind byte but 0 reads as LZW blocks.
   EXPECT_TRUE(IsStoredKind(0));
   for (int kind : {1, 2, 0x80, 0xFF}) EXPECT_FALSE(IsStoredKind(static_cast<uint8_t>(kind))) << kind;

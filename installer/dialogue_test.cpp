@@ -69,7 +69,7 @@ struct Session {
     return folder;
   }
   int Go() {
-    exit = Run(&m);
+    exit = RunInstaller(&m);
     for (int n = 1;; ++n) {
       char name[16];
       std::snprintf(name, sizeof name, "/%04d.scr", n);

@@ -177,7 +177,7 @@ CopyPhaseEnd CopyPhase(RunState* run) {
     ExtractResult outcome = CopyRecord(run, kind);
     if (run->reader.stopped) return CopyPhaseEnd::kStopped;
     if (outcome == ExtractResult::kLost) {
-      // The own file no longer stands on a record: read no further. With
+      // The installer file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.
       run->damaged = PayloadAnnounced(&run->reader);
       ScrollList();
@@ -236,7 +236,7 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   bool startConfiguration = false;
   int16_t lookup = OpenPayload(argv[0], &run.reader, &run.header);
   if (lookup == kLookupDamaged) {
-    // An announced payload that the own file cannot hold: nothing is
+    // An announced payload that the installer file cannot hold: nothing is
     // created.
     run.damaged = true;
     OpenDialogueWindow();

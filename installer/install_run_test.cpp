@@ -16,11 +16,6 @@ namespace {
 
 using namespace testing_support;
 
-// Run() is a member of every test; this names the fixture's.
-int RunMachine(Machine* m, const std::vector<std::string>& args = {}) {
-  return testing_support::Run(m, args);
-}
-
 // Through the dialogue with its defaults: welcome, the directory C:\VEXA,
 // the confirmation.
 const char kToCopy[] = "ENTER\nENTER\nENTER\n";
@@ -43,7 +38,7 @@ TEST(InstallRunArguments, AnyArgumentGivesTheMessageAndCodeOne) {
   m.config.startAttribute = 0x1E;
   m.config.startColumn = 5;
   m.config.startRow = 3;
-  EXPECT_EQ(RunMachine(&m, {"x"}), 1);
+  EXPECT_EQ(RunInstaller(&m, {"x"}), 1);
   const std::string message = "This install program does not need any parameters.c";
   EXPECT_EQ(m.host->screen.RowText(3, 5, 4 + static_cast<int>(message.size())), message);
   EXPECT_EQ(m.host->screen.AttrAt(5, 3), 0x1E);
@@ -57,7 +52,7 @@ TEST(InstallRunArguments, AnyArgumentGivesTheMessageAndCodeOne) {
 
 TEST(InstallRunArguments, BlanksAloneAreNoArgument) {
   Machine m = MakeMachine(Installer(Files(1)), std::string(kToCopy) + "ESC\n");
-  EXPECT_EQ(RunMachine(&m, {"  ", "\t"}), 0);
+  EXPECT_EQ(RunInstaller(&m, {"  ", "\t"}), 0);
   EXPECT_TRUE(Exists(Installed(m, "FILE1.DAT")));
 }
 
@@ -81,7 +76,7 @@ TEST(InstallRunLookup, HeaderFaultsEndSilentlyWithCodeZero) {
     p.magic1 = c.magic1;
     p.magic2 = c.magic2;
     Machine m = MakeMachine(Installer(p), "");
-    EXPECT_EQ(RunMachine(&m), 0) << c.what;
+    EXPECT_EQ(RunInstaller(&m), 0) << c.what;
     ExpectTornDown(m);
     EXPECT_FALSE(Exists(m.c + "/VEXA")) << c.what;
     EXPECT_EQ(m.host->files.OpenHandles(), 0);
@@ -91,18 +86,18 @@ TEST(InstallRunLookup, HeaderFaultsEndSilentlyWithCodeZero) {
 TEST(InstallRunLookup, MissingOwnFileOrShortHeaderEndSilently) {
   Machine missing = MakeMachine(Installer(Files(1)), "");
   missing.config.installerPath = missing.a + "/OTHER.EXE";
-  EXPECT_EQ(RunMachine(&missing), 0);
+  EXPECT_EQ(RunInstaller(&missing), 0);
   ExpectTornDown(missing);
   Bytes cut = Installer(Files(1));
   cut.resize(62 + 4 + 40);
   Machine shortHeader = MakeMachine(cut, "");
-  EXPECT_EQ(RunMachine(&shortHeader), 0);
+  EXPECT_EQ(RunInstaller(&shortHeader), 0);
   ExpectTornDown(missing);
 }
 
 TEST(InstallRunLookup, RelocationCountZeroPutsTheHeaderAtTheTableOffset) {
   Machine m = MakeMachine(Installer(Files(1), StubExe(0, 0x1C)), std::string(kToCopy) + "ESC\n");
-  EXPECT_EQ(RunMachine(&m), 0);
+  EXPECT_EQ(RunInstaller(&m), 0);
   EXPECT_EQ(ReadFile(Installed(m, "FILE1.DAT")), Pattern(100, 1));
 }
 
@@ -141,7 +136,7 @@ TEST(InstallRunCopy, SizesAroundTheChunkAndTheTerminatorHalves) {
   const size_t sizes[] = {1, 16384, 16385, 65536, 3};
   for (size_t i = 0; i < 5; ++i) p.files.push_back(File("F" + std::to_string(i), Pattern(sizes[i], 40 + i)));
   Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "ESC\n");
-  EXPECT_EQ(RunMachine(&m), 0);
+  EXPECT_EQ(RunInstaller(&m), 0);
   for (size_t i = 0; i < 5; ++i)
     EXPECT_EQ(ReadFile(Installed(m, "F" + std::to_string(i))), Pattern(sizes[i], 40 + i)) << sizes[i];
   EXPECT_EQ(m.host->files.OpenHandles(), 0);
@@ -151,7 +146,7 @@ TEST(InstallRunCopy, FilesCarryTheirDosDateAndReplaceExistingOnes) {
   Machine m = MakeMachine(Installer(Files(2)), std::string(kToCopy) + "ESC\n");
   mkdir((m.c + "/VEXA").c_str(), 0777);
   WriteFile(Installed(m, "FILE1.DAT"), Bytes(5000, 'x'));
-  EXPECT_EQ(RunMachine(&m), 0);
+  EXPECT_EQ(RunInstaller(&m), 0);
   EXPECT_EQ(ReadFile(Installed(m, "FILE1.DAT")), Pattern(100, 1));
   for (const char* name : {"FILE1.DAT", "FILE2.DAT"}) {
     struct stat st;
@@ -194,7 +189,7 @@ TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
     Machine m = MakeMachine(Installer(Files(5)), keys);
     bool done = false;
     m.host->hooks.onPause = [&](uint16_t ms) { done = done || ms == 250; };
-    EXPECT_EQ(RunMachine(&m), 0) << c.keys;
+    EXPECT_EQ(RunInstaller(&m), 0) << c.keys;
     EXPECT_EQ(done, c.installed == 5) << c.keys;
     for (int i = 1; i <= 5; ++i)
       EXPECT_EQ(Exists(Installed(m, "FILE" + std::to_string(i) + ".DAT")), i <= c.installed)
@@ -212,7 +207,7 @@ TEST(InstallRunKeys, InputThatAlwaysHasAKeyWaitingDoesNotHoldUpTheCopy) {
   long read = 0;
   m.host->hooks.keyWaiting = [] { return true; };
   m.host->hooks.readKey = [&read] { return ++read > 10000 ? 27 : 13; };
-  EXPECT_EQ(RunMachine(&m), 0);
+  EXPECT_EQ(RunInstaller(&m), 0);
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(Exists(Installed(m, "FILE" + std::to_string(i) + ".DAT"))) << i;
   // Three answers at the prompts, 32 keys after each file, the last prompt.
   EXPECT_EQ(read, 3 + 3 * 32 + 1);
@@ -239,7 +234,7 @@ TEST(InstallRunFrame, BarsAndShadeStayWhileTheDialogueRuns) {
         }
       }
   };
-  EXPECT_EQ(RunMachine(&m), 0);
+  EXPECT_EQ(RunInstaller(&m), 0);
   EXPECT_EQ(checks, 1);
 }
 
@@ -370,7 +365,7 @@ TEST(InstallRunCopy, ASecondRecordOfAPathInAnotherFolderRecordFails) {
   lower.data = Bytes{'s', 'u', 'b'};
   p.files = {sub, File("A.DAT", Pattern(100, 1)), lower, File("A.DAT", Pattern(100, 2)), File("B.DAT", Pattern(100, 3))};
   Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "ENTER\n");
-  EXPECT_EQ(RunMachine(&m), 4);
+  EXPECT_EQ(RunInstaller(&m), 4);
   EXPECT_EQ(ReadFile(Installed(m, "SUB/A.DAT")), Pattern(100, 1));
   EXPECT_EQ(ReadFile(Installed(m, "SUB/B.DAT")), Pattern(100, 3));
 }
@@ -384,7 +379,7 @@ TEST(InstallRunWarning, ADamagedChecksumTagIsDamage) {
   installer[66 + kHeaderAnnouncement] ^= 0x01;  // 'V' becomes 'W'
   Machine m = MakeMachine(installer, std::string(kToCopy) + "ENTER\n");
   m.config.screensDir = m.dir + "/screens";
-  EXPECT_EQ(RunMachine(&m), 4);
+  EXPECT_EQ(RunInstaller(&m), 4);
   Bytes scr = ReadFile(m.dir + "/screens/0004.scr");
   ASSERT_EQ(scr.size(), 4004u);
   std::string row;
@@ -399,7 +394,7 @@ TEST(InstallRunWarning, ShowsTheIncompleteWarningInsteadOfTheFinalScreen) {
   cut.resize(66 + layout.terminatorOffset + 5);
   Machine m = MakeMachine(cut, std::string(kToCopy) + "ENTER\n");
   m.config.screensDir = m.dir + "/screens";
-  EXPECT_EQ(RunMachine(&m), 4);
+  EXPECT_EQ(RunInstaller(&m), 4);
   // The last prompt's capture is the warning.
   Bytes scr = ReadFile(m.dir + "/screens/0004.scr");
   ASSERT_EQ(scr.size(), 4004u);

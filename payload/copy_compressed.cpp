@@ -8,7 +8,7 @@
 namespace {
 
 // Decodes the block of count bytes at the reader into the copy buffer,
-// bringing more of the own file while the decoder asks for it. False when
+// bringing more of the installer file while the decoder asks for it. False when
 // it could not be decoded.
 bool DecodeFromReader(PayloadReader* reader, uint16_t count) {
   LzwStream s;

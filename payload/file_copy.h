@@ -1,4 +1,4 @@
-// The copy of one file's data from the own file to the file being
+// The copy of one file's data from the installer file to the file being
 // installed: stored bytes as they stand, compressed ones block by block.
 // Both pass through the reader; decoded data passes through the copy
 // buffer, stored data is written straight from the reader's window.
@@ -10,11 +10,11 @@
 #include "payload/payload_reader.h"
 
 // CopyResult::kComplete: every byte read and written. CopyResult::kIncomplete: the data was
-// consumed, and the reader stands behind it (or at the end of the own
+// consumed, and the reader stands behind it (or at the end of the installer
 // file), but the output is not whole: a write came short, there was no
-// output file, or the own file ended first. CopyResult::kLost: the reader no longer
+// output file, or the installer file ended first. CopyResult::kLost: the reader no longer
 // stands behind the data: a block could not be decoded (malformed, or no
-// memory for the dictionary), or the own file could not be read.
+// memory for the dictionary), or the installer file could not be read.
 enum class CopyResult : int16_t { kLost = -1, kComplete = 0, kIncomplete = 1 };
 
 // Copies size stored bytes to outFile (-1: the bytes are only consumed).

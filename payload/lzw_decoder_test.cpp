@@ -118,7 +118,7 @@ Decoded DecodeInSteps(const Bytes& bytes, uint16_t count, size_t step) {
   return d;
 }
 
-// The own file on the emulated machine, for the compressed copy: the bytes
+// The installer file on the emulated machine, for the compressed copy: the bytes
 // as C:\OWN.BIN, read through a reader. The machine is bound for the whole
 // test, so that its heap counts the decoder's blocks on memory too.
 class LzwDecoderTest : public ::testing::Test {
@@ -332,9 +332,9 @@ TEST_F(LzwDecoderTest, MalformedBlocksAreRefused) {
       {"first code after a fresh start", Cat(PackCodes(afterFresh), Bytes(4, 0)), 3842},
       {"code above the next free code", Cat(PackCodes({65, 66, 258}), Bytes(4, 0)), 5},
       {"string past the count", Cat(abababa, Bytes(4, 0)), 6},
-      {"own file ends within a code", Bytes(abababa.begin(), abababa.begin() + 4), 7},
-      {"own file ends before the count", abababa, 8},
-      {"empty own file", Bytes(), 1},
+      {"installer file ends within a code", Bytes(abababa.begin(), abababa.begin() + 4), 7},
+      {"installer file ends before the count", abababa, 8},
+      {"empty installer file", Bytes(), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -436,7 +436,7 @@ LzwInstall RunInstall(const Bytes& installer) {
     if (ms != 250) return;
     for (int row = 1; row <= 15; ++row) r.listAtDone.push_back(testing_support::WindowRow(r.machine, row));
   };
-  r.exitCode = testing_support::Run(&r.machine);
+  r.exitCode = testing_support::RunInstaller(&r.machine);
   r.machine.host->hooks.onPause = nullptr;
   return r;
 }

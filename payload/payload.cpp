@@ -1,4 +1,4 @@
-// Finding the install payload in the own file and extracting its files.
+// Finding the install payload in the installer file and extracting its files.
 #include "payload/payload.h"
 
 #include "payload/file_copy.h"
@@ -16,7 +16,7 @@ int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* head
   if (!HasPayloadMagic(ReaderData(reader))) return kLookupNone;
   ReadInstallHeader(ReaderData(reader), header);
   StartPayloadCheck(&reader->check, ReaderData(reader));
-  // Only an announcement needs the own file's size, and only with one can
+  // Only an announcement needs the installer file's size, and only with one can
   // the payload be a volume set.
   if (!PayloadAnnounced(reader)) {
     ReaderTake(reader, kInstallHeaderSize);

@@ -1,5 +1,5 @@
 // The install payload inside the installer's own MZ header, and reading it
-// (the layout is in payload_format.h). The own file is read once, strictly
+// (the layout is in payload_format.h). The installer file is read once, strictly
 // forward, through a PayloadReader.
 #ifndef VEXA_PAYLOAD_PAYLOAD_H
 #define VEXA_PAYLOAD_PAYLOAD_H
@@ -10,11 +10,11 @@
 #include "payload/payload_reader.h"
 
 enum { kLookupNone = 0, kLookupFound = 1, kLookupDamaged = 2 };
-// Opens the own file at path and reads its InstallHeader. Returns
+// Opens the installer file at path and reads its InstallHeader. Returns
 // kLookupFound when both magic words match (the reader then hands out what
 // follows the header), else kLookupNone; kLookupDamaged instead of
 // kLookupFound when the header announces checksums whose length runs past
-// the own file or its MZ header (of a volume set: volume 1's bytes), or a
+// the installer file or its MZ header (of a volume set: volume 1's bytes), or a
 // volume set's announcement that cannot be followed. A set is then
 // followed by the reader (FollowVolumeSet). reader->file is the open handle, or -1
 // when the file could not be opened; it stays open whatever the outcome. A
@@ -27,7 +27,7 @@ inline bool PayloadAnnounced(const PayloadReader* reader) { return reader->check
 enum class RecordResult : int16_t { kShort = -1, kEnd = 0, kFile = 1, kDamagedEnd = 2, kFolder = 3 };
 // Reads the next 22-byte record. RecordResult::kFile for a file, RecordResult::kFolder for
 // a folder record (whatever its size), RecordResult::kEnd for the terminator (both
-// halves of size 0, any kind but the folder record's), RecordResult::kShort when the own file ended
+// halves of size 0, any kind but the folder record's), RecordResult::kShort when the installer file ended
 // within the record or could not be read (the record is not to be used).
 // With checksums, RecordResult::kDamagedEnd instead of RecordResult::kEnd when the
 // terminator does not end the announced length or its CRC-32 is not the
@@ -40,17 +40,17 @@ enum class ExtractResult : int16_t { kLost = -1, kOk = 0, kFailed = 1 };
 // kFolderPathMax bytes of a longer one, whose rest is consumed. ExtractResult::kOk
 // when its size is 1 to kFolderPathMax and all of it was read (whether the
 // path is valid is the caller's question); ExtractResult::kFailed for any other size
-// or data cut short by the end of the own file; ExtractResult::kLost when the own
+// or data cut short by the end of the installer file; ExtractResult::kLost when the installer
 // file could not be read.
 ExtractResult ReadFolderData(PayloadReader* reader, const FileRecord* record, char* path, int16_t* length);
 
 // Creates record's file in the current directory (archive attribute), fills
-// it from the own file, sets its time and date and closes it. ExtractResult::kOk
+// it from the installer file, sets its time and date and closes it. ExtractResult::kOk
 // when the file is complete; ExtractResult::kFailed when it is not (not created,
-// a short write, data cut short by the end of the own file, a name that is
+// a short write, data cut short by the end of the installer file, a name that is
 // not plain: no file is created then) with the data consumed all the same;
 // ExtractResult::kLost when the reader no longer stands on a record (a compressed
-// block could not be decoded, or the own file could not be read). When the
+// block could not be decoded, or the installer file could not be read). When the
 // user abandons a volume set at a disk prompt (reader->stopped), the data
 // ends there: the file is not complete. A file that is not complete is
 // removed again: only whole files stay.

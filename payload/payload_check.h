@@ -1,6 +1,6 @@
 // The installer's check of the checksum extension, made while the payload
 // is read: the CRC-32 runs over every payload byte as the reader hands it
-// out, so the own file is neither read twice nor sought in.
+// out, so the installer file is neither read twice nor sought in.
 #ifndef VEXA_PAYLOAD_PAYLOAD_CHECK_H
 #define VEXA_PAYLOAD_PAYLOAD_CHECK_H
 
@@ -19,9 +19,9 @@ struct PayloadCheck {
 // when needed.
 void StartPayloadCheck(PayloadCheck* check, const uint8_t* header);
 
-// True when the announced payload fits the own file: from P, L bytes end
+// True when the announced payload fits the installer file: from P, L bytes end
 // within the file's size and within the MZ header, and leave room for the
-// header and a terminator. Of a volume set (firstVolumeBytes not 0) the own
+// header and a terminator. Of a volume set (firstVolumeBytes not 0) the installer
 // file holds only volume 1's bytes: they must fit instead of L. Always true
 // without an announcement.
 bool AnnouncementFits(const PayloadCheck* check, uint32_t payloadOffset, uint32_t headerEnd, int32_t fileSize,

@@ -1,5 +1,5 @@
 // The installer's check: the sums over the payload as a reader hands it out,
-// and the announced length against the own file.
+// and the announced length against the installer file.
 #include "payload/payload_check.h"
 
 #include <gtest/gtest.h>

@@ -95,7 +95,7 @@ int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloa
   if (*firstBytes < kInstallHeaderSize) return kSetMalformed;
   for (int16_t i = 0; i < 8; ++i) r->expect[i] = i < 4 ? kVolumeTag[i] : header[kSetAnnouncement + i];
   r->disk = 1;
-  // The further volumes' path: the own file's folder, the base name and
+  // The further volumes' path: the installer file's folder, the base name and
   // the number's place.
   char* out = r->volumePath;
   char* name = out;

@@ -1,9 +1,9 @@
-// The one reader of the installer's own file: it owns a window of the file
+// The one reader of the installer file: it owns a window of the file
 // and hands out its bytes strictly forward, each at most once. A refill
 // carries the bytes not yet handed out to the window's start and reads
 // behind them; the reader never seeks back, and seeks forward only to skip
 // what it need not read. Of a volume set it reads the payload stream across
-// the volumes: when one ends, the next is opened beside the own file (or,
+// the volumes: when one ends, the next is opened beside the installer file (or,
 // after the disk prompt, from the disk put in its drive) and checked before
 // a byte of it is handed out.
 #ifndef VEXA_PAYLOAD_PAYLOAD_READER_H
@@ -15,7 +15,7 @@
 #include "format/volume_format.h"
 
 enum { kReaderWindowSize = 16386 };
-// A volume is looked for in the own file's folder, whose path holds at most
+// A volume is looked for in the installer file's folder, whose path holds at most
 // 80 characters here, under a name of at most 12.
 enum { kVolumeFolderMax = 80, kVolumePathSize = kVolumeFolderMax + 13 };
 
@@ -32,8 +32,8 @@ enum class DiskProblem : int16_t {
 typedef bool (*DiskPrompt)(DiskProblem problem, uint16_t disk, uint16_t found);
 
 struct PayloadReader {
-  const char* path;  // the own file's path, as opened
-  int16_t file;      // the open own file or volume, or -1
+  const char* path;  // the installer file's path, as opened
+  int16_t file;      // the open installer file or volume, or -1
   uint16_t start;    // window[start..end) is read and not yet handed out
   uint16_t end;
   int32_t windowAt;  // the stream offset of window[0]; in volume 1 its file offset
@@ -42,7 +42,7 @@ struct PayloadReader {
   // Volume sets (volumes is 1 otherwise).
   int32_t volumeLeft;  // payload bytes of the open volume not yet read
   int32_t fileAt;      // the open file's offset of the next read
-  uint16_t volume;     // the volume open: 1 the own file
+  uint16_t volume;     // the volume open: 1 the installer file
   uint16_t volumes;    // the set's count of volumes
   uint16_t shared;     // volumes beyond the count of disks: the first of them shares disk 1
   uint16_t disk;       // the disk of the volume open
@@ -50,7 +50,7 @@ struct PayloadReader {
   uint8_t expect[8];   // "VXV1" and the identity: how a volume of the set begins
   int16_t digits;      // where the volume number's 3 digits stand in volumePath
   uint8_t header[kVolumeHeaderSize];  // the header of the volume last opened
-  char volumePath[kVolumePathSize];  // beside the own file: "A:\INSTALL.002"
+  char volumePath[kVolumePathSize];  // beside the installer file: "A:\INSTALL.002"
   DiskPrompt prompt;   // null: a volume not found ends the stream
 };
 
@@ -62,14 +62,14 @@ enum { kSetNone = 0, kSetFollowed = 1, kSetMalformed = 2 };
 // announce a volume set, makes the reader follow it: volume 1's payload
 // ends the announced count of bytes after payloadOffset (bytes of the
 // window behind it are dropped), and the further volumes are looked for
-// beside the own file, then on the disk that r->prompt asks for.
+// beside the installer file, then on the disk that r->prompt asks for.
 // kSetMalformed, changing nothing, for a set that cannot be followed (a
 // count of volumes or disks out of range, no base name, a volume 1 shorter
 // than the install header). *firstBytes is volume 1's count when followed.
 int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes);
 
 
-// Closes the own file (if open).
+// Closes the installer file (if open).
 void CloseReader(PayloadReader* r);
 
 // Makes at least n bytes (at most kReaderWindowSize) stand at ReaderData,
@@ -86,7 +86,7 @@ inline const uint8_t* ReaderData(const PayloadReader* r) { return gReaderWindow 
 inline uint16_t ReaderAvailable(const PayloadReader* r) { return static_cast<uint16_t>(r->end - r->start); }
 
 // Hands out the next n bytes (at most ReaderAvailable): every byte the
-// installer takes from its own file passes here once, and is counted, and
+// installer takes from its installer file passes here once, and is counted, and
 // with checksums summed, into r->check.
 void ReaderTake(PayloadReader* r, uint16_t n);
 

@@ -1,6 +1,6 @@
-// The reader of the own file: what it hands out is the file's bytes in
+// The reader of the installer file: what it hands out is the file's bytes in
 // order, each read once, and a failed read is told apart from the file's
-// end. Then every kind of installer, installed whole: the own file is read
+// end. Then every kind of installer, installed whole: the installer file is read
 // at most once and never backwards.
 #include "payload/payload_reader.h"
 
@@ -123,7 +123,7 @@ Bytes LongTableStub(uint16_t count) {
 Bytes DemoFile(const std::string& name) { return ReadFile(std::string(VEXA_SOURCE_DIR) + "/examples/demo/" + name); }
 
 // Installers of every shape, installed whole: the run reads its payload,
-// no byte of its own file twice, and never moves backwards in it (which
+// no byte of its installer file twice, and never moves backwards in it (which
 // Run checks for every run of the tests).
 TEST(PayloadReader, EveryInstallerIsReadOnceForward) {
   struct Case {
@@ -155,7 +155,7 @@ TEST(PayloadReader, EveryInstallerIsReadOnceForward) {
     Bytes installer = Installer(payload, c.stub);
     Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
     fs::create_directories(m.c + "/VEXA");
-    EXPECT_EQ(testing_support::Run(&m), 0);
+    EXPECT_EQ(testing_support::RunInstaller(&m), 0);
     for (const pack::PayloadFile& f : c.files) EXPECT_EQ(ReadFile(m.c + "/VEXA/" + f.name), f.data) << f.name;
     EXPECT_GE(m.host->files.readOnlyReads.bytes, static_cast<int64_t>(pack::EncodePayload(payload).size()));
     EXPECT_LE(m.host->files.readOnlyReads.bytes, static_cast<int64_t>(installer.size()));

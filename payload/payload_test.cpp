@@ -1,4 +1,4 @@
-// Reading the payload: the lookup, the records and the own file's position.
+// Reading the payload: the lookup, the records and the installer file's position.
 #include "payload/payload.h"
 
 #include <gtest/gtest.h>

@@ -136,7 +136,7 @@ TEST_P(DamagedChecksums, TheInstallerEndsOnTheDamageWarning) {
   // screen's Esc.
   Machine m = MakeMachine(installer, row.ends == Ends::kRefused ? "ENTER\n" : "ENTER\nENTER\nENTER\nESC\n");
   m.config.screensDir = m.dir + "/screens";
-  int code = testing_support::Run(&m);
+  int code = testing_support::RunInstaller(&m);
   EXPECT_EQ(code, row.ends == Ends::kInstalled ? 0 : 4);
   // The last key's prompt: the warning, or the final screen.
   std::vector<std::string> screen = WindowRows(m, row.ends == Ends::kRefused ? 1 : 4);
@@ -212,7 +212,7 @@ TEST(Checksums, SoundAndPlainFormatInstallersInstallWithZero) {
     Bytes installer = s.installer;
     if (c.changed) installer[Data(s, 0) + 1000] ^= 1;
     Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nESC\n");
-    EXPECT_EQ(testing_support::Run(&m), 0) << c.checksums << c.changed;
+    EXPECT_EQ(testing_support::RunInstaller(&m), 0) << c.checksums << c.changed;
     for (size_t i = c.changed ? 1 : 0; i < s.payload.files.size(); ++i)
       EXPECT_EQ(ReadFile(m.c + "/VEXA/" + s.payload.files[i].name), s.payload.files[i].data) << c.checksums;
   }

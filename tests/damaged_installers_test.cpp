@@ -126,7 +126,7 @@ TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
   Bytes installer = sound.installer;
   row.damage(sound, &installer);
   Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\n");
-  int code = testing_support::Run(&m);
+  int code = testing_support::RunInstaller(&m);
   EXPECT_TRUE(row.codes.count(code)) << row.what << ": exit code " << code;
   EXPECT_EQ(m.host->files.OpenHandles(), 0) << row.what;
   EXPECT_EQ(m.host->heap.Outstanding(), 0) << row.what;
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedInstaller, ::testing::Range(0, static_cas
 TEST(DamagedInstaller, SoundInstallerInstallsEveryFile) {
   Sound s = MakeSound(false);
   Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
-  EXPECT_EQ(testing_support::Run(&m), 0);
+  EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   for (const auto& f : s.payload.files) EXPECT_EQ(ReadFile(m.c + "/VEXA/" + f.name), f.data) << f.name;
 }
 
@@ -170,7 +170,7 @@ TEST(DamagedInstaller, DefaultDirWithoutNulIsCutAndStillInstalls) {
   Sound s = MakeSound(false);
   std::copy(dir.begin(), dir.end(), s.installer.begin() + kP + kHeaderDefaultDir);
   Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
-  EXPECT_EQ(testing_support::Run(&m), 0);
+  EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   std::string host = m.c;
   std::string cut;
   for (int i = 0; i < 6; ++i) cut += "/ABCDEFGH";

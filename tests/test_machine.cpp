@@ -145,19 +145,19 @@ Machine MakeMachine(const Bytes& installer, const std::string& keys, const std::
   return m;
 }
 
-int Run(Machine* m, const std::vector<std::string>& args) {
+int RunInstaller(Machine* m, const std::vector<std::string>& args) {
   std::string error;
   EXPECT_TRUE(m->host->Start(m->config, &error)) << error;
   int code = m->host->RunInstaller(args);
-  // Every run reads its own file once, strictly forward; beside it only the
+  // Every run reads its installer file once, strictly forward; beside it only the
   // first two bytes of the configuration program, which tell an .EXE.
   std::error_code ec;
   auto size = std::filesystem::file_size(m->installerPath, ec);
   if (!ec) {
-    EXPECT_LE(m->host->files.readOnlyReads.bytes, static_cast<int64_t>(size) + 2) << "own file bytes read twice";
+    EXPECT_LE(m->host->files.readOnlyReads.bytes, static_cast<int64_t>(size) + 2) << "installer file bytes read twice";
   }
   for (const host::SeekRecord& s : m->host->files.readOnlySeeks)
-    EXPECT_GE(s.target, s.from) << "own file read backwards";
+    EXPECT_GE(s.target, s.from) << "installer file read backwards";
   return code;
 }
 
@@ -182,7 +182,7 @@ std::vector<std::string> WindowAtDone(Machine* m, const std::string& keys, int* 
   m->config.keys.clear();
   std::string error;
   host::ParseKeyScript(keys, &m->config.keys, &error);
-  int exit = Run(m);
+  int exit = RunInstaller(m);
   m->host->hooks.onPause = nullptr;
   if (code) *code = exit;
   return rows;

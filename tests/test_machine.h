@@ -64,7 +64,7 @@ struct BoundMachine {
 Machine MakeMachine(const Bytes& installer, const std::string& keys,
                     const std::string& start = "C:\\");
 // Starts the machine and runs the installer with args; returns the exit code.
-int Run(Machine* m, const std::vector<std::string>& args = {});
+int RunInstaller(Machine* m, const std::vector<std::string>& args = {});
 
 // A folder path for the path-limit tests: first, then count folders named
 // ABCDEFGH, then last unless it is empty, a backslash between two.

@@ -18,7 +18,7 @@ namespace host {
 
 struct Config {
   // The installer file on the host; its folder is drive A: unless A is
-  // mapped in drives. May be empty for runs that do not need an own file.
+  // mapped in drives. May be empty for runs that do not need an installer file.
   std::string installerPath;
   // DOS drive letters (upper case) mapped to host folders.
   std::map<char, std::string> drives;

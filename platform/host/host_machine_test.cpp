@@ -58,7 +58,7 @@ TEST(HostMachine, WithNoMachineBoundTheHeapIsThePlainOne) {
 TEST(HostMachine, AStartLeavesNothingOfTheRunBefore) {
   testing_support::Machine m = testing_support::MakeMachine(testing_support::Installer(pack::Payload()), "ESC\n");
   m.config.startAttribute = 0x1E;
-  EXPECT_EQ(testing_support::Run(&m), 0);
+  EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   host::Machine& machine = *m.host;
   {
     host::Binding bound(machine);

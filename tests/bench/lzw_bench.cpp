@@ -4,7 +4,7 @@
 //
 // Ours: the real DecodeBlock on memory, the blocks back to back as the
 // installer's reader hands them to it (the reader's file calls are apart:
-// it reads each byte of the own file once, in 16 KB reads).
+// it reads each byte of the installer file once, in 16 KB reads).
 //
 //   taskset -c 2 build/tests/bench/lzw_bench --benchmark_repetitions=5
 //       --benchmark_enable_random_interleaving=true      (one line)

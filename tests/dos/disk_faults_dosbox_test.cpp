@@ -50,7 +50,7 @@ TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
   testing_support::Machine m = testing_support::MakeMachine(installer, keys, "A:\\");
   m.config.screensDir = dir + "/host";
   m.host->faults.diskBytesLeft = 300000;
-  int hostCode = testing_support::Run(&m);
+  int hostCode = testing_support::RunInstaller(&m);
   EXPECT_EQ(hostCode, 4);
 
   std::string image = dir + "/C.IMG", dosScreens = dir + "/dos", installed = dir + "/installed";

@@ -23,7 +23,7 @@
 // one-volume installer with the same payload cut into N volumes of equal
 // size (a set, all in the installer's folder, as on a CD: no prompt): the
 // cost of moving from volume to volume. Also prints what the
-// installer read of its own file (the helper counts its INT 21h reads and
+// installer read of the installer file (the helper counts its INT 21h reads and
 // moves), the stub's size and the free conventional memory it needs to
 // start.
 #include <cstdio>
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
                   m.seconds / kTickSeconds, withoutWipes, bytes / 1024.0 / withoutWipes, rest,
                   rest > 0 ? bytes / 1024.0 / rest : 0);
       if (m.bytesRead >= 0)
-        std::printf("%-10s %-15s own file read: %lld of %zu bytes (%.3f) in %d INT 21h reads, %d moves\n",
+        std::printf("%-10s %-15s installer file read: %lld of %zu bytes (%.3f) in %d INT 21h reads, %d moves\n",
                     kind, checksums ? "with checksums" : "plain format", static_cast<long long>(m.bytesRead),
                     installer.size(), static_cast<double>(m.bytesRead) / static_cast<double>(installer.size()),
                     m.reads, m.seeks);

@@ -1,7 +1,7 @@
 // The whole install run over an installer file given as input, with Enter
 // at every prompt. What must hold: the run ends with one of the installer's
 // own codes, writes files and makes folders (those of folder records) only
-// below the destination, leaves the installer file as it was, reads its own
+// below the destination, leaves the installer file as it was, reads its installer
 // file strictly forward, closes every file and gives back every block of
 // memory, and creates no file under a device's name (DOS's own or a loaded
 // driver's). Any drive may be the destination (the installer's own A: too).
@@ -115,6 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "only a program is started");
   }
   for (const host::SeekRecord& s : machine.files.readOnlySeeks)
-    fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "own file read strictly forward");
+    fuzz::Check(s.lastTell < 0 || s.target >= s.lastTell, "installer file read strictly forward");
   return 0;
 }

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char drive = machine.drives.CurrentLetter();
   std::string dirC = machine.drives.CurrentDirectory('C'), dirD = machine.drives.CurrentDirectory('D');
   DestinationResult result = PrepareDestination(path.c_str());
-  int16_t code = static_cast<int16_t>(result);
-  fuzz::Check(code >= -5 && code <= 0, "result 0 or -1..-5");
+  int16_t value = static_cast<int16_t>(result);
+  fuzz::Check(value >= -5 && value <= 0, "result 0 or -1..-5");
   if (result == DestinationResult::kMalformed) {
     fuzz::Check(fuzz::Tree(f.root) == before, "a malformed path makes nothing");
     fuzz::Check(machine.drives.CurrentLetter() == drive && machine.drives.CurrentDirectory('C') == dirC &&

@@ -29,7 +29,7 @@ int Build(const vexapack::BuildOptions& options) {
   // The installer finds its payload through its own path, which DOS (and
   // the host emulation) give as an 8.3 name.
   if (!options.output.empty() && !vexapack::DosFileName(BaseName(options.output), &dosName, &why))
-    std::fprintf(stderr, "vexapack: warning: %s: the installer finds its own file only under a DOS 8.3 name\n",
+    std::fprintf(stderr, "vexapack: warning: %s: the installer finds itself only under a DOS 8.3 name\n",
                  shown_text::Shown(options.output).c_str());
   if (!vexapack::BuildInstaller(options, &error, stdout)) {
     std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());

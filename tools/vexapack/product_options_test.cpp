@@ -69,7 +69,7 @@ Screens RunHost(const Built& b, const std::string& keys, int* code) {
       testing_support::MakeMachine(testing_support::ReadFile(b.installer), keys);
   m.config.screensDir = m.dir + "/screens";
   m.config.runHostPrograms = true;
-  *code = testing_support::Run(&m);
+  *code = testing_support::RunInstaller(&m);
   Screens s;
   for (int n = 1;; ++n) {
     char name[16];

@@ -25,7 +25,7 @@ bool Refuse(DosboxRefusal* refusal, int code, const std::string& message) {
 
 // The file name as DOS shows it: upper case 8.3, or empty when the host
 // name is no DOS name (DOSBox would show it under a made-up short name).
-std::string DosFileName(const std::string& name) {
+std::string ShownDosName(const std::string& name) {
   char dos[kDosNameMax + 1];
   if (name.size() > kDosNameMax) return "";
   bool ok = CheckDosName(name.data(), static_cast<uint16_t>(name.size()), dos, true) == kDosNameOk;
@@ -38,7 +38,7 @@ std::string DosPathOnImage(const std::string& path) {
   std::string shown;
   for (size_t at = 0; at <= path.size();) {
     size_t end = std::min(path.find('\\', at), path.size());
-    std::string name = DosFileName(path.substr(at, end - at));
+    std::string name = ShownDosName(path.substr(at, end - at));
     if (name.empty()) return "";
     shown += (shown.empty() ? "" : "\\") + name;
     at = end + 1;
@@ -70,7 +70,7 @@ bool PlanInstaller(const Options& options, const std::map<char, std::string>& im
     return Refuse(refusal, kExitNoDosbox,
                   options.installer + ": " + dosbox_limit::Fault(static_cast<size_t>(bytes)));
   plan->dosName = plan->onImage ? DosPathOnImage(dosName)
-                                : DosFileName(fs::absolute(options.installer).filename().string());
+                                : ShownDosName(fs::absolute(options.installer).filename().string());
   if (plan->dosName.empty())
     return Refuse(refusal, kExitUsage, options.installer + ": DOSBox needs a DOS 8.3 file name");
   if (plan->onImage) plan->runDrive = imageDrive;

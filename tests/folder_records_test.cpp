@@ -76,7 +76,7 @@ TEST(FolderRecords, EscBetweenTwoRecordsStopsAfterAFolderRecord) {
   pack::Payload p;
   p.files = {File("A.TXT", 1), Folder("SUB"), File("B.TXT", 2)};
   Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "poll 2: ESC\n");
-  EXPECT_EQ(testing_support::Run(&m), 0);
+  EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{
                            {"VEXA/", ""}, {"VEXA/A.TXT", Contents(1)}, {"VEXA/SUB/", ""}}));
   EXPECT_EQ(m.host->drives.CurrentDirectory('C'), "\\VEXA");
