@@ -123,4 +123,11 @@ TEST(LzwEncoderTest, NoFileTakesLessThanTheLeastSize) {
   EXPECT_GT(pack::LzwLeastFileBytes(200000000), 2400000u);
 }
 
+TEST(LzwEncoder, TheEncoderCompressesWhatRepeats) {
+  Bytes zeros(16384, 0);
+  EXPECT_LT(pack::LzwEncodeFile(zeros).size(), 250u);
+  Bytes text = testing_support::Text(65536, 1);
+  EXPECT_LT(pack::LzwEncodeFile(text).size(), text.size() / 3);
+}
+
 }  // namespace
