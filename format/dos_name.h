@@ -67,28 +67,28 @@ inline int16_t CutDosName(const char* name, uint16_t length, char* out) {
   return n;
 }
 
-enum { kDosNameOk = 0, kDosNameNotShaped = 1, kDosNameBadChar = 2, kDosNameDevice = 3 };
+enum class DosNameFault : int16_t { kOk = 0, kNotShaped = 1, kBadChar = 2, kDevice = 3 };
 // Checks that name (length bytes) is a DOS 8.3 name as it stands: a base of
 // 1 to 8 characters, optionally a dot and an extension of 1 to 3
 // (emptyExtension also allows a dot with none behind it), only portable
-// characters, no device name. kDosNameOk with the name upper-cased in out
+// characters, no device name. DosNameFault::kOk with the name upper-cased in out
 // (kDosNameMax + 1 bytes, NUL-terminated); otherwise the first fault found,
 // the shape before the characters before the device names. Never cuts.
-inline int16_t CheckDosName(const char* name, uint16_t length, char* out, bool emptyExtension = false) {
+inline DosNameFault CheckDosName(const char* name, uint16_t length, char* out, bool emptyExtension = false) {
   uint16_t dot = 0;
   while (dot < length && name[dot] != '.') ++dot;
   uint16_t extension = dot < length ? static_cast<uint16_t>(length - dot - 1) : 0;
-  if (dot == 0 || dot > kDosBaseMax || extension > kDosExtensionMax) return kDosNameNotShaped;
-  if (dot < length && extension == 0 && !emptyExtension) return kDosNameNotShaped;
+  if (dot == 0 || dot > kDosBaseMax || extension > kDosExtensionMax) return DosNameFault::kNotShaped;
+  if (dot < length && extension == 0 && !emptyExtension) return DosNameFault::kNotShaped;
   for (uint16_t i = dot + 1; i < length; ++i)
-    if (name[i] == '.') return kDosNameNotShaped;
+    if (name[i] == '.') return DosNameFault::kNotShaped;
   for (uint16_t i = 0; i < length; ++i) {
     uint8_t c = static_cast<uint8_t>(name[i]);
-    if (i != dot && !IsPortableDosNameChar(c)) return kDosNameBadChar;
+    if (i != dot && !IsPortableDosNameChar(c)) return DosNameFault::kBadChar;
     out[i] = static_cast<char>(UpperCase(c));
   }
   out[length] = '\0';
-  return IsDosDeviceName(name, dot) ? kDosNameDevice : kDosNameOk;
+  return IsDosDeviceName(name, dot) ? DosNameFault::kDevice : DosNameFault::kOk;
 }
 
 #endif

@@ -37,28 +37,28 @@ TEST(DosName, CheckedAsItStands) {
   struct Case {
     const char* name;
     bool emptyExtension;
-    int16_t fault;
+    DosNameFault fault;
     const char* upper;
   } cases[] = {
-      {"setup.exe", false, kDosNameOk, "SETUP.EXE"},
-      {"A1!#$%&'", false, kDosNameOk, "A1!#$%&'"},
-      {"()-@^_`{.}~", false, kDosNameOk, "()-@^_`{.}~"},
-      {"NAME", false, kDosNameOk, "NAME"},
-      {"NAME.", false, kDosNameNotShaped, nullptr},
-      {"NAME.", true, kDosNameOk, "NAME."},
-      {"NINECHARS", false, kDosNameNotShaped, nullptr},
-      {"A.TEXT", false, kDosNameNotShaped, nullptr},
-      {"A*.B.C", false, kDosNameNotShaped, nullptr},
-      {".A", false, kDosNameNotShaped, nullptr},
-      {"", false, kDosNameNotShaped, nullptr},
-      {"MY FILE", false, kDosNameBadChar, nullptr},
-      {"A+B", false, kDosNameBadChar, nullptr},
-      {"\xe9t\xe9", false, kDosNameBadChar, nullptr},
-      {"con", false, kDosNameDevice, nullptr},
-      {"Lpt1.txt", false, kDosNameDevice, nullptr},
-      {"clock$", false, kDosNameDevice, nullptr},
-      {"COM5", false, kDosNameDevice, nullptr},
-      {"CONS", false, kDosNameOk, "CONS"},
+      {"setup.exe", false, DosNameFault::kOk, "SETUP.EXE"},
+      {"A1!#$%&'", false, DosNameFault::kOk, "A1!#$%&'"},
+      {"()-@^_`{.}~", false, DosNameFault::kOk, "()-@^_`{.}~"},
+      {"NAME", false, DosNameFault::kOk, "NAME"},
+      {"NAME.", false, DosNameFault::kNotShaped, nullptr},
+      {"NAME.", true, DosNameFault::kOk, "NAME."},
+      {"NINECHARS", false, DosNameFault::kNotShaped, nullptr},
+      {"A.TEXT", false, DosNameFault::kNotShaped, nullptr},
+      {"A*.B.C", false, DosNameFault::kNotShaped, nullptr},
+      {".A", false, DosNameFault::kNotShaped, nullptr},
+      {"", false, DosNameFault::kNotShaped, nullptr},
+      {"MY FILE", false, DosNameFault::kBadChar, nullptr},
+      {"A+B", false, DosNameFault::kBadChar, nullptr},
+      {"\xe9t\xe9", false, DosNameFault::kBadChar, nullptr},
+      {"con", false, DosNameFault::kDevice, nullptr},
+      {"Lpt1.txt", false, DosNameFault::kDevice, nullptr},
+      {"clock$", false, DosNameFault::kDevice, nullptr},
+      {"COM5", false, DosNameFault::kDevice, nullptr},
+      {"CONS", false, DosNameFault::kOk, "CONS"},
   };
   for (const Case& c : cases) {
     char out[kDosNameMax + 1];

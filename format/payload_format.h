@@ -163,7 +163,7 @@ inline bool IsValidFolderPath(const char* path, int32_t n) {
     char upper[kDosNameMax + 1];
     int32_t length = i - start;
     if (length < 1 || length > kDosNameMax ||
-        CheckDosName(path + start, static_cast<uint16_t>(length), upper) != kDosNameOk)
+        CheckDosName(path + start, static_cast<uint16_t>(length), upper) != DosNameFault::kOk)
       return false;
     start = i + 1;
   }

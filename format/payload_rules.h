@@ -82,7 +82,7 @@ inline bool IsRecordName(const char* name) {
   while (length < kNameSize && name[length] != '\0') ++length;
   if (length == kNameSize || length > kDosNameMax) return false;
   char upper[kDosNameMax + 1];
-  if (CheckDosName(name, length, upper) != kDosNameOk) return false;
+  if (CheckDosName(name, length, upper) != DosNameFault::kOk) return false;
   for (uint16_t i = 0; i < length; ++i)
     if (upper[i] != name[i]) return false;
   return true;

@@ -234,14 +234,14 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   installed.count = 0;
   installed.folder = 0;
   bool startConfiguration = false;
-  int16_t lookup = OpenPayload(argv[0], &run.reader, &run.header);
-  if (lookup == kLookupDamaged) {
+  LookupResult lookup = OpenPayload(argv[0], &run.reader, &run.header);
+  if (lookup == LookupResult::kDamaged) {
     // An announced payload that the installer file cannot hold: nothing is
     // created.
     run.damaged = true;
     OpenDialogueWindow();
     ShowIncompleteWarning(true);
-  } else if (lookup == kLookupFound) {
+  } else if (lookup == LookupResult::kFound) {
     OpenDialogueWindow();
     if (PreCopyDialogue(&run.header) == DialogueResult::kProceed) {
       run.place = FolderPlace{0, false};

@@ -5,30 +5,30 @@
 #include "format/payload_rules.h"
 #include "platform/dos_services.h"
 
-int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {
-  if (!OpenReader(reader, path)) return kLookupNone;
+LookupResult OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header) {
+  if (!OpenReader(reader, path)) return LookupResult::kNone;
   // The fixed MZ header places the payload; it may lie anywhere ahead.
-  if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return kLookupNone;
+  if (ReaderFill(reader, kMzHeaderSize) < kMzHeaderSize) return LookupResult::kNone;
   MzLayout mz = ReadMzLayout(ReaderData(reader));
-  if (CheckPayloadPlace(mz, mz.headerBytes) != PayloadFault::kNone) return kLookupNone;
+  if (CheckPayloadPlace(mz, mz.headerBytes) != PayloadFault::kNone) return LookupResult::kNone;
   ReaderSkipTo(reader, static_cast<int32_t>(mz.payloadOffset));
-  if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return kLookupNone;
-  if (!HasPayloadMagic(ReaderData(reader))) return kLookupNone;
+  if (ReaderFill(reader, kInstallHeaderSize) < kInstallHeaderSize) return LookupResult::kNone;
+  if (!HasPayloadMagic(ReaderData(reader))) return LookupResult::kNone;
   ReadInstallHeader(ReaderData(reader), header);
   StartPayloadCheck(&reader->check, ReaderData(reader));
   // Only an announcement needs the installer file's size, and only with one can
   // the payload be a volume set.
   if (!PayloadAnnounced(reader)) {
     ReaderTake(reader, kInstallHeaderSize);
-    return kLookupFound;
+    return LookupResult::kFound;
   }
   uint32_t firstBytes = 0;
-  int16_t set = FollowVolumeSet(reader, ReaderData(reader), mz.payloadOffset, &firstBytes);
+  SetResult set = FollowVolumeSet(reader, ReaderData(reader), mz.payloadOffset, &firstBytes);
   ReaderTake(reader, kInstallHeaderSize);
   int32_t size = FileSize(reader->file);
-  return set != kSetMalformed && AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, size, firstBytes)
-             ? kLookupFound
-             : kLookupDamaged;
+  return set != SetResult::kMalformed && AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, size, firstBytes)
+             ? LookupResult::kFound
+             : LookupResult::kDamaged;
 }
 
 RecordResult ReadFileRecord(PayloadReader* reader, FileRecord* record) {

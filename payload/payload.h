@@ -9,17 +9,17 @@
 #include "format/payload_format.h"
 #include "payload/payload_reader.h"
 
-enum { kLookupNone = 0, kLookupFound = 1, kLookupDamaged = 2 };
+enum class LookupResult : int16_t { kNone = 0, kFound = 1, kDamaged = 2 };
 // Opens the installer file at path and reads its InstallHeader. Returns
-// kLookupFound when both magic words match (the reader then hands out what
-// follows the header), else kLookupNone; kLookupDamaged instead of
-// kLookupFound when the header announces checksums whose length runs past
+// LookupResult::kFound when both magic words match (the reader then hands out what
+// follows the header), else LookupResult::kNone; LookupResult::kDamaged instead of
+// LookupResult::kFound when the header announces checksums whose length runs past
 // the installer file or its MZ header (of a volume set: volume 1's bytes), or a
 // volume set's announcement that cannot be followed. A set is then
 // followed by the reader (FollowVolumeSet). reader->file is the open handle, or -1
 // when the file could not be opened; it stays open whatever the outcome. A
 // defaultDir without NUL is cut at 79 characters.
-int16_t OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header);
+LookupResult OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header);
 
 // True when the payload found announces checksums.
 inline bool PayloadAnnounced(const PayloadReader* reader) { return reader->check.announced; }

@@ -83,16 +83,16 @@ void CloseReader(PayloadReader* r) {
   r->file = -1;
 }
 
-int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes) {
+SetResult FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes) {
   int16_t nul = 0;
   while (nul < kSetPathLimit && header[kHeaderDefaultDir + nul] != 0) ++nul;
-  if (nul == kSetPathLimit || !TagAt(header + kSetAnnouncement, kSetTag)) return kSetNone;
+  if (nul == kSetPathLimit || !TagAt(header + kSetAnnouncement, kSetTag)) return SetResult::kNone;
   uint16_t volumes = Le16(header + kSetVolumeCount), disks = Le16(header + kSetDiskCount);
   *firstBytes = Le32(header + kSetFirstVolumeBytes);
   // A count of volumes or disks out of range needs no check here: the
   // digits of a number past 999 and the disk of a set with more disks than
   // volumes only make a name or a prompt that finds nothing.
-  if (*firstBytes < kInstallHeaderSize) return kSetMalformed;
+  if (*firstBytes < kInstallHeaderSize) return SetResult::kMalformed;
   for (int16_t i = 0; i < 8; ++i) r->expect[i] = i < 4 ? kVolumeTag[i] : header[kSetAnnouncement + i];
   r->disk = 1;
   // The further volumes' path: the installer file's folder, the base name and
@@ -114,7 +114,7 @@ int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloa
   int32_t readTo = r->windowAt + r->end;
   if (readTo > end) r->end = static_cast<uint16_t>(end - r->windowAt);
   r->volumeLeft = readTo > end ? 0 : end - readTo;
-  return kSetFollowed;
+  return SetResult::kFollowed;
 }
 
 uint16_t ReaderFill(PayloadReader* r, uint16_t n) {

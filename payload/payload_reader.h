@@ -57,16 +57,16 @@ struct PayloadReader {
 // Opens path read-only for reading from offset 0. False, with r->file -1,
 // when it cannot be opened.
 bool OpenReader(PayloadReader* r, const char* path);
-enum { kSetNone = 0, kSetFollowed = 1, kSetMalformed = 2 };
+enum class SetResult : int16_t { kNone = 0, kFollowed = 1, kMalformed = 2 };
 // Given the install header's bytes (checksums announced): when they
 // announce a volume set, makes the reader follow it: volume 1's payload
 // ends the announced count of bytes after payloadOffset (bytes of the
 // window behind it are dropped), and the further volumes are looked for
 // beside the installer file, then on the disk that r->prompt asks for.
-// kSetMalformed, changing nothing, for a set that cannot be followed (a
+// SetResult::kMalformed, changing nothing, for a set that cannot be followed (a
 // count of volumes or disks out of range, no base name, a volume 1 shorter
 // than the install header). *firstBytes is volume 1's count when followed.
-int16_t FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes);
+SetResult FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes);
 
 
 // Closes the installer file (if open).

@@ -13,7 +13,7 @@ namespace {
 using namespace testing_support;
 
 // Opens the installer file built from payload on machine, started afresh.
-PayloadReader Open(host::Machine& machine, const Bytes& installer, InstallHeader* header, int16_t* result) {
+PayloadReader Open(host::Machine& machine, const Bytes& installer, InstallHeader* header, LookupResult* result) {
   Machine m = MakeMachine(installer, "");
   EXPECT_TRUE(machine.Start(m.config, nullptr));
   PayloadReader own;
@@ -27,9 +27,9 @@ TEST(Payload, LookupLeavesThePositionBehindTheHeader) {
   p.requiredKb = -5;
   p.defaultDir = "D:\\PROGS\\VEXA";
   InstallHeader header;
-  int16_t ok;
+  LookupResult ok;
   PayloadReader own = Open(bound.machine, Installer(p, StubExe(3, 40)), &header, &ok);
-  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(ok, LookupResult::kFound);
   EXPECT_EQ(ReaderPosition(&own), 40 + 12 + 88);
   EXPECT_EQ(header.requiredKb, -5);
   EXPECT_STREQ(header.defaultDir, "D:\\PROGS\\VEXA");
@@ -41,9 +41,9 @@ TEST(Payload, DefaultDirWithoutNulIsCutAt79) {
   Bytes installer = Installer(p);
   std::fill_n(installer.begin() + 66 + kHeaderDefaultDir, kDefaultDirSize, 'X');
   InstallHeader header;
-  int16_t ok;
+  LookupResult ok;
   Open(bound.machine, installer, &header, &ok);
-  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(ok, LookupResult::kFound);
   EXPECT_EQ(std::string(header.defaultDir), std::string(79, 'X'));
 }
 
@@ -65,7 +65,7 @@ TEST(Payload, RecordsAndTheTerminator) {
   PutLe32(&installer[66 + layout.recordOffsets[0] + kRecordSizeField], 65536);
   installer[66 + layout.recordOffsets[1] + kRecordKind] = 0x80;
   InstallHeader header;
-  int16_t ok;
+  LookupResult ok;
   PayloadReader own = Open(bound.machine, installer, &header, &ok);
   FileRecord r;
   ASSERT_EQ(ReadFileRecord(&own, &r), RecordResult::kFile);

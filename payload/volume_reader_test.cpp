@@ -78,7 +78,7 @@ struct VolumeReader : ::testing::Test {
   // Everything the reader hands out after OpenPayload, the header first.
   Bytes ReadAll(PayloadReader* r) {
     InstallHeader header;
-    EXPECT_EQ(OpenPayload("C:\\INSTALL.EXE", r, &header), kLookupFound);
+    EXPECT_EQ(OpenPayload("C:\\INSTALL.EXE", r, &header), LookupResult::kFound);
     r->prompt = Prompt;
     Bytes got(stream.begin(), stream.begin() + kInstallHeaderSize);
     for (;;) {

@@ -6,17 +6,17 @@ namespace vexapack {
 
 bool DosFileName(const std::string& hostName, std::string* dosName, std::string* why) {
   char dos[kDosNameMax + 1];
-  int16_t fault = hostName.size() > kDosNameMax
-                      ? int16_t{kDosNameNotShaped}
-                      : CheckDosName(hostName.data(), static_cast<uint16_t>(hostName.size()), dos);
+  DosNameFault fault = hostName.size() > kDosNameMax
+                           ? DosNameFault::kNotShaped
+                           : CheckDosName(hostName.data(), static_cast<uint16_t>(hostName.size()), dos);
   switch (fault) {
-    case kDosNameOk:
+    case DosNameFault::kOk:
       *dosName = dos;
       return true;
-    case kDosNameNotShaped:
+    case DosNameFault::kNotShaped:
       *why = "not a DOS 8.3 name (1 to 8 characters, optionally a dot and 1 to 3 more)";
       return false;
-    case kDosNameBadChar:
+    case DosNameFault::kBadChar:
       *why = "not a DOS 8.3 name (only letters, digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~)";
       return false;
     default: {

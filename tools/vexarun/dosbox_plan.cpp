@@ -28,7 +28,7 @@ bool Refuse(DosboxRefusal* refusal, int code, const std::string& message) {
 std::string ShownDosName(const std::string& name) {
   char dos[kDosNameMax + 1];
   if (name.size() > kDosNameMax) return "";
-  bool ok = CheckDosName(name.data(), static_cast<uint16_t>(name.size()), dos, true) == kDosNameOk;
+  bool ok = CheckDosName(name.data(), static_cast<uint16_t>(name.size()), dos, true) == DosNameFault::kOk;
   return ok ? dos : "";
 }
 
