@@ -263,3 +263,5 @@ int16_t InstallRun(int16_t argc, const char* const* argv) {
   if (startConfiguration) RunConfigProgram();
   return run.anyFailed || run.damaged ? kExitIncomplete : kExitDone;
 }
+
+ProductTexts* InstallerTexts() { return &gProductTexts; }

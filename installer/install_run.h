@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "format/product_block.h"
+
 enum {
   kExitDone = 0,        // every end of the installer itself
   kExitArguments = 1,   // the command line held an argument
@@ -17,5 +19,10 @@ enum {
 // path and is counted in argc. Returns the exit code; an argument ends the
 // process with kExitArguments from within.
 int16_t InstallRun(int16_t argc, const char* const* argv);
+
+// The product texts the installer shows: the block in its load image, which
+// vexapack fills and which the host engine fills from the installer file
+// before a run. Never null.
+ProductTexts* InstallerTexts();
 
 #endif

@@ -8,7 +8,6 @@
 
 #include "format/upper_case.h"
 #include "installer/install_run.h"
-#include "installer/product_texts.h"
 #include "platform/command_tail.h"
 #include "platform/host/host_machine.h"
 #include "platform/host/product_block.h"
@@ -18,7 +17,7 @@ namespace host {
 
 ProductTexts DefaultProductTexts() {
   // Taken before any run changes the block.
-  static const ProductTexts defaults = gProductTexts;
+  static const ProductTexts defaults = *InstallerTexts();
   return defaults;
 }
 
@@ -27,8 +26,8 @@ void LoadProductTexts(const std::string& path) {
   std::vector<uint8_t> exe;
   if (file) exe.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
-  gProductTexts = DefaultProductTexts();
-  if (block >= 0) std::memcpy(&gProductTexts, &exe[static_cast<size_t>(block)], kProductTextsSize);
+  *InstallerTexts() = DefaultProductTexts();
+  if (block >= 0) std::memcpy(InstallerTexts(), &exe[static_cast<size_t>(block)], kProductTextsSize);
 }
 
 bool Machine::Start(const Config& cfg, std::string* error) {

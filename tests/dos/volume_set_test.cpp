@@ -130,6 +130,14 @@ std::vector<PromptCase> PromptCases(const Set& set) {
   };
 }
 
+// A run to the copy with a prompt case's disks in A:, its keys, then Esc.
+Scene PromptScene(const PromptCase& c) {
+  Scene scene;
+  scene.keys = std::string(kToCopy) + c.keys + "ESC\n";
+  scene.disks['A'] = c.disks;
+  return scene;
+}
+
 // Each fault at the disk prompt, then the right disks: the prompt says what
 // stood in the drive, and the set installs whole.
 TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
@@ -137,9 +145,7 @@ TEST(VolumeSet, APromptSaysWhatStandsInTheDriveAndTheRightDiskGoesOn) {
   std::map<std::string, std::string> product = testing_support::Tree(set.product);
   for (const PromptCase& c : PromptCases(set)) {
     SCOPED_TRACE(c.what);
-    Scene scene;
-    scene.keys = std::string(kToCopy) + c.keys + "ESC\n";
-    scene.disks['A'] = c.disks;
+    Scene scene = PromptScene(c);
     Outcome o = RunHost(scene);
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(Installed(o), product);
@@ -247,9 +253,7 @@ TEST(VolumeSetInDosbox, ThePromptsAndTheDamageWarningAreTheHostEnginesOnes) {
   std::map<std::string, std::string> product = testing_support::Tree(set.product);
   for (const PromptCase& c : PromptCases(set)) {
     SCOPED_TRACE(c.what);
-    Scene scene;
-    scene.keys = std::string(kToCopy) + c.keys + "ESC\n";
-    scene.disks['A'] = c.disks;
+    Scene scene = PromptScene(c);
     Outcome host = RunHost(scene), dos = RunDosbox(scene);
     EXPECT_EQ(dos.code, 0);
     EXPECT_EQ(Installed(dos), product);
