@@ -142,16 +142,21 @@ class Recurrence {
   void Reset(const uint8_t* data, size_t size) {
     data_ = data;
     size_ = size;
-    head_.assign(kHashSize, kNone);
+    // The tables are sized once; a reset touches only the entries that
+    // this chunk's places hash to, so a short chunk costs what it holds.
+    head_.resize(kHashSize, kNone);
+    lastPair_.resize(65536);
     next_.assign(size, kNone);
-    lastPair_.assign(65536, 0);
     known_.assign(size, kNone);
+    for (size_t i = 0; i + 2 < size; ++i) head_[Hash(i)] = kNone;
     for (size_t i = size; i-- > 0;) {
       if (i + 2 >= size) continue;
       uint32_t h = Hash(i);
       next_[i] = head_[h];
       head_[h] = static_cast<uint16_t>(i);
     }
+    // Only the pairs of this chunk are ever looked up, and each is written
+    // here, so no entry of an earlier chunk is read.
     for (size_t i = 0; i + 1 < size; ++i) lastPair_[Pair(i)] = static_cast<uint16_t>(i);
   }
 

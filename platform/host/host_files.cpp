@@ -44,6 +44,7 @@ int16_t FileTable::Adopt(int fd, const std::string& path) {
 void FileTable::CloseAll() {
   readOnlySeeks.clear();
   readOnlyReads = ReadCount();
+  created.clear();
   for (auto& f : files_) {
     if (f.fd >= 0) close(f.fd);
     f = OpenFile();
@@ -170,7 +171,9 @@ int16_t CreateFile(const char* name, uint16_t) {
   if (stat(hostPath.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0))
     return -1;
   int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
-  return fd < 0 ? -1 : m.files.Adopt(fd, hostPath);
+  if (fd < 0) return -1;
+  m.files.created.push_back(hostPath);
+  return m.files.Adopt(fd, hostPath);
 }
 
 int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date) {

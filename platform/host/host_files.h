@@ -29,7 +29,7 @@ class FileTable {
   FileTable& operator=(const FileTable&) = delete;
   ~FileTable() { CloseAll(); }
 
-  // Closes every handle and forgets what was read.
+  // Closes every handle and forgets what was read and created.
   void CloseAll();
   // Closes the handles of the files under a host folder: the disk they are
   // on has left its drive.
@@ -48,6 +48,9 @@ class FileTable {
   std::vector<SeekRecord> readOnlySeeks;
   // What Read delivered from files opened for reading: bytes and calls.
   ReadCount readOnlyReads;
+  // The host path of every file CreateFile opened (made, or emptied when it
+  // stood), in order.
+  std::vector<std::string> created;
 
  private:
   OpenFile files_[kHandles];

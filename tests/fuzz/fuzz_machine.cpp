@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/host/host_machine.h"
+
 namespace fuzz {
 namespace fs = std::filesystem;
 
@@ -56,6 +58,10 @@ host::Config MachineConfig() {
   cfg.start = "C:\\";
   cfg.drivers = {kFuzzDriver};
   return cfg;
+}
+
+std::string CurrentFolder(const host::Machine& machine, char drive) {
+  return machine.drives.HostPath(std::string(1, drive) + ":.");
 }
 
 void Check(bool condition, const char* message) {

@@ -11,6 +11,10 @@
 
 #include "platform/host/host_control.h"
 
+namespace host {
+class Machine;
+}
+
 namespace fuzz {
 
 struct Folders {
@@ -24,6 +28,10 @@ const char kFuzzDriver[] = "EMMXXXX0";
 // A configuration over the folders (as they stand): installer at
 // A:\INSTALL.EXE, start C:\, the device kFuzzDriver loaded.
 host::Config MachineConfig();
+// The host folder of drive's current directory, empty when it maps to
+// none. Asked as "X:." so that a directory as deep as the host allows is
+// not cut by the limit on a path given in full.
+std::string CurrentFolder(const host::Machine& machine, char drive);
 // Aborts the fuzzer with message when condition is false.
 void Check(bool condition, const char* message);
 // Every path under folder, sorted, for comparing trees.

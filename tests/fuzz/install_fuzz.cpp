@@ -9,7 +9,8 @@
 // CRC-32 is the one its terminator holds, at the announced length. Every
 // file installed has a record name (an upper-case DOS 8.3 name); a plain
 // header with a damaged tail never installs with 0; only a program (.EXE
-// with MZ or ZM, or .COM) is started as the configuration program.
+// with MZ or ZM, or .COM) is started as the configuration program; no file
+// is written twice (a second record of a path fails).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "pack/payload_writer.h"
 #include "format/payload_rules.h"
 #include "format/dos_name.h"
+#include "installer/installed_paths.h"
 #include "platform/host/host_machine.h"
 #include "tests/fuzz/fuzz_machine.h"
 
@@ -69,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The destination is where the run left the current directory.
   char drive = machine.drives.CurrentLetter();
-  std::string destination = machine.drives.HostPath(std::string(1, drive) + ":" + machine.drives.CurrentDirectory(drive));
-  if (destination.empty() || destination.back() != '/') destination += "/";
+  std::string destination = fuzz::CurrentFolder(machine, drive);
+  fuzz::Check(!destination.empty(), "the current directory maps to a folder");
+  if (destination.back() != '/') destination += "/";
   bool written = false;
   for (const auto& [path, state] : fuzz::Files(f.root)) {
     auto old = before.find(path);
@@ -94,14 +97,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Check(folder.rfind(destination, 0) == 0 || destination.rfind(folder + "/", 0) == 0,
                 "folders are made below the destination only");
   }
+  // A second record of a path fails: no file is opened for writing twice.
+  // The installer remembers the first kInstalledPathsKept paths only; a
+  // payload too short for more records (each takes 22 bytes at least) is
+  // held to the rule in full.
+  MzLayout mz;
+  bool found = FindPayload(data, static_cast<uint32_t>(size), &mz) == PayloadFault::kNone;
+  if (found && (size - mz.payloadOffset) / kFileRecordSize <= kInstalledPathsKept) {
+    std::set<std::string> opened;
+    for (const std::string& path : machine.files.created)
+      fuzz::Check(opened.insert(path).second, "nothing installed is overwritten by its own payload");
+  }
   bool announced;
   bool matches = ChecksumsMatch(data, size, &announced);
   if (code == 0 && announced) fuzz::Check(matches, "a damaged payload with checksums never ends with 0");
   // A plain header whose bytes 80-87 are not NUL is damage: the run that
   // installs from it ends with 4.
-  MzLayout mz;
-  if (FindPayload(data, static_cast<uint32_t>(size), &mz) == PayloadFault::kNone &&
-      CheckPlainTail(data + mz.payloadOffset) != AnnouncementFault::kNone && written)
+  if (found && CheckPlainTail(data + mz.payloadOffset) != AnnouncementFault::kNone && written)
     fuzz::Check(code != 0, "a damaged announcement never ends with 0");
   // The configuration program refused on the host was one the installer
   // may start: a program's name, an .EXE with MZ or ZM.

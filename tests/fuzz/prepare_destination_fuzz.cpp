@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (result == DestinationResult::kNoDrive) fuzz::Check(machine.drives.CurrentLetter() == drive, "drive kept");
   for (char d : {'A', 'C', 'D'})
-    fuzz::Check(!machine.drives.HostPath(std::string(1, d) + ":" + machine.drives.CurrentDirectory(d)).empty(),
-                "current directories exist");
+    fuzz::Check(!fuzz::CurrentFolder(machine, d).empty(), "current directories exist");
   return 0;
 }
