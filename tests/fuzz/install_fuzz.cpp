@@ -1,7 +1,7 @@
 // The whole install run over an installer file given as input, with Enter
 // at every prompt. What must hold: the run ends with one of the installer's
 // own codes, writes files and makes folders (those of folder records) only
-// below the destination, leaves the installer file as it was, reads its installer
+// below the destination and none past DOS's limit on a path, leaves the installer file as it was, reads its installer
 // file strictly forward, closes every file and gives back every block of
 // memory, and creates no file under a device's name (DOS's own or a loaded
 // driver's). Any drive may be the destination (the installer's own A: too).
@@ -18,6 +18,7 @@
 #include "pack/payload_writer.h"
 #include "format/payload_rules.h"
 #include "format/dos_name.h"
+#include "format/dos_path_limit.h"
 #include "installer/installed_paths.h"
 #include "platform/host/host_machine.h"
 #include "tests/fuzz/fuzz_machine.h"
@@ -92,10 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Folders: the destination and its parents, made by its preparation, and
   // the folders of folder records below it.
+  // Those below it keep within DOS's limit on a directory's path, counted
+  // from the drive's root (the folders made here have DOS names as they are).
+  const std::string& root = machine.drives.Root(drive);
   for (const std::string& folder : fuzz::FoldersBelow(f.root)) {
     if (foldersBefore.count(folder)) continue;
     fuzz::Check(folder.rfind(destination, 0) == 0 || destination.rfind(folder + "/", 0) == 0,
                 "folders are made below the destination only");
+    if (folder.rfind(destination, 0) == 0)
+      fuzz::Check(folder.size() - root.size() <= kDosDirPathMax, "no folder past DOS's path limit");
   }
   // A second record of a path fails: no file is opened for writing twice.
   // The installer remembers the first kInstalledPathsKept paths only; a
