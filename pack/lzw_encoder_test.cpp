@@ -19,7 +19,7 @@ Bytes Encode(const std::string& s, LzwEffort effort = LzwEffort::kTight) {
 
 // The installer's own decoder on one block: the decoded bytes, empty when
 // the block does not decode to exactly size bytes ending on its last byte.
-Bytes DecodeOwn(const Bytes& block, size_t size) {
+Bytes DecodeBack(const Bytes& block, size_t size) {
   Bytes out(size);
   uint32_t used = 0;
   LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), out.data(),
@@ -47,7 +47,7 @@ TEST(LzwEncoderTest, AShorterMatchThatLetsTheNextCodeReachFurther) {
   EXPECT_EQ(Encode("abbbabbaa", LzwEffort::kFast), (Bytes{0x61, 0xC4, 0x04, 0x04, 0x28, 0x26, 0x4C, 0x18}));
   EXPECT_EQ(Encode("abbbabbaa"), (Bytes{0x61, 0xC4, 0x04, 0x0C, 0x23, 0x30, 0x0C}));
   Bytes data{'a', 'b', 'b', 'b', 'a', 'b', 'b', 'a', 'a'};
-  EXPECT_EQ(DecodeOwn(Encode("abbbabbaa"), data.size()), data);
+  EXPECT_EQ(DecodeBack(Encode("abbbabbaa"), data.size()), data);
 }
 
 // A file is its chunks' blocks back to back, each with a dictionary of its
@@ -79,8 +79,8 @@ TEST(LzwEncoderTest, EveryKindOfChunkDecodesByteForByte) {
       Bytes fast = pack::LzwEncodeBlock(data.data(), size, LzwEffort::kFast);
       Bytes tight = pack::LzwEncodeBlock(data.data(), size, LzwEffort::kTight);
       EXPECT_LE(tight.size(), fast.size());
-      EXPECT_EQ(DecodeOwn(tight, size), data);
-      EXPECT_EQ(DecodeOwn(fast, size), data);
+      EXPECT_EQ(DecodeBack(tight, size), data);
+      EXPECT_EQ(DecodeBack(fast, size), data);
     }
   }
 }

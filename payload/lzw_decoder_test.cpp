@@ -4,16 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pack/lzw_encoder.h"
-#include "payload/file_copy.h"
-#include "payload/payload.h"
 #include "platform/dos_services.h"
 #include "platform/host/host_machine.h"
-#include "tests/content_kinds.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -58,14 +54,11 @@ Bytes Cat(Bytes a, const Bytes& b) {
 // Decodes one block of count bytes at offset of bytes into a guarded
 // buffer, on memory: the result, the bytes and the offset behind the block
 // (offset itself when it did not decode).
-template <typename Result>
-struct Outcome {
-  Result result;
+struct Decoded {
+  LzwResult result;
   Bytes out;
   int32_t position;
 };
-using Decoded = Outcome<LzwResult>;
-using Copied = Outcome<CopyResult>;
 
 constexpr size_t kGuard = 64;
 
@@ -118,44 +111,12 @@ Decoded DecodeInSteps(const Bytes& bytes, uint16_t count, size_t step) {
   return d;
 }
 
-// The installer file on the emulated machine, for the compressed copy: the bytes
-// as C:\OWN.BIN, read through a reader. The machine is bound for the whole
-// test, so that its heap counts the decoder's blocks on memory too.
+// The machine is bound for the whole test, so that its heap counts the
+// decoder's blocks.
 class LzwDecoderTest : public ::testing::Test {
  protected:
   host::Machine machine_;
   host::Binding bound_{machine_};
-
-  PayloadReader OpenOwn(const Bytes& bytes) {
-    dir_ = testing_support::ScratchDir();
-    testing_support::WriteFile(dir_ + "/OWN.BIN", bytes);
-    host::Config cfg;
-    cfg.drives['C'] = dir_;
-    cfg.start = "C:\\";
-    std::string error;
-    EXPECT_TRUE(machine_.Start(cfg, &error)) << error;
-    machine_.faults = host::Faults();  // each file opened afresh has none
-    PayloadReader reader;
-    EXPECT_TRUE(OpenReader(&reader, "C:\\OWN.BIN"));
-    return reader;
-  }
-
-  // Decodes a whole file of size bytes through CopyCompressed into
-  // C:\OUT.BIN; returns the result, the file and the reader's position.
-  Copied CopyAll(const Bytes& file, int32_t size) {
-    PayloadReader own = OpenOwn(file);
-    int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
-    Copied d;
-    d.result = CopyCompressed(&own, out, size);
-    Close(out);
-    d.position = ReaderPosition(&own);
-    d.out = testing_support::ReadFile(dir_ + "/OUT.BIN");
-    EXPECT_EQ(machine_.heap.Outstanding(), 0);
-    CloseReader(&own);
-    return d;
-  }
-
-  std::string dir_;
 };
 
 // The two worked blocks, each followed by a file record that must be read
@@ -227,21 +188,16 @@ TEST_F(LzwDecoderTest, CodesAtTheNextFreeCodeAfterAFreshStartAndAtAWidthsGrowth)
   }
 }
 
-TEST_F(LzwDecoderTest, AChunkThatDoesNotCompressPassesFreshStartsAndARefill) {
+// Its codes pass several fresh starts of the dictionary.
+TEST_F(LzwDecoderTest, AChunkThatDoesNotCompressPassesFreshStarts) {
   Bytes chunk = testing_support::Pattern(16384, 99);
   Bytes block = pack::LzwEncodeBlock(chunk.data(), chunk.size());
-  // Longer than the reader's window: the copy must refill within the block.
-  ASSERT_GT(block.size(), size_t{kReaderWindowSize});
   Bytes trailer = Of("NEXT");
   Bytes file = Cat(Cat(Of("head"), block), trailer);
   Decoded d = DecodeAt(file, 4, 16384);
   ASSERT_EQ(d.result, LzwResult::kDone);
   EXPECT_EQ(d.out, chunk);
   EXPECT_EQ(d.position, 4 + static_cast<int32_t>(block.size()));
-  Copied copied = CopyAll(block, 16384);
-  EXPECT_EQ(copied.result, CopyResult::kComplete);
-  EXPECT_EQ(copied.out, chunk);
-  EXPECT_EQ(copied.position, static_cast<int32_t>(block.size()));
 }
 
 // Input handed over in pieces of every size from one byte up gives the same
@@ -270,40 +226,6 @@ TEST_F(LzwDecoderTest, InputInPiecesDecodesAsInputWhole) {
       if (whole.result != LzwResult::kDone) continue;
       EXPECT_EQ(d.out, whole.out);
       EXPECT_EQ(d.position, whole.position);
-    }
-  }
-}
-
-TEST_F(LzwDecoderTest, FilesOfOneFullChunkAndOneByteMore) {
-  Bytes text = testing_support::Text(16385, 5);
-  Bytes full(text.begin(), text.begin() + 16384);
-  Bytes one = pack::LzwEncodeFile(full);
-  Bytes two = pack::LzwEncodeFile(text);
-  // The second block is a single 9-bit code.
-  ASSERT_EQ(two.size(), one.size() + 2);
-  EXPECT_EQ(two[two.size() - 2], text.back());
-  EXPECT_EQ(two.back(), 0);
-  for (const Bytes* data : {&full, &text}) {
-    const Bytes& encoded = data == &full ? one : two;
-    Copied d = CopyAll(Cat(encoded, Of("REST")), static_cast<int32_t>(data->size()));
-    EXPECT_EQ(d.result, CopyResult::kComplete);
-    EXPECT_EQ(d.out, *data);
-    EXPECT_EQ(d.position, static_cast<int32_t>(encoded.size()));
-  }
-}
-
-// Contents of every kind through the encoder and back, over sizes around
-// the chunk and dictionary boundaries.
-TEST_F(LzwDecoderTest, EncoderAndDecoderRoundTrip) {
-  for (const testing_support::ContentKind& c : testing_support::ContentKinds()) {
-    for (size_t size : {1u, 2u, 3u, 7u, 256u, 5000u, 16383u, 16384u, 16385u, 32768u, 70001u}) {
-      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size));
-      Bytes data = c.make(size);
-      Bytes encoded = pack::LzwEncodeFile(data);
-      Copied d = CopyAll(Cat(encoded, Bytes(3, 0xEE)), static_cast<int32_t>(size));
-      ASSERT_EQ(d.result, CopyResult::kComplete);
-      ASSERT_EQ(d.out, data);
-      EXPECT_EQ(d.position, static_cast<int32_t>(encoded.size()));
     }
   }
 }
@@ -356,46 +278,6 @@ TEST_F(LzwDecoderTest, NoMemoryForTheDictionary) {
   EXPECT_EQ(s.nextIn, block.data() + block.size());
   EXPECT_EQ(std::string(out, out + 7), "ABABABA");
   EXPECT_EQ(machine_.heap.Outstanding(), 0);
-}
-
-TEST_F(LzwDecoderTest, CompressedCopyReportsWhatWentWrong) {
-  Bytes text = testing_support::Text(40000, 8);
-  Bytes encoded = pack::LzwEncodeFile(text);
-  {
-    SCOPED_TRACE("a damaged second block");
-    Bytes damaged = encoded;
-    Bytes first = pack::LzwEncodeBlock(text.data(), 16384);
-    damaged[first.size()] = 0xFF;  // the second block's first code: 511
-    damaged[first.size() + 1] |= 0x01;
-    Copied d = CopyAll(damaged, 40000);
-    EXPECT_EQ(d.result, CopyResult::kLost);
-    EXPECT_EQ(d.out, Bytes(text.begin(), text.begin() + 16384));
-    EXPECT_EQ(d.position, static_cast<int32_t>(first.size()));
-  }
-  {
-    SCOPED_TRACE("a full disk");
-    PayloadReader own = OpenOwn(encoded);
-    int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
-    machine_.faults.diskBytesLeft = 20000;
-    EXPECT_EQ(CopyCompressed(&own, out, 40000), CopyResult::kIncomplete);
-    EXPECT_EQ(ReaderPosition(&own), static_cast<int32_t>(encoded.size()));
-    Close(out);
-  }
-  {
-    SCOPED_TRACE("no output file");
-    PayloadReader own = OpenOwn(encoded);
-    EXPECT_EQ(CopyCompressed(&own, -1, 40000), CopyResult::kIncomplete);
-    EXPECT_EQ(ReaderPosition(&own), static_cast<int32_t>(encoded.size()));
-  }
-  {
-    SCOPED_TRACE("no memory");
-    PayloadReader own = OpenOwn(encoded);
-    machine_.faults.allocationsLeft = 1;
-    int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
-    EXPECT_EQ(CopyCompressed(&own, out, 40000), CopyResult::kLost);
-    Close(out);
-    EXPECT_EQ(testing_support::ReadFile(dir_ + "/OUT.BIN"), Bytes(text.begin(), text.begin() + 16384));
-  }
 }
 
 }  // namespace

@@ -22,26 +22,13 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-// The bytes as C:\OWN.BIN on a fresh machine, opened by a reader.
-PayloadReader OpenOwn(host::Machine& machine, const Bytes& bytes, std::string* dir) {
-  *dir = ScratchDir();
-  WriteFile(*dir + "/OWN.BIN", bytes);
-  host::Config cfg;
-  cfg.drives['C'] = *dir;
-  cfg.start = "C:\\";
-  EXPECT_TRUE(machine.Start(cfg, nullptr));
-  PayloadReader r;
-  EXPECT_TRUE(OpenReader(&r, "C:\\OWN.BIN"));
-  return r;
-}
-
 // Steps over a file of 50,000 bytes: fills that must carry a tail, takes,
 // and skips within the window and past it.
 TEST(PayloadReader, HandsOutTheFileInOrderAndReadsEachByteOnce) {
   Bytes file = Pattern(50000, 5);
   std::string dir;
   BoundMachine bound;
-  PayloadReader r = OpenOwn(bound.machine, file, &dir);
+  PayloadReader r = ReaderOnBytes(bound.machine, file, &dir);
   struct Step {
     char op;  // 'f' fill, 't' take, 's' skip to
     int32_t n;
@@ -95,7 +82,7 @@ TEST(PayloadReader, StoredCopyKeepsAFailedReadApartFromAShortWrite) {
     SCOPED_TRACE(c.name);
     std::string dir;
     BoundMachine bound;
-    PayloadReader r = OpenOwn(bound.machine, file, &dir);
+    PayloadReader r = ReaderOnBytes(bound.machine, file, &dir);
     bound.machine.faults.readBytesLeft = c.readBytesLeft;
     bound.machine.faults.diskBytesLeft = c.diskBytesLeft;
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);

@@ -35,6 +35,19 @@ std::string ScratchDir() {
   return dir;
 }
 
+PayloadReader ReaderOnBytes(host::Machine& machine, const Bytes& bytes, std::string* dir) {
+  *dir = ScratchDir();
+  WriteFile(*dir + "/INSTALL.BIN", bytes);
+  host::Config cfg;
+  cfg.drives['C'] = *dir;
+  cfg.start = "C:\\";
+  std::string error;
+  EXPECT_TRUE(machine.Start(cfg, &error)) << error;
+  PayloadReader reader;
+  EXPECT_TRUE(OpenReader(&reader, "C:\\INSTALL.BIN"));
+  return reader;
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pack/payload_writer.h"
+#include "payload/payload_reader.h"
 #include "platform/host/host_machine.h"
 #include "tests/file_bytes.h"
 
@@ -60,6 +61,11 @@ struct BoundMachine {
   host::Machine machine;
   host::Binding binding{machine};
 };
+
+// Starts machine with drive C: on a fresh scratch folder (its path in
+// *dir, the current directory C:\) holding bytes as C:\INSTALL.BIN, and
+// opens a reader on that file. The machine must be bound.
+PayloadReader ReaderOnBytes(host::Machine& machine, const Bytes& bytes, std::string* dir);
 
 Machine MakeMachine(const Bytes& installer, const std::string& keys,
                     const std::string& start = "C:\\");
