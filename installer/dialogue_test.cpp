@@ -198,6 +198,21 @@ void ExpectScreen(const Capture& c, const Rows& rows, Kind kind) {
 
 std::string Installed(const Session& s, const std::string& path) { return s.m.c + "/" + path; }
 
+// The stub with the default product texts, but name (at most
+// kConfigProgramSize bytes) as the configuration program.
+Bytes StubStarting(const char* name) {
+  Bytes stub = StubWithTexts();
+  int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
+  if (block < 0) {
+    ADD_FAILURE() << "the stub holds no product texts";
+    return stub;
+  }
+  char* field = reinterpret_cast<char*>(stub.data() + block + offsetof(ProductTexts, configProgram));
+  std::memset(field, 0, kConfigProgramSize);
+  std::memcpy(field, name, std::strlen(name));
+  return stub;
+}
+
 TEST(Dialogue, EveryScreenRowByRowWithItsAttributes) {
   Session s;
   s.Prepare("ENTER\nENTER\nENTER\nESC\n");
@@ -430,12 +445,7 @@ TEST(Dialogue, AConfigurationProgramNameWithAPathIsNotStarted) {
   for (const char* name : {"..\\RUN.EXE", "C:\\RUN.EXE", "\\RUN.EXE"}) {
     SCOPED_TRACE(name);
     Session s;
-    Bytes stub = StubWithTexts();
-    int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
-    ASSERT_GE(block, 0);
-    char* field = reinterpret_cast<char*>(stub.data() + block + offsetof(ProductTexts, configProgram));
-    std::memset(field, 0, kConfigProgramSize);
-    std::memcpy(field, name, std::strlen(name));
+    Bytes stub = StubStarting(name);
     s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
     s.m.config.runHostPrograms = true;
     // A program that the name would reach, outside the destination.
@@ -466,12 +476,7 @@ TEST(Dialogue, OnlyAProgramIsStartedAsTheConfigurationProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.contents);
     Session s;
-    Bytes stub = StubWithTexts();
-    int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
-    ASSERT_GE(block, 0);
-    char* field = reinterpret_cast<char*>(stub.data() + block + offsetof(ProductTexts, configProgram));
-    std::memset(field, 0, kConfigProgramSize);
-    std::memcpy(field, c.name, std::strlen(c.name));
+    Bytes stub = StubStarting(c.name);
     s.payload.files.push_back(Session::File(c.name, c.contents));
     s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
     s.m.config.runHostPrograms = true;

@@ -16,13 +16,8 @@
 namespace {
 
 using testing_support::Bytes;
-
-Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-Bytes Cat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using testing_support::Cat;
+using testing_support::Of;
 
 struct Copied {
   CopyResult result;

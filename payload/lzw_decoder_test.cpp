@@ -15,8 +15,8 @@
 namespace {
 
 using testing_support::Bytes;
-
-Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+using testing_support::Cat;
+using testing_support::Of;
 
 // Packs codes least significant bit first with the width schedule of a
 // dictionary cycle (9 bits for codes 1-256, 10 to 768, 11 to 1,792, 12 to
@@ -45,11 +45,6 @@ std::vector<uint16_t> SingleByteCodes(size_t n) {
   return codes;
 }
 Bytes AsBytes(const std::vector<uint16_t>& codes) { return Bytes(codes.begin(), codes.end()); }
-
-Bytes Cat(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 // Decodes one block of count bytes at offset of bytes into a guarded
 // buffer, on memory: the result, the bytes and the offset behind the block

@@ -9,6 +9,14 @@
 
 namespace testing_support {
 
+// The characters of s as bytes.
+inline pack::Bytes Of(const std::string& s) { return pack::Bytes(s.begin(), s.end()); }
+// a followed by b.
+inline pack::Bytes Cat(pack::Bytes a, const pack::Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // The file's bytes; empty when it cannot be read.
 pack::Bytes ReadFile(const std::string& path);
 // Creates or replaces the file with exactly these bytes.
