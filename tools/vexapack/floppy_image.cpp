@@ -1,8 +1,5 @@
 #include "tools/vexapack/floppy_image.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +11,7 @@
 
 #include "format/dos_name.h"
 #include "format/little_endian.h"
+#include "host_common/os/os.h"
 #include "host_common/utf8.h"
 #include "tools/common/child_process.h"
 #include "tools/vexapack/dos_name.h"
@@ -102,12 +100,12 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>* data) {
 // payload's dates take it. std::filesystem gives it only on its own clock,
 // whose conversion to system time is C++20.
 bool ModifiedAt(const std::string& path, std::time_t* mtime, std::error_code* ec) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
+  os::FileInfo info;
+  if (!os::Info(path, &info)) {
     ec->assign(errno, std::generic_category());
     return false;
   }
-  *mtime = st.st_mtime;
+  *mtime = info.mtime;
   return true;
 }
 
@@ -341,25 +339,25 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
   progress::ProgressLine line(stderr, options.progress, "imaging", files, bytes);
   for (Disk& disk : disks) {
     disk.temp = disk.output + ".XXXXXX";
-    int fd = CreateTempFile(&disk.temp);
+    int fd = os::CreateTemp(&disk.temp);
     if (fd < 0) {
       disk.temp.clear();
       *error = Fault(disk.output, std::string("cannot be written: ") + std::strerror(errno));
       ok = false;
       break;
     }
-    close(fd);
+    os::Close(fd);
     if (!Fill(options, disk, &line, error)) {
       ok = false;
       break;
     }
   }
   for (Disk& disk : disks) {
-    if (ok && rename(disk.temp.c_str(), disk.output.c_str()) != 0) {
+    if (ok && !os::Rename(disk.temp, disk.output)) {
       *error = Fault(disk.output, std::string("cannot be written: ") + std::strerror(errno));
       ok = false;
     }
-    if (!disk.temp.empty()) unlink(disk.temp.c_str());
+    if (!disk.temp.empty()) os::Remove(disk.temp);
   }
   return ok;
 }

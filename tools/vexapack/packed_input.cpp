@@ -1,14 +1,11 @@
 #include "tools/vexapack/packed_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "host_common/os/os.h"
 #include "payload/lzw_decoder.h"
 
 namespace vexapack {
@@ -22,7 +19,7 @@ enum : size_t { kPieceChunks = 64 };
 struct Fd {
   int fd;
   ~Fd() {
-    if (fd >= 0) close(fd);
+    if (fd >= 0) os::Close(fd);
   }
 };
 
@@ -30,7 +27,7 @@ struct Fd {
 ssize_t ReadPiece(int fd, uint8_t* data, size_t size) {
   size_t got = 0;
   while (got < size) {
-    ssize_t n = read(fd, data + got, size - got);
+    int64_t n = os::Read(fd, data + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -47,7 +44,7 @@ PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc
   uint32_t again = 0;
   for (int64_t at = 0; at < size;) {
     size_t want = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(piece.size())));
-    ssize_t n = pread(fd, piece.data(), want, static_cast<off_t>(at));
+    int64_t n = os::ReadAt(fd, piece.data(), want, static_cast<uint64_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = path + ": cannot be read: " + (n < 0 ? std::strerror(errno) : "it was cut short while being read");
@@ -74,24 +71,25 @@ int64_t LeastWrittenBytes(int64_t size, Packing packing) {
 
 PackResult PackInputFile(const std::string& path, const PackSettings& settings, int64_t room, pack::ByteSink* sink,
                          PackedInput* out, int64_t* least, std::string* error) {
-  // O_NONBLOCK: a named pipe must not hold the build up; it is refused below.
-  Fd file{open(path.c_str(), O_RDONLY | O_NONBLOCK)};
-  struct stat st;
-  if (file.fd < 0 || fstat(file.fd, &st) != 0) {
+  // A named pipe must not hold the build up (os::OpenRead does not wait
+  // for a writer); it is refused below.
+  Fd file{os::OpenRead(path)};
+  os::FileInfo st;
+  if (file.fd < 0 || !os::InfoOf(file.fd, &st)) {
     *error = path + ": cannot be read: " + std::strerror(errno);
     return PackResult::kUnreadable;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (st.kind != os::Kind::kFile) {
     *error = path + ": is not a regular file";
     return PackResult::kUnreadable;
   }
   *out = PackedInput{};
-  out->mtime = st.st_mtime;
+  out->mtime = st.mtime;
   const uint64_t start = sink->Size();
   bool store = settings.packing != Packing::kCompress, compress = settings.packing != Packing::kStore;
   std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
   pack::Bytes blocks;
-  int64_t expected = st.st_size;  // the size when the read began; a file may still grow
+  int64_t expected = static_cast<int64_t>(st.size);  // the size when the read began; a file may still grow
   int64_t storeLeast = 0, lzwLeast = 0, blockBytes = 0;
   auto sinkFault = [&] {
     *error = "the payload's temporary file cannot be written: " + std::string(std::strerror(errno));

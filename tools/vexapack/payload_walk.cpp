@@ -1,9 +1,5 @@
 #include "tools/vexapack/payload_walk.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <set>
 #include <cctype>
@@ -13,6 +9,7 @@
 #include <functional>
 #include <future>
 
+#include "host_common/os/os.h"
 #include "pack/payload_writer.h"
 #include "payload/payload.h"
 #include "format/payload_format.h"
@@ -208,7 +205,7 @@ size_t VolumeBytes(const VolumeInput& in) { return in.fd >= 0 ? in.fileBytes : i
 bool ReadVolumeStart(const VolumeInput& in, uint8_t* header) {
   if (VolumeBytes(in) < kVolumeHeaderSize) return false;
   if (in.fd < 0) return std::memcpy(header, in.bytes.data(), kVolumeHeaderSize), true;
-  return pread(in.fd, header, kVolumeHeaderSize, 0) == static_cast<ssize_t>(kVolumeHeaderSize);
+  return os::ReadAt(in.fd, header, kVolumeHeaderSize, 0) == static_cast<int64_t>(kVolumeHeaderSize);
 }
 
 std::string VolumeMismatch(const Walked& w, uint16_t number, const VolumeInput& in, VolumeHeader* h) {
@@ -647,7 +644,7 @@ std::vector<VolumeInput> FurtherVolumes(const std::string& path, const uint8_t* 
 // Reads n bytes at offset of fd into out; false when it cannot.
 bool ReadAt(int fd, size_t offset, size_t n, uint8_t* out) {
   for (size_t done = 0; done < n;) {
-    ssize_t r = pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
+    int64_t r = os::ReadAt(fd, out + done, n - done, offset + done);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     done += static_cast<size_t>(r);
@@ -706,7 +703,7 @@ bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, 
   Walked w;
   if (fd >= 0 && (!ReadHead(fd, s.fileBytes, &head) || !ReadProductTexts(fd, head, s.fileBytes, &w))) {
     error = path + ": cannot be read: " + std::strerror(errno);
-    close(fd);
+    os::Close(fd);
     fd = -1;
   }
   if (fd < 0) {
@@ -723,9 +720,9 @@ bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, 
   progress::ProgressLine line(stderr, progress.verb && progress::Wanted(stderr, progress.quiet),
                               progress.verb ? progress.verb : "", 0, bytes);
   Walk(&s, [&](size_t limit) { s.stream.AddFile(fd, 0, limit); }, further, &line, &w);
-  close(fd);
+  os::Close(fd);
   for (const VolumeInput& v : further)
-    if (v.fd >= 0) close(v.fd);
+    if (v.fd >= 0) os::Close(v.fd);
   if (w.isSet) w.volumes.front().file = path;
   *walked = std::move(w);
   return true;
