@@ -14,8 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Debian's wine64 keeps its loader out of PATH.
-find_program(VEXA_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(VEXA_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VEXA_WINE64})
-endif()
+# The tests run under Wine through scripts/wine-run, with a Wine prefix of
+# the build tree's own, so that they neither use nor change ~/.wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wine
+    ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)

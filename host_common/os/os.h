@@ -24,7 +24,9 @@ namespace os {
 
 // The program's arguments as UTF-8 (on Windows from the wide command
 // line, whatever the code page; on POSIX argv as it is). On Windows the
-// console is also switched to UTF-8 output, so that names print as given.
+// console is also switched to UTF-8 output, so that names print as given,
+// and standard output and error to binary mode: the same bytes as on
+// POSIX.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // ---- Files ----------------------------------------------------------------
@@ -169,6 +171,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
 // it cannot be made, and always on Windows, where the host engine starts
 // no host program (ENOSYS).
 int ExecutableCopy(const std::string& path, int skip);
+// False where ExecutableCopy always fails (Windows).
+bool StartsHostPrograms();
 // Runs the copy in folder with argv {name} and the environment as ours,
 // closes it and waits: the program's exit code, 128 + the signal that
 // ended it, 2 when it could not start.

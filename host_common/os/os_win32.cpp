@@ -142,6 +142,10 @@ std::time_t TimeOf(const FILETIME& ft) {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   SetConsoleOutputCP(CP_UTF8);
+  // The same bytes as on POSIX, \n line ends included (the console takes
+  // them as new lines).
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   int n = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
   if (!wide) return std::vector<std::string>(argv, argv + argc);
@@ -709,6 +713,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
   CloseAll({outRead, errRead});
   return r;
 }
+
+bool StartsHostPrograms() { return false; }
 
 int ExecutableCopy(const std::string&, int) {
   errno = ENOSYS;
