@@ -143,7 +143,7 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::PayloadS
   // A set is not walked back whole (see BuildVolumeSet): its blocks are checked as they are made.
   pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs(), CutsIntoVolumes(options));
   progress::ProgressLine line(stderr, options.progress, "building", files, bytes);
-  PackSettings settings{options.packing, options.effort, &pool, &line};
+  PackSettings settings{options.packing, options.effort, &pool, &line, nullptr};
   if (!stream->Begin()) {
     *error = PayloadSinkFault("written");
     return false;
