@@ -29,8 +29,12 @@ int Build(const vexapack::BuildOptions& options) {
   // The installer finds its payload through its own path, which DOS (and
   // the host emulation) give as an 8.3 name.
   if (!options.output.empty() && !vexapack::DosFileName(BaseName(options.output), &dosName, &why))
-    std::fprintf(stderr, "vexapack: warning: %s: the installer finds itself only under a DOS 8.3 name\n",
-                 shown_text::Shown(options.output).c_str());
+    std::fprintf(stderr, "vexapack: warning: %s: %s; the installer finds itself only under a DOS 8.3 name\n",
+                 shown_text::Shown(options.output).c_str(), why.c_str());
+  else if (!options.output.empty() && !vexapack::StartsAsProgram(dosName))
+    std::fprintf(stderr, "vexapack: warning: %s: DOS starts a program only by the extension .EXE or .COM; "
+                         "name the installer %s.EXE\n",
+                 shown_text::Shown(options.output).c_str(), dosName.substr(0, dosName.find('.')).c_str());
   if (!vexapack::BuildInstaller(options, &error, stdout)) {
     std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());
     return kExitFailed;
@@ -45,17 +49,24 @@ int Report(bool ok, const std::string& error) {
 }
 
 // A size in bytes: digits, or digits and K (1,024) or M (1,048,576), of
-// at most 2 GB.
-bool ParseSize(const std::string& text, int64_t* bytes) {
+// 1 to 2 GB less one. False with the reason in why.
+bool ParseSize(const std::string& text, int64_t* bytes, std::string* why) {
+  const int64_t kLargest = 2147483647;
   size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 10 || text.size() - digits > 1) return false;
-  int64_t n = std::stoll(text.substr(0, digits));
   char unit = digits < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[digits]))) : 0;
-  if (unit == 'K') n *= 1024;
-  else if (unit == 'M') n *= 1024 * 1024;
-  else if (unit != 0) return false;
-  if (n < 1 || n > 2147483647) return false;
+  if (digits == 0 || text.size() - digits > 1 || (unit != 0 && unit != 'K' && unit != 'M')) {
+    *why = "not a size: give bytes, or a number with K or M";
+    return false;
+  }
+  // More digits than the largest size has are past it whatever they say.
+  int64_t n = digits > 10 ? kLargest + 1 : std::stoll(text.substr(0, digits));
+  n *= unit == 'K' ? 1024 : unit == 'M' ? 1024 * 1024 : 1;
+  if (n < 1 || n > kLargest) {
+    *why = n < 1 ? "a volume holds at least 1 byte"
+                 : text + " is past the largest volume size, 2147483647 bytes (2 GB less one; 2047M in M)";
+    return false;
+  }
   *bytes = n;
   return true;
 }
@@ -130,7 +141,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Validator(
           [](std::string& text) {
             int64_t bytes;
-            return ParseSize(text, &bytes) ? std::string() : "not a size: give bytes, or a number with K or M";
+            std::string why;
+            return ParseSize(text, &bytes, &why) ? std::string() : why;
           },
           "SIZE"))
       ->excludes(diskOpt);
@@ -206,7 +218,8 @@ int main(int argc, char** argv) {
     build.checksums = !noChecksum;
     build.jobs = static_cast<unsigned>(jobs);
     build.progress = progress::Wanted(stderr, quiet);
-    if (!volumeSize.empty()) ParseSize(volumeSize, &build.volumeSize);
+    std::string why;
+    if (!volumeSize.empty()) ParseSize(volumeSize, &build.volumeSize, &why);
     return Build(build);
   }
   std::string error;
