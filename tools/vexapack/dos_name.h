@@ -13,6 +13,10 @@ namespace vexapack {
 // the reason in why when the name does not fit.
 bool DosFileName(const std::string& hostName, std::string* dosName, std::string* why);
 
+// True when DOS starts the file of dosName (a DOS name) as a program: its
+// extension is .EXE or .COM.
+bool StartsAsProgram(const std::string& dosName);
+
 }  // namespace vexapack
 
 #endif

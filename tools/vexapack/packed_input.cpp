@@ -39,6 +39,32 @@ ssize_t ReadPiece(int fd, uint8_t* data, size_t size) {
   return static_cast<ssize_t>(got);
 }
 
+std::string ChangedWhileRead(const std::string& path) {
+  return path + ": changed while it was being read; build again once it stays as it is";
+}
+
+// The file as the read found it at its end against st, its state when the
+// read began: the same size and modification time, and that size read.
+PackResult CheckUnchanged(int fd, const std::string& path, const struct stat& st, int64_t read,
+                          std::string* error) {
+  struct stat now;
+  if (fstat(fd, &now) != 0) {
+    *error = path + ": cannot be read: " + std::strerror(errno);
+    return PackResult::kUnreadable;
+  }
+  if (read < st.st_size || now.st_size < st.st_size) {
+    *error = path + ": was cut short while it was being read (" + std::to_string(read) + " of its " +
+             std::to_string(st.st_size) + " bytes read); build again once it stays as it is";
+    return PackResult::kUnreadable;
+  }
+  if (read != now.st_size || now.st_size != st.st_size || now.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+    *error = ChangedWhileRead(path);
+    return PackResult::kUnreadable;
+  }
+  return PackResult::kPacked;
+}
+
 // Copies the file's first size bytes again into sink, which must give
 // crc, the CRC-32 of the first read.
 PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc, pack::ByteSink* sink,
@@ -61,7 +87,7 @@ PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc
     at += n;
   }
   if (again == crc) return PackResult::kPacked;
-  *error = path + ": changed while it was being read; build again once it stays as it is";
+  *error = ChangedWhileRead(path);
   return PackResult::kUnreadable;
 }
 
@@ -120,6 +146,7 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
       return sinkFault();
     }
     if (settings.progress) settings.progress->Advance(0, n);
+    if (settings.afterPiece) settings.afterPiece(out->size);
     // What each way open must take at least, the rest unread as the size
     // said; a way dropped keeps its last figure.
     uint64_t rest = static_cast<uint64_t>(std::max<int64_t>(expected - out->size, 0));
@@ -143,6 +170,8 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
       if (again != PackResult::kPacked) return again;
     }
   }
+  PackResult unchanged = CheckUnchanged(file.fd, path, st, out->size, error);
+  if (unchanged != PackResult::kPacked) return unchanged;
   out->compress = compress;
   out->written = static_cast<int64_t>(sink->Size() - start);
   if (settings.progress) settings.progress->Advance(1, 0);

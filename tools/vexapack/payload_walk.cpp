@@ -67,9 +67,11 @@ StreamCrc CrcOfRange(JoinedStream* stream, size_t from, size_t to) {
   return result;
 }
 
-// Each further volume's CRC-32 against its header's.
+// Each further volume's CRC-32 against its header's; index is its place in
+// Walked::volumes.
 struct VolumeCheck {
   std::string name;
+  size_t index = 0;
   size_t start = 0;
   uint32_t bytes = 0, stored = 0;
 };
@@ -126,15 +128,15 @@ std::string RecordFaultText(RecordFault fault, const std::string& name, int32_t 
   return "";
 }
 
-std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size_t limit) {
+std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size_t payloadOffset, size_t limit) {
   switch (fault) {
     case AnnouncementFault::kNone: break;
     case AnnouncementFault::kTooShort:
       return "the announced payload length " + std::to_string(length) +
              " leaves no room for the header and a terminator";
     case AnnouncementFault::kPastArea:
-      return "the announced payload length " + std::to_string(length) +
-             " runs past the end of the payload area at " + std::to_string(limit);
+      return "the announced payload length " + std::to_string(length) + " ends at offset " +
+             std::to_string(payloadOffset + length) + ", past the end of the payload area at " + std::to_string(limit);
     case AnnouncementFault::kDamagedTag:
       return "the checksum announcement is damaged: header bytes 80-87 hold neither \"VXC1\" and a length nor NUL";
   }
@@ -176,7 +178,7 @@ bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t
   w->defaultDir.assign(dir, nul);
   w->announced = ReadAnnouncement(p + at, &w->announcedLength);
   AnnouncementFault tail = CheckPlainTail(p + at);
-  if (tail != AnnouncementFault::kNone) Fault(w, at + kHeaderAnnouncement, AnnouncementFaultText(tail, 0, 0));
+  if (tail != AnnouncementFault::kNone) Fault(w, at + kHeaderAnnouncement, AnnouncementFaultText(tail, 0, 0, 0));
   VolumeSet set;
   if (w->announced && ReadSetAnnouncement(p + at, &set)) {
     if (!SetIsPlausible(set))
@@ -203,26 +205,43 @@ bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t
 // "" when it does (its CRC-32 aside, checked by the caller).
 size_t VolumeBytes(const VolumeInput& in) { return in.fd >= 0 ? in.fileBytes : in.bytes.size(); }
 
-// The volume's first kVolumeHeaderSize bytes into header; false when it is
-// shorter or they cannot be read.
-bool ReadVolumeStart(const VolumeInput& in, uint8_t* header) {
-  if (VolumeBytes(in) < kVolumeHeaderSize) return false;
-  if (in.fd < 0) return std::memcpy(header, in.bytes.data(), kVolumeHeaderSize), true;
-  return pread(in.fd, header, kVolumeHeaderSize, 0) == static_cast<ssize_t>(kVolumeHeaderSize);
+// The volume's first bytes, kVolumeHeaderSize of them or all it has when
+// it is shorter, into header; false when they cannot be read.
+bool ReadVolumeStart(const VolumeInput& in, uint8_t* header, size_t n) {
+  if (in.fd < 0) return std::memcpy(header, in.bytes.data(), n), true;
+  return pread(in.fd, header, n, 0) == static_cast<ssize_t>(n);
+}
+
+// True when the n bytes at p begin a volume header of the set of identity:
+// as many of "VXV1" and the identity as n holds.
+bool BeginsVolumeOf(const uint8_t* p, size_t n, uint32_t identity) {
+  uint8_t expect[kVolumeNumber];
+  std::memcpy(expect, kVolumeTag, 4);
+  PutLe32(expect + kVolumeIdentity, identity);
+  return std::memcmp(p, expect, std::min<size_t>(n, kVolumeNumber)) == 0;
 }
 
 std::string VolumeMismatch(const Walked& w, uint16_t number, const VolumeInput& in, VolumeHeader* h) {
   if (!in.found) return "missing: volume " + std::to_string(number) + " of " + std::to_string(w.setVolumes) +
                         (in.why.empty() ? "" : " (" + in.why + ")");
   uint8_t header[kVolumeHeaderSize];
-  if (!ReadVolumeStart(in, header) || !ReadVolumeHeader(header, h))
+  size_t n = std::min<size_t>(VolumeBytes(in), kVolumeHeaderSize);
+  if (!ReadVolumeStart(in, header, n)) return std::string("cannot be read: ") + std::strerror(errno);
+  // A volume of this set that ends inside its header was cut short, not
+  // taken from another product.
+  if (n < kVolumeHeaderSize && n > 0 && BeginsVolumeOf(header, n, w.setIdentity))
+    return "is cut short: it holds " + std::to_string(n) + " bytes, fewer than its " +
+           std::to_string(kVolumeHeaderSize) + "-byte volume header";
+  if (n < kVolumeHeaderSize || !ReadVolumeHeader(header, h))
     return "is not a volume of an installer (no volume header)";
   if (h->identity != w.setIdentity)
     return "belongs to another set or version (identity " + Hex(h->identity, 8) + "; volume 1's is " +
            Hex(w.setIdentity, 8) + ")";
   if (h->number != number)
     return "is volume " + std::to_string(h->number) + ", not volume " + std::to_string(number) + " of the set";
-  if (h->bytes != VolumeBytes(in) - kVolumeHeaderSize)
+  // Fewer bytes than the header counts: a volume cut short, whose bytes
+  // the caller still joins.
+  if (h->bytes < VolumeBytes(in) - kVolumeHeaderSize)
     return "holds " + std::to_string(VolumeBytes(in) - kVolumeHeaderSize) +
            " payload bytes behind its header, which says " + std::to_string(h->bytes);
   return "";
@@ -244,6 +263,8 @@ std::future<void> CheckVolumeCrcs(Source* s, std::vector<VolumeCheck> checks, st
       else if (crc.crc != c.stored)
         faults.push_back(c.name + ": offset " + std::to_string(kVolumeCrc) +
                          ": the volume's CRC-32 does not match: " + Stored(c.stored, crc.crc));
+      // The walk's thread reads no volume's crcHeld before this ends.
+      w->volumes[c.index].crcHeld = !crc.error && crc.crc == c.stored;
     }
     if (!mismatch.empty()) faults.push_back(mismatch);
     // Volume faults come from here only: the walk's thread leaves them be.
@@ -264,13 +285,19 @@ std::future<void> JoinVolumes(const std::vector<VolumeInput>& further, Source* s
     VolumeHeader h = {};
     std::string fault = VolumeMismatch(*w, number, in, &h);
     if (!fault.empty()) return CheckVolumeCrcs(s, std::move(checks), name + ": " + fault, w);
-    size_t start = joined->size();
+    // A volume cut short gives the bytes it has, and ends the stream.
+    size_t start = joined->size(), present = std::min<size_t>(h.bytes, VolumeBytes(in) - kVolumeHeaderSize);
     if (in.fd >= 0)
-      joined->AddFile(in.fd, kVolumeHeaderSize, h.bytes);
+      joined->AddFile(in.fd, kVolumeHeaderSize, present);
     else
-      joined->AddMemory(in.bytes.data() + kVolumeHeaderSize, h.bytes);
-    checks.push_back(VolumeCheck{name, start, h.bytes, h.crc});
-    w->volumes.push_back(WalkedVolume{name, number, h.disk, start, kVolumeHeaderSize, h.bytes});
+      joined->AddMemory(in.bytes.data() + kVolumeHeaderSize, present);
+    w->volumes.push_back(WalkedVolume{name, number, h.disk, start, kVolumeHeaderSize, present});
+    if (present < h.bytes)
+      return CheckVolumeCrcs(s, std::move(checks),
+                             name + ": is cut short: it holds " + std::to_string(present) + " of the " +
+                                 std::to_string(h.bytes) + " payload bytes its header counts",
+                             w);
+    checks.push_back(VolumeCheck{name, w->volumes.size() - 1, start, h.bytes, h.crc});
   }
   return CheckVolumeCrcs(s, std::move(checks), "", w);
 }
@@ -408,12 +435,12 @@ int ReadRecord(Source* s, size_t limit, size_t* at, Walked* w) {
 // The terminator and the file table where the announced length places them.
 // Fills table with the entries; false when there is no table to check.
 bool CheckTerminator(Source* s, size_t limit, std::future<StreamCrc>* payloadCrcOf, Walked* w,
-                     std::vector<uint32_t>* table) {
+                     std::vector<uint32_t>* table, bool* tableWhole) {
   size_t p = w->payloadOffset, length = w->announcedLength;
   AnnouncementFault fault =
       CheckAnnouncedLength(w->announcedLength, w->payloadOffset, static_cast<uint32_t>(limit));
   if (fault != AnnouncementFault::kNone) {
-    Fault(w, p + kHeaderAnnouncedLength, AnnouncementFaultText(fault, w->announcedLength, limit));
+    Fault(w, p + kHeaderAnnouncedLength, AnnouncementFaultText(fault, w->announcedLength, p, limit));
     return false;
   }
   size_t t = p + length - kFileRecordSize;
@@ -446,10 +473,14 @@ bool CheckTerminator(Source* s, size_t limit, std::future<StreamCrc>* payloadCrc
   w->tableCount = Le16(terminator + kTerminatorFileCount);
   w->tableOffset = p + length;
   size_t tableBytes = size_t{w->tableCount} * kFileTableEntrySize;
-  if (tableBytes > limit - w->tableOffset) {
+  // A table cut short still gives the entries that are there whole: each
+  // checks its file, though the table's own CRC-32 cannot be.
+  *tableWhole = tableBytes <= limit - w->tableOffset;
+  if (!*tableWhole) {
+    tableBytes = (limit - w->tableOffset) / kFileTableEntrySize * kFileTableEntrySize;
     Fault(w, w->tableOffset, "the file table of " + std::to_string(w->tableCount) +
-                                 " entries is cut short: the payload area ends at " + std::to_string(limit));
-    return false;
+                                 " entries is cut short: the payload area ends at " + std::to_string(limit) +
+                                 ", behind " + std::to_string(tableBytes / kFileTableEntrySize) + " of them");
   }
   const uint8_t* entries = tableBytes ? s->stream.At(w->tableOffset, tableBytes) : terminator;
   if (!entries) {
@@ -457,13 +488,13 @@ bool CheckTerminator(Source* s, size_t limit, std::future<StreamCrc>* payloadCrc
     return false;
   }
   uint32_t tableCrc = pack::Crc32Of(entries, tableBytes);
-  if (tableCrc != Le32(terminator + kTerminatorTableCrc))
+  if (*tableWhole && tableCrc != Le32(terminator + kTerminatorTableCrc))
     Fault(w, t + kTerminatorTableCrc,
           "the file table's CRC-32 does not match: " + Stored(Le32(terminator + kTerminatorTableCrc), tableCrc));
   if (walkedToEnd && w->terminatorOffset == t && w->tableCount != w->files.size())
     Fault(w, t + kTerminatorFileCount, "the terminator counts " + std::to_string(w->tableCount) +
                                              " file records; the payload holds " + std::to_string(w->files.size()));
-  for (size_t i = 0; i < w->tableCount; ++i)
+  for (size_t i = 0; i < tableBytes / kFileTableEntrySize; ++i)
     table->push_back(Le32(entries + kFileTableEntrySize * i));
   return true;
 }
@@ -474,26 +505,48 @@ void CheckChecksums(Source* s, size_t limit, std::future<StreamCrc>* payloadCrc,
   if (!w->announced) return;
   std::vector<uint32_t> table;
   // Without a table no file can be checked; the fault that hid the table
-  // says so once.
-  bool haveTable = CheckTerminator(s, limit, payloadCrc, w, &table);
+  // says so once, as it does for the entries a table cut short lacks.
+  bool tableWhole = false;
+  bool haveTable = CheckTerminator(s, limit, payloadCrc, w, &table, &tableWhole);
   for (size_t i = 0; i < w->files.size(); ++i) {
     WalkedFile& f = w->files[i];
     f.haveTableCrc = i < table.size();
     if (f.haveTableCrc) f.tableCrc = table[i];
     f.verified = f.haveTableCrc && f.crc == f.tableCrc;
     if (!haveTable) continue;
-    if (!f.haveTableCrc)
-      Fault(w, f.recordOffset, f.name + " has no entry in the file table");
-    else if (!f.verified)
+    if (!f.haveTableCrc) {
+      if (tableWhole) Fault(w, f.recordOffset, f.name + " has no entry in the file table");
+    } else if (!f.verified) {
       Fault(w, f.recordOffset, f.name + " does not match its CRC-32: " + Stored(f.tableCrc, f.crc));
+    }
   }
   bool reachedEnd = !w->damaged && w->terminatorOffset + kFileRecordSize == w->payloadOffset + w->announcedLength;
-  if (w->files.size() < table.size() && !reachedEnd)
+  size_t listed = haveTable ? w->tableCount : 0;
+  if (w->files.size() < listed && !reachedEnd)
     Fault(w, w->damaged ? w->damageOffset : w->terminatorOffset,
-          std::to_string(table.size() - w->files.size()) + " of the " + grouped_number::Counted(table.size(), "file") +
-              " in the file table " + (table.size() - w->files.size() == 1 ? "was" : "were") + " not reached");
+          std::to_string(listed - w->files.size()) + " of the " + grouped_number::Counted(listed, "file") +
+              " in the file table " + (listed - w->files.size() == 1 ? "was" : "were") + " not reached");
   std::stable_sort(w->checksumFaults.begin(), w->checksumFaults.end(),
                    [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
+}
+
+// Without its entry in the file table (a table cut short, or lost with the
+// end of a set), a file whose record and data lie wholly in further volumes
+// whose CRC-32s hold is as it was built: verified by them. Volume 1 has no
+// CRC-32 of its own.
+void VerifyByVolumes(Walked* w) {
+  if (!w->isSet) return;
+  for (WalkedFile& f : w->files) {
+    if (f.haveTableCrc || f.refused) continue;
+    size_t from = f.recordOffset, to = f.dataOffset + f.dataBytes;
+    bool held = true;
+    for (size_t i = 0; i < w->volumes.size() && held; ++i) {
+      const WalkedVolume& v = w->volumes[i];
+      bool overlaps = v.joinedStart < to && from < v.joinedStart + v.bytes;
+      held = !overlaps || (i > 0 && v.crcHeld);
+    }
+    f.verified = held;
+  }
 }
 
 }  // namespace
@@ -552,6 +605,7 @@ void Walk(Source* s, const std::function<void(size_t limit)>& addVolumeOne,
   std::stable_sort(w->checksumFaults.begin(), w->checksumFaults.end(),
                    [](const ChecksumFault& a, const ChecksumFault& b) { return a.offset < b.offset; });
   if (volumeCrcs.valid()) volumeCrcs.get();
+  VerifyByVolumes(w);
   if (kind < 0) return;
   if (s->fileBytes < w->headerBytes) {
     Damage(w, s->fileBytes, "the file ends inside the MZ header, which runs to " + std::to_string(w->headerBytes));

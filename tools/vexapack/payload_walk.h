@@ -33,7 +33,8 @@ struct WalkedFile {
   // an earlier record has its path.
   bool refused = false;
   // With checksums: the file's entry in the file table, when it has one,
-  // and whether contents match it.
+  // and whether contents match it (without an entry, of a set: whether
+  // its record and data lie in further volumes whose CRC-32s hold).
   bool haveTableCrc = false;
   uint32_t tableCrc = 0;
   bool verified = false;
@@ -58,7 +59,8 @@ struct WalkedVolume {
   uint16_t number = 1, disk = 1;
   size_t joinedStart = 0;  // the stream offset of its first payload byte, counted from volume 1's byte 0
   size_t fileStart = 0;    // where that byte stands in its file
-  size_t bytes = 0;        // payload bytes it holds
+  size_t bytes = 0;        // payload bytes it holds (of a volume cut short, those it has)
+  bool crcHeld = false;    // its CRC-32 matches its header's (never for volume 1, which has none)
 };
 
 // A further volume handed to the walk: the name to give it in faults, and
@@ -147,7 +149,10 @@ struct Walked {
 // A volume set is walked as one stream: further holds volumes 2 and on (as
 // many as volume 1 announces; any left out count as missing), each checked
 // for its header, identity, number, byte count and CRC-32 (a fault in
-// volumeFaults), and joined while they fit together.
+// volumeFaults), and joined while they fit together; a volume cut short
+// is joined with the bytes it has and ends the stream, so that the walk
+// reads every byte there is and the damage names the first file that is
+// really incomplete. A file table cut short gives the entries it has.
 // progress, when given, advances by each file walked and the payload bytes
 // it takes.
 // Each file's contents are kept in its record.
