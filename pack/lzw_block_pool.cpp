@@ -9,13 +9,12 @@ namespace pack {
 namespace {
 
 // Whether block decodes to exactly the chunk's bytes and ends where the
-// block does. The decoder takes its dictionary from Allocate, which in the
-// tools (no host machine bound) is the plain heap and serves threads side
-// by side.
-bool DecodesTo(const std::vector<uint8_t>& block, const LzwChunk& chunk, std::vector<uint8_t>& decoded) {
+// block does, in the worker's own decoded chunk and dictionary.
+bool DecodesTo(const std::vector<uint8_t>& block, const LzwChunk& chunk, std::vector<uint8_t>& decoded,
+               std::vector<uint8_t>& dictionary) {
   uint32_t used = 0;
   LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), decoded.data(),
-                                   static_cast<uint16_t>(chunk.size), &used);
+                                   static_cast<uint16_t>(chunk.size), dictionary.data(), &used);
   return result == LzwResult::kDone && used == block.size() && std::memcmp(decoded.data(), chunk.data, chunk.size) == 0;
 }
 
@@ -29,6 +28,7 @@ unsigned MachineJobs() { return std::max(1u, std::thread::hardware_concurrency()
 struct LzwBlockPool::Worker {
   LzwEncoder encoder;
   std::vector<uint8_t> decoded = std::vector<uint8_t>(kLzwChunkSize);
+  std::vector<uint8_t> dictionary = std::vector<uint8_t>(kLzwDictionaryBytes);
 };
 
 LzwBlockPool::LzwBlockPool(unsigned jobs, bool checking) : checking_(checking) {
@@ -58,7 +58,7 @@ void LzwBlockPool::TakeChunks(Worker& worker) {
     lock.unlock();
     block->clear();
     worker.encoder.EncodeBlock(chunk.data, chunk.size, effort, block);
-    bool sound = !checking_ || DecodesTo(*block, chunk, worker.decoded);
+    bool sound = !checking_ || DecodesTo(*block, chunk, worker.decoded, worker.dictionary);
     lock.lock();
     sound_ = sound_ && sound;
     if (++finished_ == chunks_->size()) done_.notify_all();

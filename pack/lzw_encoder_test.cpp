@@ -26,8 +26,9 @@ Bytes Encode(const std::string& s, LzwEffort effort = LzwEffort::kTight) {
 Bytes DecodeBack(const Bytes& block, size_t size) {
   Bytes out(size);
   uint32_t used = 0;
+  Bytes dictionary(kLzwDictionaryBytes);
   LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), out.data(),
-                                   static_cast<uint16_t>(size), &used);
+                                   static_cast<uint16_t>(size), dictionary.data(), &used);
   if (result != LzwResult::kDone || used != block.size()) return {};
   return out;
 }

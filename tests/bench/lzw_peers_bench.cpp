@@ -88,13 +88,13 @@ Outcome Peer(const std::vector<std::string>& argv, const std::string& path, cons
 
 // Decodes a file's blocks back to back into one chunk buffer; false when
 // they do not give the data back.
-bool DecodeAll(const Bytes& packed, const Bytes& data, uint8_t* chunk, void*, bool check) {
+bool DecodeAll(const Bytes& packed, const Bytes& data, uint8_t* chunk, void* dictionary, bool check) {
   const uint8_t* in = packed.data();
   const uint8_t* end = in + packed.size();
   for (size_t at = 0; at < data.size(); at += kLzwChunkSize) {
     uint16_t count = static_cast<uint16_t>(std::min<size_t>(data.size() - at, kLzwChunkSize));
     uint32_t used = 0;
-    if (DecodeBlockAt(in, static_cast<uint32_t>(end - in), chunk, count, &used) != LzwResult::kDone)
+    if (DecodeBlockAt(in, static_cast<uint32_t>(end - in), chunk, count, dictionary, &used) != LzwResult::kDone)
       return false;
     if (check && std::memcmp(chunk, data.data() + at, count) != 0) return false;
     in += used;
