@@ -18,6 +18,14 @@ namespace {
 // where a read stops does not depend on their number.
 enum : size_t { kPieceChunks = 64 };
 
+// The bytes of a piece for a file of size bytes: whole chunks, so that
+// the blocks are the same for every piece size, and no more than the file
+// and one chunk, so that a tiny file costs no megabyte of zeros.
+size_t PieceBytes(int64_t size) {
+  size_t chunks = static_cast<size_t>(std::max<int64_t>(size, 0)) / kLzwChunkSize + 1;
+  return std::min(chunks, size_t{kPieceChunks}) * kLzwChunkSize;
+}
+
 // Closes the file on every way out.
 struct Fd {
   int fd;
@@ -69,7 +77,7 @@ PackResult CheckUnchanged(int fd, const std::string& path, const struct stat& st
 // crc, the CRC-32 of the first read.
 PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc, pack::ByteSink* sink,
                      std::string* error) {
-  std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
+  std::vector<uint8_t> piece(PieceBytes(size));
   uint32_t again = 0;
   for (int64_t at = 0; at < size;) {
     size_t want = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(piece.size())));
@@ -115,7 +123,7 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
   out->mtime = st.st_mtime;
   const uint64_t start = sink->Size();
   bool store = settings.packing != Packing::kCompress, compress = settings.packing != Packing::kStore;
-  std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
+  std::vector<uint8_t> piece(PieceBytes(st.st_size));
   pack::Bytes blocks;
   int64_t expected = st.st_size;  // the size when the read began; a file may still grow
   int64_t storeLeast = 0, lzwLeast = 0, blockBytes = 0;

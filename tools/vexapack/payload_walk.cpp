@@ -322,7 +322,7 @@ void TakeContents(Source* s, WalkedFile* f, const uint8_t* data, size_t n) {
 // its last block; false with *end on the block that does not decode (or
 // cannot be read, with the damage set).
 bool DecodeFile(Source* s, size_t limit, WalkedFile* f, size_t* end, Walked* w) {
-  std::vector<uint8_t> chunk(kLzwChunkSize);
+  std::vector<uint8_t> chunk(kLzwChunkSize), dictionary(kLzwDictionaryBytes);
   *end = f->dataOffset;
   for (int32_t remaining = f->size; remaining > 0;) {
     uint16_t count = LzwNextChunk(remaining);
@@ -332,7 +332,7 @@ bool DecodeFile(Source* s, size_t limit, WalkedFile* f, size_t* end, Walked* w) 
     const uint8_t* in = avail ? StreamAt(s, *end, avail, w) : chunk.data();
     if (!in) return false;
     uint32_t used = 0;
-    if (DecodeBlockAt(in, static_cast<uint32_t>(avail), chunk.data(), count, &used) != LzwResult::kDone) return false;
+    if (DecodeBlockAt(in, static_cast<uint32_t>(avail), chunk.data(), count, dictionary.data(), &used) != LzwResult::kDone) return false;
     TakeContents(s, f, chunk.data(), count);
     remaining -= count;
     *end += used;
