@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "pack/payload_writer.h"
+#include "pack/crc32_of.h"
 #include "format/payload_rules.h"
 #include "format/dos_name.h"
 #include "format/dos_path_limit.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pack/crc32_of.h"
 #include "pack/lzw_encoder.h"
 #include "tests/test_machine.h"
 
