@@ -365,7 +365,7 @@ int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args) 
   hooks.onSound = [] { beep(); };
   int code;
   try {
-    code = machine.RunInstaller(args);
+    code = machine.Run(args);
   } catch (const Interrupted& stop) {
     EndScreen();
     std::fprintf(stderr, "vexarun: interrupted\n");
