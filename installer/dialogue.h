@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "payload/payload.h"
+#include "format/payload_format.h"
 #include "platform/pc_keys.h"
 
 enum { kKeyEnter = kPcEnter, kKeyEsc = kPcEsc };

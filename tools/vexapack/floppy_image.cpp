@@ -16,7 +16,7 @@
 #include "format/little_endian.h"
 #include "host_common/utf8.h"
 #include "tools/common/child_process.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/common/grouped_number.h"
 #include "tools/common/progress_line.h"
 #include "tools/vexapack/installer_file.h"

@@ -10,7 +10,7 @@
 #include "host_common/cp437.h"
 #include "host_common/utf8.h"
 #include "tools/common/whole_file.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 
 namespace vexapack {
 namespace {
