@@ -104,14 +104,15 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);
   buildCmd->add_flag("--dry-run", build.dryRun, "Print what would be packed and the required space; write nothing");
   buildCmd->add_flag("--fast", fast, "LZW-compress with the longest match at every place: quicker, larger");
+  CLI::Validator dateCheck(
+      [](std::string& text) {
+        DosStamp stamp;
+        std::string why;
+        return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
+      },
+      "DATE");
   buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            DosStamp stamp;
-            std::string why;
-            return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
-          },
-          "DATE"));
+      ->check(dateCheck);
   int64_t jobs = 0;
   buildCmd->add_option("-j,--jobs", jobs, "Threads that encode LZW blocks (default: the machine's cores); the "
                                           "installer is the same for every number")
@@ -165,11 +166,14 @@ int main(int argc, char** argv) {
   vexapack::ImageOptions image;
   CLI::App* imageCmd = app.add_subcommand("image", "Make a floppy disk image holding an installer and more files");
   imageCmd->add_option("-o,--output", image.output, "The disk image to write")->required();
-  imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880")
-      ->check(CLI::IsMember(vexapack::FloppyFormats()))->capture_default_str();
+  imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880 (default: "
+                                                    "a set's own, else 1440)")
+      ->check(CLI::IsMember(vexapack::FloppyFormats()));
   CLI::Option* labelOpt = imageCmd->add_option("--label", image.label, "Volume label (1 to 11 characters)");
   bool imageQuiet = false;
   imageCmd->add_flag("-q,--quiet", imageQuiet, "No progress line on the terminal");
+  imageCmd->add_option("--date", image.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
+      ->check(dateCheck);
   imageCmd->add_option("installer", image.installer, "The installer file")->required();
   imageCmd->add_option("files", image.files, "More files for the disk (a README, a licence)");
 
@@ -186,15 +190,18 @@ int main(int argc, char** argv) {
   }
   int parsed = command_line::Parse(&app, argc, argv);
   if (parsed >= 0) return parsed;
-  if (*buildCmd) {
-    // Reproducible builds: no file dated after SOURCE_DATE_EPOCH, and UTC.
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-      std::string why;
-      if (!command_line::ParseNumber(epoch, 0, INT64_MAX, &build.sourceDateEpoch, &why)) {
-        std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
-        return command_line::kExitUsage;
-      }
+  // Reproducible builds and images: no file dated after SOURCE_DATE_EPOCH,
+  // and UTC.
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch && (*buildCmd || *imageCmd)) {
+    std::string why;
+    if (!command_line::ParseNumber(epoch, 0, INT64_MAX, &build.sourceDateEpoch, &why)) {
+      std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
+      return command_line::kExitUsage;
     }
+    image.sourceDateEpoch = build.sourceDateEpoch;
+  }
+  if (*buildCmd) {
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
     if (*productOpt) build.texts.product = product;
