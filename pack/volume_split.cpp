@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "pack/crc32_of.h"
 #include "pack/mz_header.h"
 #include "format/floppy_format.h"
 #include "format/volume_format.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack/lzw_encoder.h"
+#include "pack/record_encoding.h"
 #include "platform/dos_services.h"
 #include "platform/host/host_machine.h"
 #include "tests/test_machine.h"

@@ -12,7 +12,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/progress_line.h"
 #include "tools/vexapack/build_installer.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/extract_installer.h"
 #include "tools/vexapack/floppy_image.h"
 #include "tools/vexapack/list_installer.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pack/crc32_of.h"
 #include "payload/lzw_decoder.h"
 
 namespace vexapack {

@@ -12,7 +12,7 @@
 
 #include "pack/byte_sink.h"
 #include "pack/lzw_block_pool.h"
-#include "pack/payload_writer.h"
+#include "pack/payload_model.h"
 #include "tools/common/progress_line.h"
 
 namespace vexapack {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "pack/crc32_of.h"
 #include "pack/lzw_encoder.h"
 #include "tests/test_machine.h"
 

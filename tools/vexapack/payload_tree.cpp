@@ -9,7 +9,7 @@
 #include "format/payload_rules.h"
 #include "pack/lzw_encoder.h"
 #include "tools/common/progress_line.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/file_stamp.h"
 #include "tools/vexapack/packed_input.h"

@@ -12,7 +12,7 @@
 #include "host_common/utf8.h"
 #include "tools/common/command_line.h"
 #include "tools/common/whole_file.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/floppy_image.h"
 
 namespace vexapack {

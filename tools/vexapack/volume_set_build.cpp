@@ -8,7 +8,7 @@
 #include "format/upper_case.h"
 #include "format/volume_format.h"
 #include "pack/volume_split.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/dry_run.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/read_back_check.h"

@@ -1,4 +1,4 @@
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 
 #include "format/dos_name.h"
 

@@ -1,6 +1,6 @@
 // DOS names for files going into an installer.
-#ifndef VEXA_TOOLS_VEXAPACK_DOS_NAME_H
-#define VEXA_TOOLS_VEXAPACK_DOS_NAME_H
+#ifndef VEXA_TOOLS_VEXAPACK_DOS_FILE_NAME_H
+#define VEXA_TOOLS_VEXAPACK_DOS_FILE_NAME_H
 
 #include <string>
 
