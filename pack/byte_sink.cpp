@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host_common/os/os.h"
-#include "pack/payload_writer.h"
+#include "pack/crc32_of.h"
 
 namespace pack {
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "pack/crc32_of.h"
 #include "pack/mz_header.h"
+#include "format/floppy_format.h"
 #include "format/volume_format.h"
 
 namespace pack {
@@ -54,25 +56,12 @@ bool PlanCut(uint64_t total, uint64_t firstBytes, const CutRule& rule, uint64_t 
 }  // namespace
 
 bool FloppyFitOf(int formatKb, FloppyFit* fit) {
-  // The data areas of the standard FAT12 formats (512-byte sectors): total
-  // sectors less the boot sector, both FATs and the root directory.
-  struct Row {
-    int kb;
-    uint32_t sectors, perCluster, perFat, rootEntries;
-  };
-  static const Row kRows[] = {
-      {360, 720, 2, 2, 112}, {720, 1440, 2, 3, 112}, {1200, 2400, 1, 7, 224},
-      {1440, 2880, 1, 9, 224}, {2880, 5760, 2, 9, 240},
-  };
-  for (const Row& r : kRows) {
-    if (r.kb != formatKb) continue;
-    uint32_t used = 1 + 2 * r.perFat + r.rootEntries * 32 / 512;
-    fit->formatKb = formatKb;
-    fit->clusterBytes = 512 * r.perCluster;
-    fit->dataBytes = (r.sectors - used) / r.perCluster * fit->clusterBytes;
-    return true;
-  }
-  return false;
+  const FloppyFormat* f = FloppyFormatOf(formatKb);
+  if (!f) return false;
+  fit->formatKb = formatKb;
+  fit->clusterBytes = FloppyClusterBytes(*f);
+  fit->dataBytes = FloppyClusters(*f) * fit->clusterBytes;
+  return true;
 }
 
 namespace {
@@ -162,9 +151,14 @@ bool CutIntoVolumes(const Bytes& stub, ByteSink* encoded, const Layout& layout, 
                                                        kMaxHeaderEnd)
                                   : 0;
   if (headerEnd < p + kInstallHeaderSize) {
-    *error = "volume 1 cannot hold the install header: the stub of " + std::to_string(stub.size()) +
-             " bytes" + (rule.reserve ? " and the reserve" : std::string()) + " leave it " +
-             std::to_string(cap) + " bytes";
+    // The stub's load image behind the header, and the header through the
+    // install header in whole paragraphs.
+    uint64_t least = tail + RoundUp(p + kInstallHeaderSize, kParagraphSize);
+    *error = "volume 1 cannot hold the install header: it takes at least " + std::to_string(least) +
+             " bytes (the stub's " + std::to_string(stub.size()) + " and the install header), and " +
+             (rule.disk.formatKb && rule.reserve ? "the disk less the reserve leaves it "
+                                                 : "a volume holds ") +
+             std::to_string(cap);
     return false;
   }
   const std::string unreadable = "the payload's temporary file cannot be read or a volume written";

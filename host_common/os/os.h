@@ -57,6 +57,7 @@ struct FileInfo {
   Kind kind = Kind::kMissing;
   uint64_t size = 0;
   std::time_t mtime = 0;
+  uint32_t mtimeNanos = 0;  // the part of a second past mtime (in 100 ns steps on Windows)
   bool writable = true;  // the mode bits (or the read-only attribute) allow writing
 };
 // What path is, links followed. False (kind kMissing) when it cannot be

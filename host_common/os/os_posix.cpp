@@ -78,7 +78,8 @@ namespace {
 void FromStat(const struct stat& st, FileInfo* info) {
   info->kind = S_ISREG(st.st_mode) ? Kind::kFile : S_ISDIR(st.st_mode) ? Kind::kFolder : Kind::kOther;
   info->size = static_cast<uint64_t>(st.st_size);
-  info->mtime = st.st_mtime;
+  info->mtime = st.st_mtim.tv_sec;
+  info->mtimeNanos = static_cast<uint32_t>(st.st_mtim.tv_nsec);
   info->writable = (st.st_mode & 0222) != 0;
 }
 

@@ -138,6 +138,11 @@ std::time_t TimeOf(const FILETIME& ft) {
   return static_cast<std::time_t>((v - kEpochDifference) / 10000000LL);
 }
 
+uint32_t NanosOf(const FILETIME& ft) {
+  uint64_t v = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return static_cast<uint32_t>(v % 10000000ULL) * 100;
+}
+
 }  // namespace
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -222,6 +227,7 @@ bool Info(const std::string& path, FileInfo* info) {
   info->kind = folder ? Kind::kFolder : Kind::kFile;
   info->size = folder ? 0 : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   info->mtime = TimeOf(data.ftLastWriteTime);
+  info->mtimeNanos = NanosOf(data.ftLastWriteTime);
   info->writable = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   return true;
 }
@@ -240,6 +246,7 @@ bool InfoOf(int fd, FileInfo* info) {
   info->kind = folder ? Kind::kFolder : Kind::kFile;
   info->size = folder ? 0 : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   info->mtime = TimeOf(data.ftLastWriteTime);
+  info->mtimeNanos = NanosOf(data.ftLastWriteTime);
   info->writable = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   return true;
 }

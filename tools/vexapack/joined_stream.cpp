@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host_common/os/os.h"
-#include "pack/payload_writer.h"
+#include "pack/crc32_of.h"
 
 namespace vexapack {
 
@@ -99,6 +99,13 @@ uint32_t JoinedStream::Crc32(size_t from, size_t to) {
     *sum = pack::Crc32Of(*sum, p, n);
   }, &crc);
   return read ? crc : 0;
+}
+
+StreamCrc CrcOfRange(JoinedStream* stream, size_t from, size_t to) {
+  StreamCrc result;
+  result.crc = stream->Crc32(from, to);
+  if (stream->Failed()) result.error = errno;
+  return result;
 }
 
 }  // namespace vexapack

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host_common/os/os.h"
+#include "pack/crc32_of.h"
 #include "payload/lzw_decoder.h"
 
 namespace vexapack {
@@ -14,6 +15,14 @@ namespace {
 // A piece of 64 chunks (1 MB) keeps up to 64 threads busy, and the point
 // where a read stops does not depend on their number.
 enum : size_t { kPieceChunks = 64 };
+
+// The bytes of a piece for a file of size bytes: whole chunks, so that
+// the blocks are the same for every piece size, and no more than the file
+// and one chunk, so that a tiny file costs no megabyte of zeros.
+size_t PieceBytes(int64_t size) {
+  size_t chunks = static_cast<size_t>(std::max<int64_t>(size, 0)) / kLzwChunkSize + 1;
+  return std::min(chunks, size_t{kPieceChunks}) * kLzwChunkSize;
+}
 
 // Closes the file on every way out.
 struct Fd {
@@ -36,11 +45,37 @@ ssize_t ReadPiece(int fd, uint8_t* data, size_t size) {
   return static_cast<ssize_t>(got);
 }
 
+std::string ChangedWhileRead(const std::string& path) {
+  return path + ": changed while it was being read; build again once it stays as it is";
+}
+
+// The file as the read found it at its end against st, its state when the
+// read began: the same size and modification time, and that size read.
+PackResult CheckUnchanged(int fd, const std::string& path, const os::FileInfo& st, int64_t read,
+                          std::string* error) {
+  os::FileInfo now;
+  if (!os::InfoOf(fd, &now)) {
+    *error = path + ": cannot be read: " + std::strerror(errno);
+    return PackResult::kUnreadable;
+  }
+  const int64_t size = static_cast<int64_t>(st.size), nowSize = static_cast<int64_t>(now.size);
+  if (read < size || nowSize < size) {
+    *error = path + ": was cut short while it was being read (" + std::to_string(read) + " of its " +
+             std::to_string(size) + " bytes read); build again once it stays as it is";
+    return PackResult::kUnreadable;
+  }
+  if (read != nowSize || nowSize != size || now.mtime != st.mtime || now.mtimeNanos != st.mtimeNanos) {
+    *error = ChangedWhileRead(path);
+    return PackResult::kUnreadable;
+  }
+  return PackResult::kPacked;
+}
+
 // Copies the file's first size bytes again into sink, which must give
 // crc, the CRC-32 of the first read.
 PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc, pack::ByteSink* sink,
                      std::string* error) {
-  std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
+  std::vector<uint8_t> piece(PieceBytes(size));
   uint32_t again = 0;
   for (int64_t at = 0; at < size;) {
     size_t want = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(piece.size())));
@@ -58,7 +93,7 @@ PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc
     at += n;
   }
   if (again == crc) return PackResult::kPacked;
-  *error = path + ": changed while it was being read; build again once it stays as it is";
+  *error = ChangedWhileRead(path);
   return PackResult::kUnreadable;
 }
 
@@ -87,7 +122,7 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
   out->mtime = st.mtime;
   const uint64_t start = sink->Size();
   bool store = settings.packing != Packing::kCompress, compress = settings.packing != Packing::kStore;
-  std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
+  std::vector<uint8_t> piece(PieceBytes(static_cast<int64_t>(st.size)));
   pack::Bytes blocks;
   int64_t expected = static_cast<int64_t>(st.size);  // the size when the read began; a file may still grow
   int64_t storeLeast = 0, lzwLeast = 0, blockBytes = 0;
@@ -118,6 +153,7 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
       return sinkFault();
     }
     if (settings.progress) settings.progress->Advance(0, n);
+    if (settings.afterPiece) settings.afterPiece(out->size);
     // What each way open must take at least, the rest unread as the size
     // said; a way dropped keeps its last figure.
     uint64_t rest = static_cast<uint64_t>(std::max<int64_t>(expected - out->size, 0));
@@ -141,6 +177,8 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
       if (again != PackResult::kPacked) return again;
     }
   }
+  PackResult unchanged = CheckUnchanged(file.fd, path, st, out->size, error);
+  if (unchanged != PackResult::kPacked) return unchanged;
   out->compress = compress;
   out->written = static_cast<int64_t>(sink->Size() - start);
   if (settings.progress) settings.progress->Advance(1, 0);
