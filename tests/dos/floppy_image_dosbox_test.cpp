@@ -1,8 +1,8 @@
-// The demo's installer on a floppy image made by vexapack image, mounted in
-// DOSBox as A: with imgmount through vexarun --drive A=DISK.IMG, and on the
-// host engine as the folder of the image's files: it installs into C: what
-// the host engine installs from a folder, with the same captures and exit
-// code.
+// The demo's installer, built from its product file, on a floppy image made
+// by vexapack image, mounted in DOSBox as A: with imgmount through vexarun
+// --drive A=DISK.IMG, and on the host engine as the folder of the image's
+// files: it installs into C: what the host engine installs from a folder,
+// with the same captures and exit code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,7 +27,15 @@ struct FloppyRun : ::testing::Test {
   void SetUp() override {
     if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
     std::string demo = std::string(VEXA_SOURCE_DIR) + "/examples/demo";
-    Result built = testing_support::Vexapack({"build", "-o", installer, demo});
+    // examples/demo/vexa.toml names the configuration program in build/ of
+    // the checkout; this build tree's is linked where the file looks for it.
+    std::string checkout = dir + "/checkout";
+    std::filesystem::create_directories(checkout + "/examples");
+    std::filesystem::create_directories(checkout + "/build/demo");
+    std::filesystem::create_directory_symlink(demo, checkout + "/examples/demo");
+    std::filesystem::create_symlink(std::string(VEXA_BUILD_DIR) + "/demo/CONFIG.EXE",
+                                    checkout + "/build/demo/CONFIG.EXE");
+    Result built = testing_support::Vexapack({"build", "-f", checkout + "/examples/demo/vexa.toml", "-o", installer});
     ASSERT_EQ(built.code, 0) << built.err;
     Result imaged = testing_support::Vexapack({"image", "-o", image, "--label", "VEXA DEMO", installer,
                                             demo + "/README.TXT"});
@@ -55,9 +63,14 @@ TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
     EXPECT_EQ(run.code, 0) << run.err;
     std::map<std::string, std::string> tree = Tree(c);
     EXPECT_EQ(tree, Tree(host.c));
-    EXPECT_EQ(tree.size(), 1 + std::distance(std::filesystem::directory_iterator(std::string(VEXA_SOURCE_DIR) +
-                                                                                 "/examples/demo"),
-                                             std::filesystem::directory_iterator()));
+    // The folder VEXA/ with the demo's files, its product file left out and
+    // its configuration program added.
+    size_t demoFiles = static_cast<size_t>(std::distance(
+        std::filesystem::directory_iterator(std::string(VEXA_SOURCE_DIR) + "/examples/demo"),
+        std::filesystem::directory_iterator()));
+    EXPECT_EQ(tree.size(), 1 + demoFiles - 1 + 1);
+    EXPECT_EQ(tree.count("VEXA/CONFIG.EXE"), 1u);
+    EXPECT_EQ(tree.count("VEXA/VEXA.TOML"), 0u);
     ASSERT_EQ(testing_support::Names(screens).size(), 2 * host.screens.size());
     for (size_t i = 0; i < host.screens.size(); ++i) {
       char name[32];
