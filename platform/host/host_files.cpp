@@ -8,6 +8,7 @@
 
 #include "format/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/host/drive_room.h"
 #include "platform/host/host_machine.h"
 #include "host_common/local_time.h"
 #include "host_common/os/os.h"
@@ -64,6 +65,16 @@ int FileTable::OpenHandles() const {
 
 }  // namespace host
 
+namespace {
+
+// The size of the host file at path; 0 when there is none.
+uint64_t SizeOf(const std::string& path) {
+  os::FileInfo info;
+  return os::Info(path, &info) && info.kind == os::Kind::kFile ? info.size : 0;
+}
+
+}  // namespace
+
 int16_t OpenRead(const char* path) {
   host::Machine& m = host::Bound();
   if (m.DiskFaultAt(path, false)) return -1;
@@ -110,6 +121,13 @@ int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
   long& left = m.faults.diskBytesLeft;
   uint16_t allowed = count;
   if (left >= 0 && left < count) allowed = static_cast<uint16_t>(left);
+  DiskSpace* room = f->drive ? &m.config.diskFree[f->drive] : nullptr;
+  os::FileInfo st;
+  uint64_t sizeBefore = room && os::InfoOf(f->fd, &st) ? st.size : 0;
+  if (room) {
+    int64_t pos = os::Seek(f->fd, 0, SEEK_CUR);
+    allowed = host::BytesThatFit(*room, sizeBefore, pos < 0 ? 0 : static_cast<uint64_t>(pos), allowed);
+  }
   size_t done = 0;
   while (done < allowed) {
     int64_t n = os::Write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
@@ -120,6 +138,7 @@ int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
     done += static_cast<size_t>(n);
   }
   if (left >= 0) left -= static_cast<long>(done);
+  if (room && os::InfoOf(f->fd, &st)) host::Resize(room, sizeBefore, st.size);
   return static_cast<int16_t>(done);
 }
 
@@ -166,10 +185,16 @@ int16_t CreateFile(const char* name, uint16_t) {
     return -1;
   os::FileInfo info;
   if (os::Info(hostPath, &info) && (info.kind != os::Kind::kFile || !info.writable)) return -1;
+  char letter = host::DriveLetterOf(m, name);
+  DiskSpace* room = host::RoomOf(m, letter);
+  uint64_t sizeBefore = room ? SizeOf(hostPath) : 0;
   int fd = os::CreateTruncate(hostPath);
   if (fd < 0) return -1;
   m.files.created.push_back(hostPath);
-  return m.files.Adopt(fd, hostPath);
+  if (room) host::Resize(room, sizeBefore, 0);
+  int16_t handle = m.files.Adopt(fd, hostPath);
+  if (room && handle >= 0) m.files.Lookup(handle)->drive = letter;
+  return handle;
 }
 
 int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date) {
@@ -198,7 +223,9 @@ int16_t DeleteFile(const char* name) {
   if (m.DiskFaultAt(name, true) || !m.drives.ResolvePath(name, false, &hostPath) || !os::Info(hostPath, &info) ||
       info.kind != os::Kind::kFile || !info.writable)
     return -1;
-  return os::Remove(hostPath) ? 0 : -1;
+  if (!os::Remove(hostPath)) return -1;
+  if (DiskSpace* room = host::RoomOf(m, host::DriveLetterOf(m, name))) host::Resize(room, info.size, 0);
+  return 0;
 }
 
 DiskFault LastDiskFault() { return host::Bound().lastFault; }
