@@ -82,7 +82,9 @@ const char* TypeName(const toml::node& node) {
     case toml::node_type::boolean: return "true or false";
     case toml::node_type::array: return "an array";
     case toml::node_type::table: return "a table";
-    default: return "a date or time";
+    case toml::node_type::date: return "a date without a time";
+    case toml::node_type::time: return "a time without a date";
+    default: return "a date and time";
   }
 }
 
@@ -207,8 +209,10 @@ struct Reader {
       std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u", dt->date.year, dt->date.month,
                     dt->date.day, dt->time.hour, dt->time.minute, dt->time.second);
       text = buffer;
-    } else if (!Text(node, "date", &text)) {
-      return;
+    } else if (!node.is_string()) {
+      return (void)WrongType(node, "date", "a local date and time (1994-08-23T10:51:14) or a string");
+    } else {
+      text = *node.value<std::string>();
     }
     if (Ruled(node, "date", BuildRule::kDate, text)) options->date = text;
   }
