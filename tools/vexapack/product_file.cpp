@@ -29,6 +29,14 @@ const std::vector<std::string> kBuildKeys = {"output",      "stub",   "compressi
 const std::vector<std::string> kFilesKeys = {"from", "into", "exclude", "rename"};
 const std::vector<std::string> kTables = {"product", "build", "files"};
 
+// The header of the table a key belongs in, or null for no key.
+const char* TableOf(const std::string& key) {
+  auto in = [&key](const std::vector<std::string>& keys) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+  };
+  return in(kProductKeys) ? "[product]" : in(kBuildKeys) ? "[build]" : in(kFilesKeys) ? "[[files]]" : nullptr;
+}
+
 // The product texts' settings named by their keys in faults.
 ProductTextNames KeyNames() {
   ProductTextNames names;
@@ -288,6 +296,9 @@ struct Reader {
           continue;
         }
         for (const toml::node& entry : *node.as_array()) FilesEntry(*entry.as_table());
+      } else if (const char* table = TableOf(name)) {
+        // A key above the first table header is a slip of place.
+        Fail(key.source().begin, "unknown key " + Quoted(name) + " above the tables (it belongs in " + table + ")");
       } else {
         Fail(key.source().begin, UnknownKey(name, kTables, ""));
       }

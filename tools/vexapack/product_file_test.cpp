@@ -289,6 +289,7 @@ TEST_F(ProductFile, EachFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
       {head + files + "bogus = 1\n", "6:1: unknown key \"bogus\" in [[files]] (the keys are from, into, exclude, "
                                      "rename)"},
       {"[prodcut]\n" + files, "1:2: unknown key \"prodcut\" (did you mean \"product\"?)"},
+      {"name = \"X\"\n" + files, "1:1: unknown key \"name\" above the tables (it belongs in [product])"},
       {head + "jobs = \"4\"\n" + files, "4:8: jobs: an integer is expected here, not a string"},
       {head + "checksums = \"no\"\n" + files, "4:13: checksums: true or false is expected here, not a string"},
       {"[product]\nname = 7\n" + files, "2:8: name: a string is expected here, not an integer"},
