@@ -1,12 +1,10 @@
 #include "tools/vexapack/packed_input.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 
+#include "host_common/os/os.h"
 #include "pack/crc32_of.h"
 #include "pack/lzw_encoder.h"
 #include "tests/test_machine.h"
@@ -88,18 +86,22 @@ TEST(PackInputFile, AFileThatChangesWhileItIsReadIsRefused) {
     const char* says;
   };
   auto rewrite = [&] {
-    int fd = open(path.c_str(), O_WRONLY);
-    ASSERT_EQ(pwrite(fd, "CHANGED", 7, 2000000), 7);
-    struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 5}};
-    futimens(fd, later);
-    close(fd);
+    int fd = os::OpenReadWrite(path);
+    ASSERT_EQ(os::WriteAt(fd, "CHANGED", 7, 2000000), 7);
+    os::SetModified(fd, 2000000000);
+    os::Close(fd);
+  };
+  auto resize = [&](uint64_t size) {
+    int fd = os::OpenReadWrite(path);
+    ASSERT_TRUE(os::Truncate(fd, size));
+    os::Close(fd);
   };
   const Case cases[] = {
-      {"cut short", Packing::kSmaller, [&] { ASSERT_EQ(truncate(path.c_str(), 1500000), 0); },
+      {"cut short", Packing::kSmaller, [&] { resize(1500000); },
        ": was cut short while it was being read (1500000 of its 2500000 bytes read)"},
-      {"cut short, stored", Packing::kStore, [&] { ASSERT_EQ(truncate(path.c_str(), 1500000), 0); },
+      {"cut short, stored", Packing::kStore, [&] { resize(1500000); },
        ": was cut short while it was being read"},
-      {"grown", Packing::kSmaller, [&] { ASSERT_EQ(truncate(path.c_str(), 3000000), 0); },
+      {"grown", Packing::kSmaller, [&] { resize(3000000); },
        ": changed while it was being read"},
       {"written in place", Packing::kSmaller, rewrite, ": changed while it was being read"},
       {"written in place, stored", Packing::kStore, rewrite, ": changed while it was being read"},
