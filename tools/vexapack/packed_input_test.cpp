@@ -37,24 +37,44 @@ Packed Pack(const std::string& path, Packing packing, int64_t room = INT64_MAX,
 }
 
 // Files of several 1 MB pieces: random bytes lose to their blocks part-way
-// and are read again and stored; text keeps its blocks; each as the whole
-// file's choice would be, with its size and CRC-32.
+// and are read again and stored; text keeps its blocks; a file whose kind
+// changes part-way gets the choice its whole bytes give (text ahead until
+// the noise behind it, noise behind until the text); a byte or a chunk's
+// worth is stored. Each as the whole file's choice would be, with its size
+// and CRC-32.
 TEST(PackInputFile, TheSmallerOfStoredAndBlocksOverSeveralPieces) {
   std::string dir = testing_support::ScratchDir();
   struct Case {
+    const char* what;
     Bytes data;
     Packing packing;
     bool compress;
   };
   Bytes noise = testing_support::Pattern(2500000, 5), text = testing_support::Text(2500000, 5);
-  const Case cases[] = {{noise, Packing::kSmaller, false}, {text, Packing::kSmaller, true},
-                        {noise, Packing::kCompress, true}, {text, Packing::kStore, false}};
+  auto joined = [](Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  Bytes textThenNoise = joined(testing_support::Text(500000, 6), noise);
+  Bytes noiseThenText = joined(testing_support::Pattern(1200000, 7), testing_support::Text(8000000, 7));
+  const Case cases[] = {{"noise", noise, Packing::kSmaller, false},
+                        {"text", text, Packing::kSmaller, true},
+                        {"noise, compressed", noise, Packing::kCompress, true},
+                        {"text, stored", text, Packing::kStore, false},
+                        {"text, then noise", textThenNoise, Packing::kSmaller, false},
+                        {"noise, then text", noiseThenText, Packing::kSmaller, true},
+                        {"one byte", Bytes{'A'}, Packing::kSmaller, false},
+                        {"a chunk of noise", testing_support::Pattern(4096, 8), Packing::kSmaller, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string path = dir + "/F.DAT";
     testing_support::WriteFile(path, c.data);
     Packed p = Pack(path, c.packing);
     ASSERT_EQ(p.result, PackResult::kPacked);
     EXPECT_EQ(p.input.compress, c.compress);
+    if (c.packing == Packing::kSmaller) {
+      EXPECT_EQ(c.compress, pack::LzwEncodeFile(c.data, pack::LzwEffort::kFast).size() < c.data.size());
+    }
     EXPECT_EQ(p.input.size, static_cast<int64_t>(c.data.size()));
     EXPECT_EQ(p.input.crc, pack::Crc32Of(c.data.data(), c.data.size()));
     EXPECT_EQ(p.input.written, static_cast<int64_t>(p.written.size()));
