@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "host_common/os/os.h"
 #include "tests/file_bytes.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
@@ -272,7 +273,9 @@ TEST_F(ProductFile, ShownSettingsBuildTheSameInstallerWhenReadBack) {
   ASSERT_EQ(again.code, 0) << again.err << shown.out;
   EXPECT_TRUE(first == Tree(dir + "/b"));
 
-  // A host name that is not UTF-8 has no TOML string: refused, not shown.
+  // A host name that is not UTF-8 has no TOML string: refused, not shown
+  // (where names can be such bytes).
+  if (!os::NamesAreBytes()) return;
   std::string latin1 = dir + "/caf\xe9";
   Put(latin1 + "/A.TXT", testing_support::Text(10, 8));
   Result unshown = testing_support::Vexapack({"build", "--show-settings", "-o", dir + "/c.exe", latin1});
