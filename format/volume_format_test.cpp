@@ -38,7 +38,7 @@ TEST(VolumeFormat, SetAnnouncementStandsAtItsOffsetsAndReadsBack) {
   EXPECT_EQ(back.disks, 4);
   EXPECT_STREQ(back.baseName, "SETUP");
   EXPECT_EQ(back.firstBytes, 123456u);
-  EXPECT_TRUE(SetIsPlausible(back));
+  EXPECT_EQ(CheckVolumeSet(back, 200000), SetFault::kNone);
 }
 
 TEST(VolumeFormat, SetAnnouncementCountsOnlyWithChecksumsTagAndShortPath) {

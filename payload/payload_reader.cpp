@@ -35,18 +35,19 @@ bool NextVolume(PayloadReader* r) {
       if (file < 0) continue;
       uint8_t* header = r->header;
       int16_t got = Read(file, header, kVolumeHeaderSize);
-      int16_t same = 0;
-      while (same < kVolumeNumber && header[same] == r->expect[same]) ++same;
-      found = Le16(header + kVolumeDisk);
-      problem = got < 0                                           ? DiskProblem::kUnreadable
-                : got < kVolumeHeaderSize || same < kVolumeNumber ? DiskProblem::kOtherSet
-                : Le16(header + kVolumeNumber) != number          ? DiskProblem::kWrongDisk
-                                                                  : DiskProblem::kNone;
+      VolumeHeader volume = {};
+      VolumeFault fault = got == kVolumeHeaderSize ? CheckVolumeHeader(header, r->identity, number, &volume)
+                                                   : VolumeFault::kNoHeader;
+      found = volume.disk;
+      problem = got < 0                              ? DiskProblem::kUnreadable
+                : fault == VolumeFault::kOtherVolume ? DiskProblem::kWrongDisk
+                : fault == VolumeFault::kNone        ? DiskProblem::kNone
+                                                     : DiskProblem::kOtherSet;
       if (problem == DiskProblem::kNone) {
         r->file = file;
         r->fileAt = kVolumeHeaderSize;
         // A count past 2 GB is damage; the file then ends first.
-        r->volumeLeft = static_cast<int32_t>(Le32(header + kVolumeBytes) & 0x7FFFFFFFul);
+        r->volumeLeft = static_cast<int32_t>(volume.bytes & 0x7FFFFFFFul);
         return true;
       }
       Close(file);
@@ -84,16 +85,12 @@ void CloseReader(PayloadReader* r) {
 }
 
 SetResult FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes) {
-  int16_t nul = 0;
-  while (nul < kSetPathLimit && header[kHeaderDefaultDir + nul] != 0) ++nul;
-  if (nul == kSetPathLimit || !TagAt(header + kSetAnnouncement, kSetTag)) return SetResult::kNone;
-  uint16_t volumes = Le16(header + kSetVolumeCount), disks = Le16(header + kSetDiskCount);
-  *firstBytes = Le32(header + kSetFirstVolumeBytes);
-  // A count of volumes or disks out of range needs no check here: the
-  // digits of a number past 999 and the disk of a set with more disks than
-  // volumes only make a name or a prompt that finds nothing.
-  if (*firstBytes < kInstallHeaderSize) return SetResult::kMalformed;
-  for (int16_t i = 0; i < 8; ++i) r->expect[i] = i < 4 ? kVolumeTag[i] : header[kSetAnnouncement + i];
+  VolumeSet set;
+  SetFault fault;
+  if (!ReadVolumeSet(header, &set, &fault)) return SetResult::kNone;
+  if (fault != SetFault::kNone) return SetResult::kMalformed;
+  *firstBytes = set.firstBytes;
+  r->identity = set.identity;
   r->disk = 1;
   // The further volumes' path: the installer file's folder, the base name and
   // the number's place.
@@ -103,13 +100,12 @@ SetResult FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payl
     *out++ = *in;
     if (*in == '\\' || *in == ':') name = out;
   }
-  const uint8_t* base = header + kSetBaseName;
-  while (base < header + kSetBaseName + kSetBaseNameSize && *base != 0) *name++ = static_cast<char>(*base++);
+  for (const char* base = set.baseName; *base != '\0'; ++base) *name++ = *base;
   *name++ = '.';
   r->digits = static_cast<int16_t>(name - r->volumePath);
   name[3] = '\0';
-  r->volumes = volumes;
-  r->shared = static_cast<uint16_t>(volumes - disks);
+  r->volumes = set.volumes;
+  r->shared = static_cast<uint16_t>(set.volumes - set.disks);
   int32_t end = static_cast<int32_t>(payloadOffset + *firstBytes);
   int32_t readTo = r->windowAt + r->end;
   if (readTo > end) r->end = static_cast<uint16_t>(end - r->windowAt);

@@ -47,7 +47,7 @@ struct PayloadReader {
   uint16_t shared;     // volumes beyond the count of disks: the first of them shares disk 1
   uint16_t disk;       // the disk of the volume open
   bool stopped;        // the user abandoned the set at a disk prompt
-  uint8_t expect[8];   // "VXV1" and the identity: how a volume of the set begins
+  uint32_t identity;   // the set's identity, which each further volume repeats
   int16_t digits;      // where the volume number's 3 digits stand in volumePath
   uint8_t header[kVolumeHeaderSize];  // the header of the volume last opened
   char volumePath[kVolumePathSize];  // beside the installer file: "A:\INSTALL.002"
@@ -63,9 +63,9 @@ enum class SetResult : int16_t { kNone = 0, kFollowed = 1, kMalformed = 2 };
 // ends the announced count of bytes after payloadOffset (bytes of the
 // window behind it are dropped), and the further volumes are looked for
 // beside the installer file, then on the disk that r->prompt asks for.
-// SetResult::kMalformed, changing nothing, for a set that cannot be followed (a
-// count of volumes or disks out of range, no base name, a volume 1 shorter
-// than the install header). *firstBytes is volume 1's count when followed.
+// SetResult::kMalformed, changing nothing, for a set that cannot be followed
+// (CheckVolumeSet: the tools refuse the same). *firstBytes is volume 1's
+// count when followed.
 SetResult FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes);
 
 

@@ -141,6 +141,26 @@ std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size
   return "";
 }
 
+std::string SetFaultText(SetFault fault, const VolumeSet& set, uint32_t length) {
+  switch (fault) {
+    case SetFault::kNone: break;
+    case SetFault::kVolumeCount:
+      return std::to_string(set.volumes) + " volumes (a set has 2 to " + std::to_string(kMaxVolumes) + ")";
+    case SetFault::kDiskCount:
+      return std::to_string(set.disks) + " disks for " + std::to_string(set.volumes) +
+             " volumes (1 to the count of volumes)";
+    case SetFault::kBaseName:
+      return "the volumes' base name \"" + std::string(set.baseName) + "\" is not a DOS name of 1 to 8 characters";
+    case SetFault::kFirstVolume:
+      return "volume 1 of " + std::to_string(set.firstBytes) + " bytes holds less than the install header";
+    case SetFault::kLength:
+      return "the announced payload length " + std::to_string(length) + " is less than volume 1's " +
+             std::to_string(set.firstBytes) + " bytes and one byte for each of " + std::to_string(set.volumes - 1) +
+             " further volumes";
+  }
+  return "";
+}
+
 // The MZ fields that place the payload, and the install header. limit is
 // where the payload area ends.
 // head holds the file's first headBytes bytes of fileBytes: all of them,
@@ -178,12 +198,11 @@ bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t
   AnnouncementFault tail = CheckPlainTail(p + at);
   if (tail != AnnouncementFault::kNone) Fault(w, at + kHeaderAnnouncement, AnnouncementFaultText(tail, 0, 0));
   VolumeSet set;
-  if (w->announced && ReadSetAnnouncement(p + at, &set)) {
-    if (!SetIsPlausible(set))
-      return Damage(w, at + kSetAnnouncement, "the volume set's announcement is malformed (" +
-                                                  std::to_string(set.volumes) + " volumes on " +
-                                                  std::to_string(set.disks) + " disks, volume 1 of " +
-                                                  std::to_string(set.firstBytes) + " bytes)");
+  SetFault setFault;
+  if (ReadVolumeSet(p + at, &set, &setFault)) {
+    if (setFault != SetFault::kNone)
+      return Damage(w, at + kSetAnnouncement, "the volume set's announcement is malformed: " +
+                                                  SetFaultText(setFault, set, w->announcedLength));
     if (set.firstBytes > *limit - at)
       return Damage(w, at + kSetFirstVolumeBytes, "volume 1 announces " + std::to_string(set.firstBytes) +
                                                       " payload bytes; its payload area ends at " +
@@ -215,13 +234,15 @@ std::string VolumeMismatch(const Walked& w, uint16_t number, const VolumeInput& 
   if (!in.found) return "missing: volume " + std::to_string(number) + " of " + std::to_string(w.setVolumes) +
                         (in.why.empty() ? "" : " (" + in.why + ")");
   uint8_t header[kVolumeHeaderSize];
-  if (!ReadVolumeStart(in, header) || !ReadVolumeHeader(header, h))
-    return "is not a volume of an installer (no volume header)";
-  if (h->identity != w.setIdentity)
+  VolumeFault fault = ReadVolumeStart(in, header) ? CheckVolumeHeader(header, w.setIdentity, number, h)
+                                                  : VolumeFault::kNoHeader;
+  if (fault == VolumeFault::kNoHeader) return "is not a volume of an installer (no volume header)";
+  if (fault == VolumeFault::kOtherSet)
     return "belongs to another set or version (identity " + Hex(h->identity, 8) + "; volume 1's is " +
            Hex(w.setIdentity, 8) + ")";
-  if (h->number != number)
+  if (fault == VolumeFault::kOtherVolume)
     return "is volume " + std::to_string(h->number) + ", not volume " + std::to_string(number) + " of the set";
+  if (fault == VolumeFault::kEmpty) return "holds no payload byte (its header's count is 0)";
   if (h->bytes != VolumeBytes(in) - kVolumeHeaderSize)
     return "holds " + std::to_string(VolumeBytes(in) - kVolumeHeaderSize) +
            " payload bytes behind its header, which says " + std::to_string(h->bytes);
