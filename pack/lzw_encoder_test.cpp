@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
+#include "format/crc32.h"
 #include "payload/lzw_decoder.h"
 #include "tests/content_kinds.h"
+#include "tests/packing_corpus.h"
 #include "tests/test_machine.h"
 
 namespace {
@@ -113,8 +117,7 @@ TEST(LzwEncoderTest, TightBlocksAreSmallerWhereStringsRepeat) {
 TEST(LzwEncoderTest, NoFileTakesLessThanTheLeastSize) {
   for (size_t size : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{100}, size_t{16384}, size_t{16385},
                       size_t{16384 * 3 + 4000}}) {
-    EXPECT_EQ(pack::LzwLeastFileBytes(size), pack::LzwEncodeFile(Bytes(size, 0x20), LzwEffort::kFast).size())
-        << size;
+    EXPECT_EQ(pack::LzwLeastFileBytes(size), pack::LzwEncodeFile(Bytes(size, 0x20), LzwEffort::kFast).size()) << size;
     for (const testing_support::ContentKind& kind : testing_support::ContentKinds())
       EXPECT_GE(pack::LzwEncodeFile(kind.make(size)).size(), pack::LzwLeastFileBytes(size)) << kind.name << size;
   }
@@ -128,6 +131,52 @@ TEST(LzwEncoder, TheEncoderCompressesWhatRepeats) {
   EXPECT_LT(pack::LzwEncodeFile(zeros).size(), 250u);
   Bytes text = testing_support::Text(65536, 1);
   EXPECT_LT(pack::LzwEncodeFile(text).size(), text.size() / 3);
+}
+
+// The encoder's bytes are part of what a build promises: the same product
+// gives the same installer from one version to the next. A digest of each
+// kind's blocks, whole files of four chunks (the last one short) and the
+// same bytes cut into files of 1 to 300 bytes, fixed from the encoder as
+// it was when the digests were taken; a faster encoder must give them too.
+TEST(LzwEncoderTest, TheBlocksOfEveryKindAreTheBytesTheyWere) {
+  struct Digests {
+    uint32_t tight, fast, tinyTight, tinyFast;
+  };
+  const Digests expected[] = {
+      {0x974A5822u, 0x6CED728Eu, 0x0EBACCDDu, 0x58A9D39Bu},  // licences
+      {0x26CBB468u, 0xEC70D3C2u, 0xC4D7A3CAu, 0xCF5F21AFu},  // headers
+      {0x8214574Du, 0xC79F1A41u, 0xC18F99ACu, 0x1E681CD5u},  // programs
+      {0xC9CD2E0Du, 0xC7B5A52Fu, 0x6DCF55BBu, 0x20729B20u},  // manuals
+      {0xD0390B5Bu, 0x34DB1F55u, 0x9D08F695u, 0x21B8636Cu},  // icons
+  };
+  MakeCrc32Table();
+  auto crcOf = [](const Bytes& b) {
+    uint32_t crc = 0;
+    for (size_t at = 0; at < b.size(); at += 32768)
+      crc = Crc32(crc, b.data() + at, static_cast<uint16_t>(std::min<size_t>(b.size() - at, 32768)));
+    return crc;
+  };
+  const std::vector<testing_support::PackingKind>& kinds = testing_support::PackingKinds();
+  ASSERT_EQ(kinds.size(), std::size(expected));
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    Bytes data = kinds[i].make(3 * 16384 + 5000);
+    Digests got{crcOf(pack::LzwEncodeFile(data)), crcOf(pack::LzwEncodeFile(data, LzwEffort::kFast)), 0, 0};
+    // Tiny files of 1 to 300 bytes, their blocks back to back.
+    Bytes tight, fast;
+    for (size_t at = 0, size = 1; at < data.size() && at < 20000; at += size, size = size * 7 % 300 + 1) {
+      size_t n = std::min(size, data.size() - at);
+      Bytes t = pack::LzwEncodeBlock(data.data() + at, n),
+            f = pack::LzwEncodeBlock(data.data() + at, n, LzwEffort::kFast);
+      tight.insert(tight.end(), t.begin(), t.end());
+      fast.insert(fast.end(), f.begin(), f.end());
+    }
+    got.tinyTight = crcOf(tight);
+    got.tinyFast = crcOf(fast);
+    EXPECT_EQ(got.tight, expected[i].tight) << kinds[i].name;
+    EXPECT_EQ(got.fast, expected[i].fast) << kinds[i].name;
+    EXPECT_EQ(got.tinyTight, expected[i].tinyTight) << kinds[i].name;
+    EXPECT_EQ(got.tinyFast, expected[i].tinyFast) << kinds[i].name;
+  }
 }
 
 }  // namespace

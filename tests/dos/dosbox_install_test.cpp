@@ -18,7 +18,7 @@
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/default_dir.h"
 #include "tests/tool_process.h"
-#include "tests/readme_example.h"
+#include "tests/manual_example.h"
 
 namespace {
 
@@ -341,8 +341,8 @@ TEST_F(DosboxRun, EveryDefaultDirectoryVexapackAcceptsGivesTheSameTree) {
   }
 }
 
-TEST_F(DosboxRun, TheReadmeExampleWorksAsWritten) {
-  testing_support::ReadmeExample e = testing_support::ReadReadmeExample();
+TEST_F(DosboxRun, TheManualExampleWorksAsWritten) {
+  testing_support::ManualExample e = testing_support::ReadManualExample();
   int ran = 0;
   for (const std::string& command : e.commands) {
     if (command.find("--dosbox") == std::string::npos) continue;

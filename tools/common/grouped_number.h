@@ -1,4 +1,4 @@
-// Byte counts for people, as the README, the messages and the progress
+// Byte counts for people, as the manual, the messages and the progress
 // line write them.
 #ifndef VEXA_TOOLS_COMMON_GROUPED_NUMBER_H
 #define VEXA_TOOLS_COMMON_GROUPED_NUMBER_H

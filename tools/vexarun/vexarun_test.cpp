@@ -11,7 +11,7 @@
 
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
-#include "tests/readme_example.h"
+#include "tests/manual_example.h"
 
 namespace {
 
@@ -198,8 +198,8 @@ TEST(Vexarun, StartsNoProgramFromThePayloadUnlessAskedTo) {
   }
 }
 
-TEST(Vexarun, TheReadmeExampleWorksAsWritten) {
-  testing_support::ReadmeExample e = testing_support::ReadReadmeExample();
+TEST(Vexarun, TheManualExampleWorksAsWritten) {
+  testing_support::ManualExample e = testing_support::ReadManualExample();
   ASSERT_FALSE(e.keys.empty());
   ASSERT_FALSE(e.commands.empty());
   for (const std::string& command : e.commands) {

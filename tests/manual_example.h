@@ -1,9 +1,9 @@
-// Test helper: the README's vexarun example (its key script, its mkdir line
-// and its command lines that use the key script), run as a reader would
-// type it, in a fresh folder that holds what the README assumes: keys.txt,
-// build/vexarun and build/VEXADEMO.EXE made from examples/demo.
-#ifndef VEXA_TESTS_README_EXAMPLE_H
-#define VEXA_TESTS_README_EXAMPLE_H
+// Test helper: the example of docs/vexarun.md (its key script, its mkdir
+// line and its command lines that use the key script), run as a reader
+// would type it, in a fresh folder that holds what the page assumes:
+// keys.txt, build/vexarun and build/VEXADEMO.EXE made from examples/demo.
+#ifndef VEXA_TESTS_MANUAL_EXAMPLE_H
+#define VEXA_TESTS_MANUAL_EXAMPLE_H
 
 #include <string>
 #include <vector>
@@ -12,16 +12,16 @@
 
 namespace testing_support {
 
-struct ReadmeExample {
+struct ManualExample {
   std::string keys;                   // the indented block that holds HOME DEL DEL
   std::string mkdir;                  // the "mkdir -p" line
   std::vector<std::string> commands;  // the build/vexarun lines with --keys keys.txt
 };
 
-// The example as the README shows it.
-ReadmeExample ReadReadmeExample();
+// The example as docs/vexarun.md shows it.
+ManualExample ReadManualExample();
 
-// Every "/tmp/" of a README line moved into the folder dir.
+// Every "/tmp/" of an example's line moved into the folder dir.
 std::string Relocated(std::string line, const std::string& dir);
 
 struct RanExample {
@@ -30,7 +30,7 @@ struct RanExample {
 };
 
 // Runs the example's mkdir line and then command, in a fresh folder.
-RanExample RunAsWritten(const ReadmeExample& e, const std::string& command);
+RanExample RunAsWritten(const ManualExample& e, const std::string& command);
 
 }  // namespace testing_support
 

@@ -1,15 +1,15 @@
-#include "tests/readme_example.h"
+#include "tests/manual_example.h"
 
 #include <filesystem>
 #include <fstream>
 
 namespace testing_support {
 
-ReadmeExample ReadReadmeExample() {
-  std::ifstream in(std::string(VEXA_SOURCE_DIR) + "/README.md");
+ManualExample ReadManualExample() {
+  std::ifstream in(std::string(VEXA_SOURCE_DIR) + "/docs/vexarun.md");
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ReadmeExample e;
+  ManualExample e;
   const std::string indent = "    ";
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string text = lines[i].rfind(indent, 0) == 0 ? lines[i].substr(indent.size()) : "";
@@ -32,7 +32,7 @@ std::string Relocated(std::string line, const std::string& dir) {
   return line;
 }
 
-RanExample RunAsWritten(const ReadmeExample& e, const std::string& command) {
+RanExample RunAsWritten(const ManualExample& e, const std::string& command) {
   RanExample ran;
   ran.dir = ScratchDir();
   std::filesystem::create_directories(ran.dir + "/build");
