@@ -103,8 +103,18 @@ enum class SetFault : int16_t {
   kDiskCount,    // not 1 disk to the count of volumes
   kBaseName,     // not a DOS base name: 1 to 8 upper-case characters, no dot, no device
   kFirstVolume,  // volume 1 holds less than the install header
-  kLength,       // the announced length L is not volume 1's bytes and at least one more per further volume
+  kLength,       // L and the largest file table leave a further volume no byte behind volume 1's
 };
+
+// The most the stream holds past L: a file table of 65,535 entries.
+const uint32_t kMaxFileTableBytes = 65535u * kFileTableEntrySize;
+
+// The most bytes a stream announced with length L holds: L and the largest
+// file table (at most 4 GiB - 1: a length that wrapped is not told apart).
+inline uint32_t StreamBytesMax(uint32_t length) {
+  uint32_t most = length + kMaxFileTableBytes;
+  return most < length ? 0xFFFFFFFFu : most;
+}
 
 // Judges set, announced with length L (the checksum announcement's).
 inline SetFault CheckVolumeSet(const VolumeSet& set, uint32_t length) {
@@ -120,9 +130,11 @@ inline SetFault CheckVolumeSet(const VolumeSet& set, uint32_t length) {
   char upper[kDosNameMax + 1];
   if (CheckDosName(set.baseName, static_cast<uint16_t>(n), upper) != DosNameFault::kOk) return SetFault::kBaseName;
   if (set.firstBytes < kInstallHeaderSize) return SetFault::kFirstVolume;
-  // Every further volume holds at least one byte; no sum may wrap.
+  // Past L the stream holds the file table alone; every further volume
+  // holds at least one byte.
   uint32_t further = static_cast<uint32_t>(set.volumes - 1);
-  if (length < set.firstBytes || length - set.firstBytes < further) return SetFault::kLength;
+  uint32_t most = StreamBytesMax(length);
+  if (set.firstBytes > most || most - set.firstBytes < further) return SetFault::kLength;
   return SetFault::kNone;
 }
 
@@ -132,19 +144,20 @@ inline SetFault CheckVolumeSet(const VolumeSet& set, uint32_t length) {
 // one. True otherwise, with *set filled and *fault the judgement
 // (CheckVolumeSet).
 inline bool ReadVolumeSet(const uint8_t* header, VolumeSet* set, SetFault* fault) {
-  uint32_t length;
-  if (!ReadAnnouncement(header, &length)) return false;
   const uint8_t* dir = header + kHeaderDefaultDir;
   int16_t nul = 0;
   while (nul < kSetPathLimit && dir[nul] != 0) ++nul;
-  if (nul == kSetPathLimit || !TagAt(header + kSetAnnouncement, kSetTag)) return false;
+  // A path that ends before byte 48 leaves both announcements their bytes.
+  if (nul == kSetPathLimit || !TagAt(header + kHeaderAnnouncement, kAnnouncementTag) ||
+      !TagAt(header + kSetAnnouncement, kSetTag))
+    return false;
   set->identity = Le32(header + kSetIdentity);
   set->volumes = Le16(header + kSetVolumeCount);
   set->disks = Le16(header + kSetDiskCount);
   for (int16_t i = 0; i < kSetBaseNameSize; ++i) set->baseName[i] = static_cast<char>(header[kSetBaseName + i]);
   set->baseName[kSetBaseNameSize] = '\0';
   set->firstBytes = Le32(header + kSetFirstVolumeBytes);
-  *fault = CheckVolumeSet(*set, length);
+  *fault = CheckVolumeSet(*set, Le32(header + kHeaderAnnouncedLength));
   return true;
 }
 

@@ -16,26 +16,28 @@ namespace {
 
 using namespace testing_support;
 
-// A sound set of four volumes, its volume 1 apart.
-struct FourVolumes {
+// A sound set of three volumes, its volume 1 apart: a volume 1 larger than
+// the largest file table, so that a length too short for it shows.
+struct ThreeVolumes {
   Bytes first;
   std::vector<Bytes> further;
   size_t p = 0;  // P in volume 1
 };
 
-const FourVolumes& Sound() {
-  static const FourVolumes set = [] {
-    FourVolumes s;
+const ThreeVolumes& Sound() {
+  static const ThreeVolumes set = [] {
+    ThreeVolumes s;
     pack::Payload p;
     p.checksums = true;
-    for (int i = 0; i < 4; ++i) p.files.push_back(DatedFile("F" + std::to_string(i) + ".BIN", Pattern(25000, i)));
+    for (int i = 0; i < 4; ++i) p.files.push_back(DatedFile("F" + std::to_string(i) + ".BIN", Pattern(200000, i)));
     pack::Layout layout;
     Bytes encoded = pack::EncodePayload(p, &layout);
     pack::CutRule rule;
-    rule.volumeSize = 30000;
+    rule.volumeSize = 300000;
     std::vector<pack::CutVolume> volumes;
     std::string error;
     EXPECT_TRUE(pack::CutIntoVolumes(StubExe(), encoded, layout, rule, "INSTALL", &volumes, &error)) << error;
+    EXPECT_EQ(volumes.size(), 3u);
     s.first = volumes.at(0).file;
     for (size_t i = 1; i < volumes.size(); ++i) s.further.push_back(volumes[i].file);
     s.p = ReadMzLayout(s.first.data()).payloadOffset;
@@ -63,14 +65,15 @@ const Row kRows[] = {
     {"a lower-case base name", [](uint8_t* h) { std::memcpy(h + kSetBaseName, "install", 7); }, true},
     {"a device's base name", [](uint8_t* h) { std::memcpy(h + kSetBaseName, "CON\0\0\0\0", 8); }, true},
     {"volume 1 shorter than the install header", [](uint8_t* h) { PutLe32(h + kSetFirstVolumeBytes, 87); }, true},
-    {"an announced length shorter than volume 1",
-     [](uint8_t* h) { PutLe32(h + kHeaderAnnouncedLength, Le32(h + kSetFirstVolumeBytes) - 1); }, true},
-    {"an announced length that leaves a further volume no byte",
-     [](uint8_t* h) { PutLe32(h + kHeaderAnnouncedLength, Le32(h + kSetFirstVolumeBytes) + 2); }, true},
+    // Past L only the file table follows: a volume 1 that holds more than
+    // L and the largest table says the length wrapped past 4 GiB.
+    {"an announced length that volume 1 alone overruns",
+     [](uint8_t* h) { PutLe32(h + kHeaderAnnouncedLength, Le32(h + kSetFirstVolumeBytes) - kMaxFileTableBytes - 1); },
+     true},
 };
 
 TEST(SetAnnouncement, TheInstallerAndTheToolsRefuseTheSameDamagedAnnouncements) {
-  const FourVolumes& sound = Sound();
+  const ThreeVolumes& sound = Sound();
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.what);
     std::string dir = ScratchDir();

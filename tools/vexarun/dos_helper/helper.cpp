@@ -312,15 +312,24 @@ int16_t HandleDrive(uint16_t handle) {
 
 // Closes the current program's files on drive (0 = A:): the handles of its
 // PSP beyond the five standard ones (count at PSP offset 32h, the table's
-// far pointer at 34h).
+// far pointer at 34h). As on DOS after a disk change, each handle stays
+// taken and fails every read: it is made NUL opened for writing alone, so
+// that a file the program opens next cannot get its number.
 void CloseFilesOn(uint8_t drive) {
   uint16_t psp = CurrentPsp();
   uint16_t count = static_cast<uint16_t>(PeekByte(psp, 0x32) | PeekByte(psp, 0x33) << 8);
   uint16_t offset = static_cast<uint16_t>(PeekByte(psp, 0x34) | PeekByte(psp, 0x35) << 8);
   uint16_t segment = static_cast<uint16_t>(PeekByte(psp, 0x36) | PeekByte(psp, 0x37) << 8);
   for (uint16_t h = 5; h < count; ++h)
-    if (PeekByte(segment, static_cast<uint16_t>(offset + h)) != 0xFF && HandleDrive(h) == drive)
+    if (PeekByte(segment, static_cast<uint16_t>(offset + h)) != 0xFF && HandleDrive(h) == drive) {
       DosClose(static_cast<int16_t>(h));
+      // The lowest free handle, most often h itself.
+      int16_t lost = DosOpen("NUL", 1);
+      if (lost >= 0 && lost != static_cast<int16_t>(h)) {
+        DosForceDuplicate(lost, static_cast<int16_t>(h));
+        DosClose(lost);
+      }
+    }
 }
 
 // A disk line: the installer's files on the drive closed, the commands run
