@@ -1,6 +1,7 @@
 // The layout of an installer file's payload, in one place for the
 // installer, the writer in pack/ and the tools (the MZ header around it is
-// in mz_layout.h).
+// in mz_layout.h). docs/payload-format.md is its reference, with the rules,
+// the checksums and folder records; the constants here follow it.
 //
 // The file is an MZ program. Its fixed 28-byte header places the payload at
 // P = relocation table offset + 4 x relocation count, behind the relocation
@@ -119,14 +120,11 @@ enum {
 inline bool IsStoredKind(uint8_t kind) { return kind == kKindStored; }
 inline bool IsFolderKind(uint8_t kind) { return kind == kKindFolder; }
 
-// A folder record: its size n (1 to 64) counts the bytes of its data, which
-// follow it as a stored file's would: a folder path relative to the
-// destination, made by the installer, where the files that follow go until
-// the next folder record. "\" alone (n = 1) is the destination itself;
-// otherwise components separated by '\', each a valid 8.3 name and no device
-// name, with no drive, no leading or trailing '\', no "." or "..". Its name
-// field is all NUL; its time and date are ignored. A record of size 0 with
-// this kind is a folder record too (a failed one), not the terminator.
+// A folder record (docs/payload-format.md, "Folder records"): its size n,
+// at most 64, counts the bytes of its data, a folder path relative to the
+// destination that follows it as a stored file's data would. A record of
+// size 0 with this kind is a folder record too (a failed one), not the
+// terminator.
 enum { kFolderPathMax = 64 };
 
 struct FileRecord {

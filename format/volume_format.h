@@ -1,15 +1,11 @@
-// The layout of a volume set: one payload byte stream cut at any byte into
-// volumes. Volume 1 is the installer file, whose MZ header carries the
-// stream's first bytes as a one-volume installer carries all of them; every
-// further volume is a file of its own, BASE.002 to BASE.999 (BASE is the
-// base name recorded in volume 1), holding a 20-byte volume header and then
-// the next bytes of the stream. Every field is little-endian.
+// The layout of a volume set, as docs/payload-format.md ("Volume sets")
+// describes it: one payload byte stream cut at any byte into volumes, volume
+// 1 the installer file, every further volume BASE.002 to BASE.999 with a
+// 20-byte volume header. The page gives each field's meaning, the identity
+// and which disk a volume goes on; the offsets follow it. Little-endian.
 //
-// Volume 1 announces the set in its install header's free bytes (header
-// bytes 56-79, defaultDir bytes 48-71), which the checksum announcement
-// leaves to it: a set always carries checksums, and the set announcement
-// counts only with them and when the path's NUL lies before defaultDir byte
-// 48 (vexapack keeps every path at most 46 characters).
+// Volume 1's set announcement, counted only with the checksum announcement
+// and the path's NUL before defaultDir byte 48:
 //
 //   header byte  size  field
 //            56     4  "VXS1"
@@ -29,14 +25,6 @@
 //     12     4  count n of payload bytes it holds, at least 1
 //     16     4  CRC-32 of those n bytes
 //     20     n  the payload bytes, the file's last byte the stream's
-//
-// Volume 1 goes on disk 1, volume k (2 and on) on disk k - (volumes -
-// disks), at least 1: only volume 2 may share disk 1.
-//
-// The identity is the CRC-32 of the install header's first 56 bytes, every
-// payload byte behind the install header and each volume's payload byte
-// count (4 bytes each, in order): the same inputs cut the same way give the
-// same identity, another product or another cut another one.
 #ifndef VEXA_FORMAT_VOLUME_FORMAT_H
 #define VEXA_FORMAT_VOLUME_FORMAT_H
 

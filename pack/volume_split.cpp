@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pack/mz_header.h"
+#include "format/floppy_format.h"
 #include "format/volume_format.h"
 
 namespace pack {
@@ -54,25 +55,12 @@ bool PlanCut(uint64_t total, uint64_t firstBytes, const CutRule& rule, uint64_t 
 }  // namespace
 
 bool FloppyFitOf(int formatKb, FloppyFit* fit) {
-  // The data areas of the standard FAT12 formats (512-byte sectors): total
-  // sectors less the boot sector, both FATs and the root directory.
-  struct Row {
-    int kb;
-    uint32_t sectors, perCluster, perFat, rootEntries;
-  };
-  static const Row kRows[] = {
-      {360, 720, 2, 2, 112}, {720, 1440, 2, 3, 112}, {1200, 2400, 1, 7, 224},
-      {1440, 2880, 1, 9, 224}, {2880, 5760, 2, 9, 240},
-  };
-  for (const Row& r : kRows) {
-    if (r.kb != formatKb) continue;
-    uint32_t used = 1 + 2 * r.perFat + r.rootEntries * 32 / 512;
-    fit->formatKb = formatKb;
-    fit->clusterBytes = 512 * r.perCluster;
-    fit->dataBytes = (r.sectors - used) / r.perCluster * fit->clusterBytes;
-    return true;
-  }
-  return false;
+  const FloppyFormat* f = FloppyFormatOf(formatKb);
+  if (!f) return false;
+  fit->formatKb = formatKb;
+  fit->clusterBytes = FloppyClusterBytes(*f);
+  fit->dataBytes = FloppyClusters(*f) * fit->clusterBytes;
+  return true;
 }
 
 namespace {

@@ -32,6 +32,7 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   treeOptions.rename = options.rename;
   treeOptions.excludes = options.excludes;
   treeOptions.output = options.output;
+  treeOptions.productFile = options.productFile;
   InputTree tree;
   std::vector<std::string> faults;
   if (!CollectInputTree(options.inputs, treeOptions, &tree, &faults)) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/vexapack/input_tree.h"
 #include "tools/vexapack/packed_input.h"
 #include "tools/vexapack/product_options.h"
 #include "pack/lzw_encoder.h"
@@ -21,7 +22,8 @@ struct BuildOptions {
   Packing packing = Packing::kSmaller;
   pack::LzwEffort effort = pack::LzwEffort::kTight;  // kFast: greedy, for quick builds
   bool checksums = true;              // false: the plain format
-  std::vector<std::string> inputs;    // files and folder trees, in order
+  std::vector<TreeInput> inputs;      // files and folder trees, in order
+  std::string productFile;            // the product file the options came from, never packed
   ProductOptions texts;               // the stub's product texts to replace
   bool rename = false;                // short DOS names for names that are not 8.3
   std::vector<std::string> excludes;  // globs of files and folders left out

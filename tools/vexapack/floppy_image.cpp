@@ -1,28 +1,25 @@
 #include "tools/vexapack/floppy_image.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <map>
+#include <memory>
 
 #include "format/dos_name.h"
-#include "format/little_endian.h"
+#include "format/floppy_format.h"
 #include "host_common/utf8.h"
-#include "tools/common/child_process.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/common/fat12_reader.h"
+#include "tools/common/fat12_writer.h"
 #include "tools/common/grouped_number.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/whole_file.h"
+#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/file_stamp.h"
 #include "tools/vexapack/installer_file.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/temp_file.h"
-#include "tools/common/whole_file.h"
 
 namespace vexapack {
 
@@ -33,10 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Entry {
-  std::string path;     // absolute, so that mtools never reads it as a drive
+  std::string path;
   std::string dosName;
-  uint64_t size = 0;
-  std::time_t mtime = 0;
+  uint64_t size = 0;  // when it was planned
 };
 
 // One image to write: its file, label and entries, in order.
@@ -45,14 +41,6 @@ struct Disk {
   std::string label;  // checked and upper-cased; none when empty
   std::vector<Entry> entries;
   uint32_t serial = 0;
-  std::string temp;
-};
-
-// What a formatted floppy offers, from its boot sector.
-struct Geometry {
-  uint32_t clusterBytes = 0;
-  uint64_t dataBytes = 0;
-  uint32_t rootEntries = 0;
 };
 
 std::string Fault(const std::string& file, const std::string& what) { return file + ": " + what; }
@@ -93,31 +81,11 @@ bool VolumeLabel(const std::string& text, std::string* label, std::string* why) 
   return true;
 }
 
-bool ReadBytes(const std::string& path, std::vector<uint8_t>* data) {
-  std::string error;
-  return whole_file::Read(path, data, &error);
-}
-
-// The modification time of path in whole seconds since 1970, as the
-// payload's dates take it. std::filesystem gives it only on its own clock,
-// whose conversion to system time is C++20.
-bool ModifiedAt(const std::string& path, std::time_t* mtime, std::error_code* ec) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    ec->assign(errno, std::generic_category());
-    return false;
-  }
-  *mtime = st.st_mtime;
-  return true;
-}
-
 bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string* error) {
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
   uint64_t size = 0;
-  std::time_t mtime = 0;
   if (!ec && fs::is_regular_file(st)) size = fs::file_size(path, ec);
-  if (!ec && fs::is_regular_file(st)) ModifiedAt(path, &mtime, &ec);
   if (ec) {
     *error = Fault(path, "cannot be read: " + ec.message());
     return false;
@@ -126,7 +94,7 @@ bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string*
     *error = Fault(path, fs::is_directory(st) ? "is a folder; a floppy image takes files" : "is not a regular file");
     return false;
   }
-  Entry e{fs::absolute(path).string(), "", size, mtime};
+  Entry e{path, "", size};
   std::string why;
   if (!DosFileName(fs::path(path).filename().string(), &e.dosName, &why)) {
     *error = Fault(path, why);
@@ -177,10 +145,10 @@ std::string NumberedLabel(const std::string& label, int disk) {
 // one per disk of the set (DISK1.IMG, DISK2.IMG, ...), each volume on the
 // disk its header names and the extra files on disk 1.
 bool PlanDisks(const ImageOptions& options, const std::string& label, const std::vector<uint8_t>& installer,
-               std::vector<Disk>* disks, std::string* error) {
+               std::vector<Disk>* disks, int* formatKb, std::string* error) {
   Walked set = WalkInstaller(installer, ReadFurtherVolumes(options.installer, installer, ""));
   if (!set.isSet) {
-    disks->push_back(Disk{options.output, label, {}, 0, ""});
+    disks->push_back(Disk{options.output, label, {}, 0});
     if (!AddEntry(options.installer, &disks->back().entries, error)) return false;
   } else {
     if (!set.volumeFaults.empty()) {
@@ -188,7 +156,7 @@ bool PlanDisks(const ImageOptions& options, const std::string& label, const std:
       return false;
     }
     for (int d = 1; d <= set.setDisks; ++d)
-      disks->push_back(Disk{NumberedOutput(options.output, d), NumberedLabel(label, d), {}, 0, ""});
+      disks->push_back(Disk{NumberedOutput(options.output, d), NumberedLabel(label, d), {}, 0});
     set.volumes.front().file = options.installer;
     for (const WalkedVolume& volume : set.volumes) {
       if (volume.disk < 1 || volume.disk > set.setDisks) {
@@ -199,6 +167,17 @@ bool PlanDisks(const ImageOptions& options, const std::string& label, const std:
       if (!AddEntry(volume.file, &(*disks)[volume.disk - 1].entries, error)) return false;
     }
   }
+  // A set goes on the floppies it was cut for, before the extra files
+  // claim room on disk 1.
+  if (!*formatKb && set.isSet) {
+    std::vector<std::vector<uint64_t>> sizes;
+    for (const Disk& disk : *disks) {
+      sizes.emplace_back();
+      for (const Entry& e : disk.entries) sizes.back().push_back(e.size);
+    }
+    *formatKb = SetFormatKb(sizes);
+  }
+  if (!*formatKb) *formatKb = 1440;
   for (const std::string& file : options.files)
     if (!AddEntry(file, &disks->front().entries, error)) return false;
   // An image takes its output's place at the end: were an output one of
@@ -216,105 +195,97 @@ bool PlanDisks(const ImageOptions& options, const std::string& label, const std:
   return true;
 }
 
-
-// mtools' settings for every call: short names only, and the newest input's
-// time for what mtools would otherwise date with the current time.
-std::vector<std::string> MtoolsEnvironment(const std::vector<Entry>& entries) {
-  std::time_t newest = 315532800;  // 1 January 1980, where DOS dates begin
-  for (const Entry& e : entries) newest = std::max(newest, e.mtime);
-  return {"MTOOLS_NO_VFAT=1", "SOURCE_DATE_EPOCH=" + std::to_string(newest)};
-}
-
-bool Mtools(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& output, std::string* error) {
-  child_process::Result r = child_process::Run(argv, env);
-  if (r.started && r.code == 0) return true;
-  std::string said = r.err;
-  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-  said = said.substr(said.find('\n') == std::string::npos ? 0 : said.rfind('\n') + 1);
-  if (!r.started && r.startError == ENOENT) {
-    *error = Fault(output, "needs mtools' " + argv[0] + " (apt-get install mtools)");
-    return false;
-  }
-  *error = Fault(output, argv[0] + (r.started ? " failed" + (said.empty() ? "" : ": " + said)
-                                              : std::string(" cannot be started")));
-  return false;
-}
-
-// The FAT geometry in the boot sector mformat wrote.
-bool ReadGeometry(const std::string& image, Geometry* g) {
-  std::vector<uint8_t> disk;
-  if (!ReadBytes(image, &disk) || disk.size() < 512) return false;
-  const uint8_t* b = disk.data();
-  uint32_t bytesPerSector = Le16(b + 11), perCluster = b[13], reserved = Le16(b + 14), fats = b[16];
-  uint32_t roots = Le16(b + 17), total = Le16(b + 19), perFat = Le16(b + 22);
-  if (total == 0) total = Le32(b + 32);
-  uint32_t rootSectors = bytesPerSector ? (roots * 32 + bytesPerSector - 1) / bytesPerSector : 0;
-  uint32_t used = reserved + fats * perFat + rootSectors;
-  if (bytesPerSector == 0 || perCluster == 0 || used > total) return false;
-  g->clusterBytes = bytesPerSector * perCluster;
-  g->dataBytes = static_cast<uint64_t>((total - used) / perCluster) * g->clusterBytes;
-  g->rootEntries = roots;
-  return true;
-}
-
-bool CheckFit(const ImageOptions& options, const Disk& disk, const Geometry& g, std::string* error) {
+bool CheckFit(const FloppyFormat& format, const Disk& disk, std::string* error) {
   const std::vector<Entry>& entries = disk.entries;
+  uint64_t clusterBytes = FloppyClusterBytes(format);
+  uint64_t dataBytes = FloppyClusters(format) * clusterBytes;
   uint64_t needed = 0;
-  for (const Entry& e : entries) needed += (e.size + g.clusterBytes - 1) / g.clusterBytes * g.clusterBytes;
-  std::string floppy = "a " + std::to_string(options.formatKb) + " KB floppy";
-  if (needed > g.dataBytes) {
-    *error = Fault(disk.output, "the files do not fit " + floppy + " by " + Grouped(needed - g.dataBytes) +
-                                       " bytes (they take " + Grouped(needed) + " bytes in " +
-                                       Grouped(g.clusterBytes) + "-byte clusters; it holds " +
-                                       Grouped(g.dataBytes) + ")");
+  for (const Entry& e : entries) needed += (e.size + clusterBytes - 1) / clusterBytes * clusterBytes;
+  std::string floppy = "a " + std::to_string(format.kb) + " KB floppy";
+  if (needed > dataBytes) {
+    *error = Fault(disk.output, "the files do not fit " + floppy + " by " + Grouped(needed - dataBytes) +
+                                    " bytes (they take " + Grouped(needed) + " bytes in " + Grouped(clusterBytes) +
+                                    "-byte clusters; it holds " + Grouped(dataBytes) + ")");
     return false;
   }
   size_t slots = entries.size() + (disk.label.empty() ? 0 : 1);
-  if (slots > g.rootEntries) {
+  if (slots > format.rootEntries) {
     *error = Fault(disk.output, std::to_string(entries.size()) + " files do not fit the root directory of " +
-                                    floppy + " (" + std::to_string(g.rootEntries) + " entries" +
+                                    floppy + " (" + std::to_string(format.rootEntries) + " entries" +
                                     (disk.label.empty() ? "" : ", one of them the label") + ")");
     return false;
   }
   return true;
 }
 
-bool Fill(const ImageOptions& options, const Disk& disk, progress::ProgressLine* line, std::string* error) {
-  const std::vector<Entry>& entries = disk.entries;
-  const std::string& temp = disk.temp;
-  const std::string& label = disk.label;
-  std::vector<std::string> env = MtoolsEnvironment(entries);
-  char serialText[16];
-  std::snprintf(serialText, sizeof serialText, "%08X", disk.serial);
-  std::vector<std::string> format = {"mformat", "-C", "-i", temp, "-f", std::to_string(options.formatKb),
-                                     "-N", serialText};
-  if (!label.empty()) format.insert(format.end(), {"-v", label});
-  format.push_back("::");
-  if (!Mtools(format, env, disk.output, error)) return false;
-  Geometry g;
-  if (!ReadGeometry(temp, &g)) {
-    *error = Fault(disk.output, "mformat wrote no FAT boot sector that can be read");
-    return false;
-  }
-  if (!CheckFit(options, disk, g, error)) return false;
-  for (const Entry& e : entries) {
-    if (!Mtools({"mcopy", "-m", "-i", temp, e.path, "::" + e.dosName}, env, disk.output, error)) return false;
+// The stamp build would give a file modified at mtime.
+DosStamp StampOf(const ImageOptions& options, std::time_t mtime) {
+  BuildOptions dating;
+  dating.date = options.date;
+  dating.sourceDateEpoch = options.sourceDateEpoch;
+  return FileStamp(dating, mtime);
+}
+
+// The image of disk, its files read now; checked by reading it back, each
+// file's bytes as they were read.
+bool ImageOf(const ImageOptions& options, const FloppyFormat& format, const Disk& disk, progress::ProgressLine* line,
+             std::vector<uint8_t>* image, std::string* error) {
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> contents;
+  fat12::NewDisk plan;
+  plan.format = &format;
+  plan.label = disk.label;
+  plan.serial = disk.serial;
+  std::time_t newest = 315532800;  // 1 January 1980, where DOS dates begin
+  for (const Entry& e : disk.entries) {
+    contents.push_back(std::make_unique<std::vector<uint8_t>>());
+    std::time_t mtime = 0;
+    if (!whole_file::Read(e.path, contents.back().get(), error, whole_file::Limits(), &mtime)) return false;
+    if (contents.back()->size() != e.size) {
+      *error = Fault(e.path, "changed while it was being read");
+      return false;
+    }
+    newest = std::max(newest, mtime);
+    plan.files.push_back(fat12::NewFile{e.dosName, StampOf(options, mtime), contents.back().get()});
     line->Advance(1, static_cast<int64_t>(e.size));
   }
-  return true;
+  plan.labelStamp = StampOf(options, newest);
+  std::string why;
+  fat12::Disk back;
+  bool ok = fat12::WriteImage(plan, image, &why) && fat12::ReadDisk(image->data(), image->size(), &back, &why);
+  for (size_t i = 0; ok && i < plan.files.size(); ++i)
+    ok = back.entries.size() == plan.files.size() && back.entries[i].path == plan.files[i].dosName &&
+         fat12::FileBytes(image->data(), back, back.entries[i]) == *plan.files[i].bytes;
+  if (!ok) *error = Fault(disk.output, "the image did not read back as written" + (why.empty() ? "" : ": " + why));
+  return ok;
 }
 
 }  // namespace
 
 const std::vector<int>& FloppyFormats() {
-  static const std::vector<int> formats = {360, 720, 1200, 1440, 2880};
+  static const std::vector<int> formats = [] {
+    std::vector<int> kbs;
+    for (const FloppyFormat& f : kFloppyFormats) kbs.push_back(f.kb);
+    return kbs;
+  }();
   return formats;
 }
 
+int SetFormatKb(const std::vector<std::vector<uint64_t>>& diskFileSizes) {
+  for (const FloppyFormat& f : kFloppyFormats) {
+    uint64_t clusterBytes = FloppyClusterBytes(f);
+    bool fits = true;
+    for (const std::vector<uint64_t>& sizes : diskFileSizes) {
+      uint64_t clusters = 0;
+      for (uint64_t size : sizes) clusters += (size + clusterBytes - 1) / clusterBytes;
+      fits = fits && clusters <= FloppyClusters(f) && sizes.size() <= f.rootEntries;
+    }
+    if (fits) return f.kb;
+  }
+  return 0;
+}
+
 bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
-  const std::vector<int>& formats = FloppyFormats();
-  if (std::find(formats.begin(), formats.end(), options.formatKb) == formats.end()) {
+  if (options.formatKb && !FloppyFormatOf(options.formatKb)) {
     *error = "--format " + std::to_string(options.formatKb) + ": expected 360, 720, 1200, 1440 or 2880";
     return false;
   }
@@ -325,13 +296,16 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
   }
   std::vector<uint8_t> installer;
   std::vector<Disk> disks;
+  int formatKb = options.formatKb;
   if (!ReadFinishedInstaller(options.installer, &installer, error) ||
-      !PlanDisks(options, label, installer, &disks, error))
+      !PlanDisks(options, label, installer, &disks, &formatKb, error))
     return false;
-  // Every image is written whole beside its output first, and only then
-  // do they take their outputs' places: a refused set leaves the older
-  // images as they were.
-  bool ok = true;
+  const FloppyFormat& format = *FloppyFormatOf(formatKb);
+  for (const Disk& disk : disks)
+    if (!CheckFit(format, disk, error)) return false;
+  // Every image is made in memory and written whole beside its output
+  // first, and only then do they take their outputs' places: a refused set
+  // leaves the older images as they were.
   int64_t files = 0, bytes = 0;
   for (const Disk& disk : disks)
     for (const Entry& e : disk.entries) {
@@ -339,29 +313,16 @@ bool MakeFloppyImage(const ImageOptions& options, std::string* error) {
       bytes += static_cast<int64_t>(e.size);
     }
   progress::ProgressLine line(stderr, options.progress, "imaging", files, bytes);
-  for (Disk& disk : disks) {
-    disk.temp = disk.output + ".XXXXXX";
-    int fd = CreateTempFile(&disk.temp);
-    if (fd < 0) {
-      disk.temp.clear();
-      *error = Fault(disk.output, std::string("cannot be written: ") + std::strerror(errno));
-      ok = false;
-      break;
-    }
-    close(fd);
-    if (!Fill(options, disk, &line, error)) {
-      ok = false;
-      break;
-    }
+  std::vector<std::unique_ptr<AtomicFile>> outputs;
+  for (const Disk& disk : disks) {
+    std::vector<uint8_t> image;
+    if (!ImageOf(options, format, disk, &line, &image, error)) return false;
+    outputs.push_back(std::make_unique<AtomicFile>());
+    if (!outputs.back()->Open(disk.output) || !outputs.back()->Write(image.data(), image.size()))
+      return outputs.back()->Commit(error);
   }
-  for (Disk& disk : disks) {
-    if (ok && rename(disk.temp.c_str(), disk.output.c_str()) != 0) {
-      *error = Fault(disk.output, std::string("cannot be written: ") + std::strerror(errno));
-      ok = false;
-    }
-    if (!disk.temp.empty()) unlink(disk.temp.c_str());
-  }
-  return ok;
+  for (std::unique_ptr<AtomicFile>& output : outputs)
+    if (!output->Commit(error)) return false;
+  return true;
 }
-
 }  // namespace vexapack

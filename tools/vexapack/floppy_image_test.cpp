@@ -1,9 +1,11 @@
 // vexapack image, run as a user runs it, and the image read back with
-// mtools: every format, names, dates, the label, same bytes from the same
-// inputs, and every refusal.
+// mtools and checked with dosfstools' fsck.fat: every format, names,
+// dates, the label, same bytes from the same inputs on any time zone, and
+// every refusal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "tests/test_machine.h"
@@ -26,7 +28,7 @@ struct ImageTest : ::testing::Test {
   Bytes installerBytes;
 
   void SetUp() override {
-    if (!child_process::OnPath("mformat") || !child_process::OnPath("mcopy") || !child_process::OnPath("mdir"))
+    if (!child_process::OnPath("mcopy") || !child_process::OnPath("mdir") || !child_process::OnPath("mtype"))
       GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
     pack::Payload p;
     p.files = {testing_support::DatedFile("README.TXT", testing_support::Text(5000, 1))};
@@ -38,6 +40,12 @@ struct ImageTest : ::testing::Test {
   // mdir's bare listing of the image's root: "::/NAME" lines in
   // directory order.
   std::string Listing() { return child_process::Run({"mdir", "-b", "-i", image, "::"}).out; }
+  // fsck.fat's verdict, changing nothing: empty when it finds no fault.
+  std::string FsckFaults(const std::string& disk) {
+    if (!child_process::OnPath("fsck.fat") && !std::filesystem::exists("/usr/sbin/fsck.fat")) return "";
+    child_process::Result r = child_process::Run({"/usr/sbin/fsck.fat", "-n", disk});
+    return r.started && r.code == 0 ? "" : "fsck.fat -n exit " + std::to_string(r.code) + ": " + r.out + r.err;
+  }
   // A file of the image, copied out with its date.
   std::string CopiedOut(const std::string& name, time_t* mtime) {
     std::string out = dir + "/copied-" + name;
@@ -67,6 +75,9 @@ TEST_F(ImageTest, EveryFormatHoldsTheFilesWithTheirNamesAndDates) {
     EXPECT_EQ(t, testing_support::MTime(readme) - 1) << "DOS times go in 2-second steps";
     EXPECT_EQ(CopiedOut("LICENCE", &t), "");
     EXPECT_EQ(t, testing_support::MTime(licence));
+    EXPECT_EQ(child_process::Run({"mtype", "-i", image, "::READ_ME.TXT"}).out,
+              Text(testing_support::ReadFile(readme)));
+    EXPECT_EQ(FsckFaults(image), "");
   }
 }
 
@@ -139,12 +150,31 @@ TEST_F(ImageTest, RefusalsNameTheFileAndWriteNothing) {
   EXPECT_EQ(Vexapack({"image", "-o", image, "--format", "1000", installer}).code, 64);
 }
 
-TEST_F(ImageTest, WithoutMtoolsOnThePathTheImageIsRefusedByName) {
+// The image is the tool's own work: no program on the PATH, the same bytes
+// in every time zone under SOURCE_DATE_EPOCH, every file dated by --date.
+TEST_F(ImageTest, TheSameBytesWithoutAnyProgramAndInEveryTimeZoneUnderSourceDateEpoch) {
   std::filesystem::create_directories(dir + "/empty");
-  Result r = Vexapack({"image", "-o", image, installer}, {"PATH=" + dir + "/empty"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, image + ": needs mtools' mformat (apt-get install mtools)\n");
-  EXPECT_TRUE(testing_support::Names(dir + "/out").empty());
+  std::string epoch = "SOURCE_DATE_EPOCH=" + std::to_string(testing_support::MTime(installer) - 3600);
+  Bytes first;
+  for (const char* tz : {"TZ=UTC", "TZ=America/New_York", "TZ=Asia/Tokyo"}) {
+    SCOPED_TRACE(tz);
+    Result r = Vexapack({"image", "-o", image, "--label", "DEMO", installer}, {"PATH=" + dir + "/empty", tz, epoch});
+    ASSERT_EQ(r.code, 0) << r.err;
+    if (first.empty()) first = testing_support::ReadFile(image);
+    EXPECT_TRUE(testing_support::ReadFile(image) == first) << "another zone gave other bytes";
+  }
+  // In UTC, no later than the epoch (an hour before the file's time); mdir
+  // shows the stamp as stored.
+  time_t dated = testing_support::MTime(installer) - 3600;
+  char shown[32];
+  std::strftime(shown, sizeof shown, "%Y-%m-%d  %k:%M", std::gmtime(&dated));
+  std::string mdir = child_process::Run({"mdir", "-i", image, "::"}).out;
+  EXPECT_NE(mdir.find(std::string(" ") + shown), std::string::npos) << mdir << shown;
+  EXPECT_EQ(FsckFaults(image), "");
+  ASSERT_EQ(Vexapack({"image", "-o", image, "--date", "2001-02-03T04:05:06", installer}).code, 0);
+  mdir = child_process::Run({"mdir", "-i", image, "::"}).out;
+  EXPECT_NE(mdir.find("2001-02-03   4:05"), std::string::npos) << mdir;
+  EXPECT_EQ(Vexapack({"image", "-o", image, "--date", "yesterday", installer}).code, 64);
 }
 
 TEST_F(ImageTest, RefusedImageLeavesAnOlderOneAsItWas) {
@@ -230,6 +260,41 @@ TEST_F(ImageTest, ASetGivesOneImagePerDiskWithItsVolumes) {
   EXPECT_NE(r.err.find("INSTALL.003"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_FALSE(testing_support::Exists(dir + "/out/NEW1.IMG"));
+}
+
+}  // namespace
+
+namespace {
+
+// A set cut for 720 KB floppies goes on 720 KB images unless --format
+// names another size; one plain installer goes on 1.44 MB.
+TEST_F(ImageTest, ASetTakesTheFormatItWasCutFor) {
+  std::string product = dir + "/product", set = dir + "/set";
+  std::filesystem::create_directories(product);
+  std::filesystem::create_directories(set);
+  testing_support::WriteFile(product + "/NOISE.BIN", testing_support::Pattern(900000, 3));
+  Result built = Vexapack({"build", "--disk", "720", "--store", "-o", set + "/INSTALL.EXE", product});
+  ASSERT_EQ(built.code, 0) << built.err;
+  struct Case {
+    std::vector<std::string> format;
+    size_t bytes;
+  } cases[] = {{{}, 737280}, {{"--format", "1440"}, 1474560}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::filesystem::remove_all(dir + "/out");
+    std::filesystem::create_directories(dir + "/out");
+    std::vector<std::string> args = {"image", "-o", image, set + "/INSTALL.EXE"};
+    args.insert(args.end(), c.format.begin(), c.format.end());
+    Result r = Vexapack(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(testing_support::Names(dir + "/out"), (std::vector<std::string>{"DISK1.IMG", "DISK2.IMG"}));
+    for (const char* disk : {"/out/DISK1.IMG", "/out/DISK2.IMG"}) {
+      EXPECT_EQ(testing_support::ReadFile(dir + disk).size(), c.bytes) << disk;
+      EXPECT_EQ(FsckFaults(dir + disk), "") << disk;
+    }
+  }
+  ASSERT_EQ(Vexapack({"image", "-o", image, installer}).code, 0);
+  EXPECT_EQ(testing_support::ReadFile(image).size(), 1474560u);
 }
 
 }  // namespace

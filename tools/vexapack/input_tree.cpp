@@ -8,9 +8,13 @@
 
 #include "format/payload_format.h"
 #include "format/upper_case.h"
+#include "tools/vexapack/dos_name.h"
 #include "tools/vexapack/dos_rename.h"
 
 namespace vexapack {
+
+const char kProductFileName[] = "vexa.toml";
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,6 +23,7 @@ namespace fs = std::filesystem;
 struct Node {
   std::string hostName, hostPath, linkTarget;
   bool folder = false;
+  bool rename = false;  // its input's renaming
   std::vector<Node> children;  // of a folder, in the order of their upper-cased names
 };
 
@@ -35,6 +40,7 @@ std::string BaseName(const std::string& path) {
 
 struct Walker {
   const TreeOptions& options;
+  const TreeInput* input = nullptr;  // the input being walked
   std::vector<std::string> faults;  // every fault that is not a name's, in the order met
   std::string outputDir;               // the folder the output goes into; "" without one
   std::vector<std::string> ancestors;  // the folders being read, outermost first
@@ -57,11 +63,17 @@ struct Walker {
   }
 
   bool Excluded(const std::string& name, const std::string& relative) const {
-    for (const std::string& glob : options.excludes)
-      if (fnmatch(glob.c_str(), name.c_str(), 0) == 0 ||
-          (!relative.empty() && fnmatch(glob.c_str(), relative.c_str(), FNM_PATHNAME) == 0))
-        return true;
+    for (const std::vector<std::string>* globs : {&options.excludes, &input->excludes})
+      for (const std::string& glob : *globs)
+        if (fnmatch(glob.c_str(), name.c_str(), 0) == 0 ||
+            (!relative.empty() && fnmatch(glob.c_str(), relative.c_str(), FNM_PATHNAME) == 0))
+          return true;
     return false;
+  }
+
+  // The product file describes the product and is no part of it.
+  bool ProductFile(const std::string& path, const std::string& relative) const {
+    return relative == kProductFileName || Same(path, options.productFile);
   }
 
   // The entry behind path, following a symbolic link; false with the fault.
@@ -114,7 +126,7 @@ struct Walker {
     bool ok = true;
     for (const std::string& name : names) {
       std::string rel = relative.empty() ? name : relative + "/" + name;
-      if (Excluded(name, rel)) continue;
+      if (Excluded(name, rel) || ProductFile(prefix + name, rel)) continue;
       Node child;
       bool read = Entry(prefix + name, name, rel, &child);
       if (read || child.folder) node->children.push_back(std::move(child));
@@ -128,6 +140,7 @@ struct Walker {
     fs::file_status st;
     node->hostName = name;
     node->hostPath = path;
+    node->rename = options.rename || input->rename;
     if (!Resolve(path, &st, &node->linkTarget)) return false;
     if (!fs::is_directory(st)) {
       if (Same(path, options.output))
@@ -140,7 +153,6 @@ struct Walker {
 };
 
 struct Namer {
-  bool rename;
   InputTree* tree;
   std::vector<std::string>* faults;
 
@@ -148,9 +160,16 @@ struct Namer {
   void Name(const std::vector<const Node*>& children, const std::vector<std::string>& dosPath, size_t folder) {
     std::vector<std::string> hostNames;
     for (const Node* n : children) hostNames.push_back(n->hostName);
-    std::vector<FolderName> names = DosNamesOfFolder(hostNames, rename);
+    // Names as renaming gives them, for every entry alike, so that a short
+    // name never takes the name of an entry whose input renames nothing;
+    // such an entry that would need renaming has its fault instead.
+    std::vector<FolderName> names = DosNamesOfFolder(hostNames, true), unrenamed;
     for (size_t i = 0; i < children.size(); ++i) {
       const Node* n = children[i];
+      if (names[i].renamed && !n->rename) {
+        if (unrenamed.empty()) unrenamed = DosNamesOfFolder(hostNames, false);
+        names[i] = unrenamed[i];
+      }
       if (names[i].dosName.empty()) {
         // Without renaming, every name at fault is one --rename would give a
         // short name. A collision names both host files.
@@ -182,6 +201,30 @@ struct Namer {
   }
 };
 
+// Puts node into the folder into below top, making the folders that are
+// not there; a folder given puts its entries there.
+void Place(Node node, const std::vector<std::string>& into, const std::string& inputPath, Node* top) {
+  Node* at = top;
+  for (const std::string& name : into) {
+    auto same = std::find_if(at->children.begin(), at->children.end(),
+                             [&name](const Node& c) { return c.folder && Upper(c.hostName) == name; });
+    if (same == at->children.end()) {
+      Node made;
+      made.hostName = name;
+      made.hostPath = inputPath;
+      made.folder = true;
+      at->children.push_back(std::move(made));
+      same = at->children.end() - 1;
+    }
+    at = &*same;
+  }
+  if (!node.folder) {
+    at->children.push_back(std::move(node));
+    return;
+  }
+  for (Node& c : node.children) at->children.push_back(std::move(c));
+}
+
 }  // namespace
 
 std::string DosPathText(const std::vector<std::string>& components) {
@@ -190,30 +233,56 @@ std::string DosPathText(const std::vector<std::string>& components) {
   return text;
 }
 
-bool CollectInputTree(const std::vector<std::string>& inputs, const TreeOptions& options, InputTree* tree,
+bool ParseIntoFolder(const std::string& text, std::vector<std::string>* into, std::string* why) {
+  into->clear();
+  for (size_t at = 0; at <= text.size();) {
+    size_t end = text.find_first_of("/\\", at);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(at, end - at), dosName;
+    at = end + 1;
+    if (name.empty()) continue;
+    if (!DosFileName(name, &dosName, why)) {
+      *why = "'" + name + "' is " + *why;
+      return false;
+    }
+    into->push_back(dosName);
+  }
+  if (DosPathText(*into).size() > kFolderPathMax) {
+    *why = "the folder " + DosPathText(*into) + " is " + std::to_string(DosPathText(*into).size()) +
+           " characters; a folder path holds at most 64";
+    return false;
+  }
+  return true;
+}
+
+bool CollectInputTree(const std::vector<TreeInput>& inputs, const TreeOptions& options, InputTree* tree,
                       std::vector<std::string>* faults) {
   Walker walker(options);
-  std::vector<Node> given;
-  for (const std::string& path : inputs) {
+  // The top folder: what the inputs put there, and the folders their into
+  // names, made on the way and filled by every input that names them.
+  std::vector<std::pair<const TreeInput*, Node>> given;
+  for (const TreeInput& in : inputs) {
+    walker.input = &in;
     Node node;
-    if (walker.Excluded(BaseName(path), "")) continue;
-    bool read = walker.Entry(path, BaseName(path), "", &node);
-    if (read && node.folder && node.children.empty()) walker.Fail(path, "holds no files");
+    if (walker.Excluded(BaseName(in.path), "")) continue;
+    bool read = walker.Entry(in.path, BaseName(in.path), "", &node);
+    if (read && node.folder && node.children.empty()) walker.Fail(in.path, "holds no files");
     // What was read around a fault still has its names judged.
-    if (read || node.folder) given.push_back(std::move(node));
+    if (read || node.folder) given.emplace_back(&in, std::move(node));
   }
-  // A folder given puts its entries into the top folder.
-  std::vector<const Node*> top;
-  for (const Node& n : given) {
-    if (!n.folder) top.push_back(&n);
-    if (n.folder)
-      for (const Node& c : n.children) top.push_back(&c);
-  }
+  // The top folder: what the inputs put there, then the folders that into
+  // names, each the folder of that name already there or made, and shared.
+  Node top;
+  for (bool into : {false, true})
+    for (auto& [in, node] : given)
+      if (in->into.empty() != into) Place(std::move(node), in->into, in->path, &top);
+  std::vector<const Node*> topChildren;
+  for (const Node& c : top.children) topChildren.push_back(&c);
   *tree = InputTree();
   tree->folders.push_back(TreeFolder{});
   faults->clear();
-  Namer namer{options.rename, tree, faults};
-  namer.Name(top, {}, 0);
+  Namer namer{tree, faults};
+  namer.Name(topChildren, {}, 0);
   faults->insert(faults->end(), walker.faults.begin(), walker.faults.end());
   if (!faults->empty()) return false;
   std::stable_sort(tree->folders.begin() + 1, tree->folders.end(),

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "host_common/local_time.h"
 #include "tools/common/command_line.h"
@@ -14,6 +16,9 @@
 #include "tools/vexapack/extract_installer.h"
 #include "tools/vexapack/floppy_image.h"
 #include "tools/vexapack/list_installer.h"
+#include "tools/vexapack/product_file.h"
+#include "tools/vexapack/product_file_init.h"
+#include "tools/vexapack/product_file_text.h"
 #include "tools/vexapack/verify_installer.h"
 #include "tools/vexapack/web_page.h"
 #include "tools/common/shown_text.h"
@@ -44,20 +49,45 @@ int Report(bool ok, const std::string& error) {
   return ok ? 0 : kExitFailed;
 }
 
-// A size in bytes: digits, or digits and K (1,024) or M (1,048,576), of
-// at most 2 GB.
-bool ParseSize(const std::string& text, int64_t* bytes) {
-  size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 10 || text.size() - digits > 1) return false;
-  int64_t n = std::stoll(text.substr(0, digits));
-  char unit = digits < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[digits]))) : 0;
-  if (unit == 'K') n *= 1024;
-  else if (unit == 'M') n *= 1024 * 1024;
-  else if (unit != 0) return false;
-  if (n < 1 || n > 2147483647) return false;
-  *bytes = n;
-  return true;
+// The check of an option's value by the rule its product file key shares.
+CLI::Validator Rule(vexapack::BuildRule rule, const char* what) {
+  return CLI::Validator(
+      [rule](std::string& text) {
+        std::string why;
+        return vexapack::CheckBuildValue(rule, text, &why) ? std::string() : why;
+      },
+      what);
+}
+
+// The command line's settings over a product file's: each option given
+// replaces the file's value (--disk and --volume-size each the other's
+// too); --exclude and --rename add to every [[files]] table's.
+void OverrideFile(const CLI::App& command, const vexapack::BuildOptions& line, vexapack::BuildOptions* file) {
+  auto given = [&command](const char* name) { return command.get_option(name)->count() > 0; };
+  if (given("--output")) file->output = line.output;
+  if (given("--stub")) file->stub = line.stub;
+  if (given("--default-dir")) file->defaultDir = line.defaultDir;
+  if (given("--required-kb")) file->requiredKb = line.requiredKb;
+  if (given("--store") || given("--compress") || given("--fast")) {
+    file->packing = line.packing;
+    file->effort = line.effort;
+  }
+  vexapack::ProductOptions& texts = file->texts;
+  for (auto [mine, theirs] : {std::pair{&texts.product, &line.texts.product}, {&texts.version, &line.texts.version},
+                              {&texts.maker, &line.texts.maker}, {&texts.noticeFile, &line.texts.noticeFile},
+                              {&texts.configProgram, &line.texts.configProgram}})
+    if (*theirs) *mine = *theirs;
+  if (given("--no-checksum")) file->checksums = false;
+  if (given("--date")) file->date = line.date;
+  if (given("--jobs")) file->jobs = line.jobs;
+  if (given("--disk")) file->diskKb = line.diskKb, file->volumeSize = 0;
+  if (given("--reserve")) file->reserve = line.reserve;
+  if (given("--volume-size")) file->volumeSize = line.volumeSize, file->diskKb = 0, file->reserve = 0;
+  file->excludes = line.excludes;
+  file->rename = line.rename;
+  file->dryRun = line.dryRun;
+  file->progress = line.progress;
+  file->sourceDateEpoch = line.sourceDateEpoch;
 }
 
 bool IsCommand(CLI::App& app, const std::string& word) {
@@ -83,7 +113,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   buildCmd->add_option("--required-kb", build.requiredKb, "Disk space the installer asks for, in KB "
                                                           "(default: the files in whole 4 KB clusters)")
-      ->check(command_line::Number(0, 2147483647));
+      ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"));
   CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
   buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
   std::string product, version, maker, notice, configProgram;
@@ -104,43 +134,47 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);
   buildCmd->add_flag("--dry-run", build.dryRun, "Print what would be packed and the required space; write nothing");
   buildCmd->add_flag("--fast", fast, "LZW-compress with the longest match at every place: quicker, larger");
+  CLI::Validator dateCheck = Rule(vexapack::BuildRule::kDate, "DATE");
   buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            DosStamp stamp;
-            std::string why;
-            return host::ParseDosStamp(text, &stamp, &why) ? std::string() : why;
-          },
-          "DATE"));
+      ->check(dateCheck);
   int64_t jobs = 0;
   buildCmd->add_option("-j,--jobs", jobs, "Threads that encode LZW blocks (default: the machine's cores); the "
                                           "installer is the same for every number")
-      ->check(command_line::Number(1, 1024));
+      ->check(Rule(vexapack::BuildRule::kJobs, "NUMBER"));
   bool quiet = false;
   buildCmd->add_flag("-q,--quiet", quiet, "No progress line on the terminal");
   std::string volumeSize;
   CLI::Option* diskOpt = buildCmd->add_option("--disk", build.diskKb, "Cut the payload into a set of volumes that "
                                                                      "fit floppies of this size in KB: 360, 720, "
                                                                      "1200, 1440 or 2880")
-                             ->check(CLI::IsMember(vexapack::FloppyFormats()));
+                             ->check(Rule(vexapack::BuildRule::kDiskKb, "KB"));
   buildCmd->add_option("--reserve", build.reserve, "With --disk: bytes kept free on disk 1 for more files")
-      ->check(command_line::Number(0, 2147483647))->needs(diskOpt);
+          ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"))
+          ->needs(diskOpt);
   buildCmd->add_option("--volume-size", volumeSize, "Cut the payload into volumes of at most SIZE bytes each "
-                                                    "(a number, or with K or M)")
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            int64_t bytes;
-            return ParseSize(text, &bytes) ? std::string() : "not a size: give bytes, or a number with K or M";
-          },
-          "SIZE"))
-      ->excludes(diskOpt);
+                                                        "(a number, or with K or M)")
+          ->check(Rule(vexapack::BuildRule::kVolumeSize, "SIZE"))
+          ->excludes(diskOpt);
   bool noChecksum = false;
   buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
-  buildCmd->add_option("inputs", build.inputs, "Files and folder trees, in the order they go in")->required();
-  // A dry run writes nothing, so it needs no output.
-  buildCmd->callback([&build] {
-    if (build.output.empty() && !build.dryRun) throw CLI::RequiredError("--output");
+  std::vector<std::string> inputs;
+  buildCmd->add_option("inputs", inputs, "Files and folder trees, in the order they go in (none: the product "
+                                         "file's)");
+  std::string productFile;
+  CLI::Option* fileOpt = buildCmd->add_option("-f,--file", productFile, "The product file to build from "
+                                                                        "(default: vexa.toml, without inputs)");
+  bool showSettings = false;
+  buildCmd->add_flag("--show-settings", showSettings, "Print the settings in force as a product file; build nothing");
+  // A dry run writes nothing, so it needs no output; a product file may
+  // give it.
+  buildCmd->callback([&] {
+    if (build.output.empty() && !build.dryRun && !showSettings && !inputs.empty() && productFile.empty())
+      throw CLI::RequiredError("--output");
   });
+
+  std::string initDir = ".";
+  CLI::App* initCmd = app.add_subcommand("init", "Write a product file, vexa.toml, for a folder");
+  initCmd->add_option("dir", initDir, "The product's folder")->capture_default_str();
 
   std::string installer, dir = ".", volumesDir;
   const char* volumesHelp = "The folder of a volume set's further volumes (default: beside the installer)";
@@ -165,11 +199,14 @@ int main(int argc, char** argv) {
   vexapack::ImageOptions image;
   CLI::App* imageCmd = app.add_subcommand("image", "Make a floppy disk image holding an installer and more files");
   imageCmd->add_option("-o,--output", image.output, "The disk image to write")->required();
-  imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880")
-      ->check(CLI::IsMember(vexapack::FloppyFormats()))->capture_default_str();
+  imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880 (default: "
+                                                    "a set's own, else 1440)")
+      ->check(CLI::IsMember(vexapack::FloppyFormats()));
   CLI::Option* labelOpt = imageCmd->add_option("--label", image.label, "Volume label (1 to 11 characters)");
   bool imageQuiet = false;
   imageCmd->add_flag("-q,--quiet", imageQuiet, "No progress line on the terminal");
+  imageCmd->add_option("--date", image.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
+      ->check(dateCheck);
   imageCmd->add_option("installer", image.installer, "The installer file")->required();
   imageCmd->add_option("files", image.files, "More files for the disk (a README, a licence)");
 
@@ -179,22 +216,25 @@ int main(int argc, char** argv) {
   webCmd->add_option("installer", web.installer, "The installer file")->required();
 
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
-    std::fprintf(stderr, "vexapack: '%s' is not a command (build, list, verify, extract, image, web; see vexapack "
+    std::fprintf(stderr, "vexapack: '%s' is not a command (build, init, list, verify, extract, image, web; see vexapack "
                          "--help)\n",
                  shown_text::Shown(argv[1]).c_str());
     return command_line::kExitUsage;
   }
   int parsed = command_line::Parse(&app, argc, argv);
   if (parsed >= 0) return parsed;
-  if (*buildCmd) {
-    // Reproducible builds: no file dated after SOURCE_DATE_EPOCH, and UTC.
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-      std::string why;
-      if (!command_line::ParseNumber(epoch, 0, INT64_MAX, &build.sourceDateEpoch, &why)) {
-        std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
-        return command_line::kExitUsage;
-      }
+  // Reproducible builds and images: no file dated after SOURCE_DATE_EPOCH,
+  // and UTC.
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch && (*buildCmd || *imageCmd)) {
+    std::string why;
+    if (!command_line::ParseNumber(epoch, 0, INT64_MAX, &build.sourceDateEpoch, &why)) {
+      std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
+      return command_line::kExitUsage;
     }
+    image.sourceDateEpoch = build.sourceDateEpoch;
+  }
+  if (*buildCmd) {
     if (store) build.packing = vexapack::Packing::kStore;
     if (compress) build.packing = vexapack::Packing::kCompress;
     if (*productOpt) build.texts.product = product;
@@ -206,8 +246,43 @@ int main(int argc, char** argv) {
     build.checksums = !noChecksum;
     build.jobs = static_cast<unsigned>(jobs);
     build.progress = progress::Wanted(stderr, quiet);
-    if (!volumeSize.empty()) ParseSize(volumeSize, &build.volumeSize);
+    if (!volumeSize.empty()) build.volumeSize = vexapack::VolumeSizeBytes(volumeSize);
+    for (const std::string& in : inputs) build.inputs.push_back(vexapack::TreeInput{in, {}, {}, false});
+    if (*fileOpt && !inputs.empty()) {
+      std::fprintf(stderr, "vexapack: %s: a product file names the inputs in its [[files]] tables; give no inputs "
+                           "on the command line with it\n", shown_text::Shown(productFile).c_str());
+      return command_line::kExitUsage;
+    }
+    if (inputs.empty()) {
+      // The product file's settings, and the command line's given over them.
+      vexapack::BuildOptions settings = build;
+      std::string path = *fileOpt ? productFile : vexapack::kProductFileName, error;
+      if (!*fileOpt && !std::filesystem::exists(path)) {
+        std::fprintf(stderr, "vexapack: no inputs given, and no %s here (vexapack init writes one; see vexapack "
+                             "build --help)\n", vexapack::kProductFileName);
+        return command_line::kExitUsage;
+      }
+      if (!vexapack::ReadProductFile(path, &settings, &error)) {
+        std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());
+        return command_line::kExitUsage;
+      }
+      OverrideFile(*buildCmd, build, &settings);
+      if (settings.output.empty() && !settings.dryRun && !showSettings) {
+        std::fprintf(stderr, "vexapack: %s: gives no output: set output in [build], or give -o\n",
+                     shown_text::Shown(path).c_str());
+        return command_line::kExitUsage;
+      }
+      build = settings;
+    }
+    if (showSettings) {
+      vexapack::WriteSettings(build, vexapack::ProductFileFolder(build.productFile), stdout);
+      return 0;
+    }
     return Build(build);
+  }
+  if (*initCmd) {
+    std::string error;
+    return Report(vexapack::InitProductFile(initDir, stdout, &error), error);
   }
   std::string error;
   image.progress = progress::Wanted(stderr, imageQuiet);

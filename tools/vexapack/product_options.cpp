@@ -8,9 +8,12 @@
 
 #include "format/payload_rules.h"
 #include "host_common/cp437.h"
+#include "host_common/local_time.h"
 #include "host_common/utf8.h"
+#include "tools/common/command_line.h"
 #include "tools/common/whole_file.h"
 #include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/floppy_image.h"
 
 namespace vexapack {
 namespace {
@@ -77,14 +80,14 @@ bool TextOption(const char* option, const std::string& value, size_t size, bool 
   return true;
 }
 
-bool NoticeOption(const std::string& path, ProductTexts* texts, std::string* error) {
-  std::string named = "--notice " + path + ": ";
+bool NoticeOption(const char* option, const std::string& path, ProductTexts* texts, std::string* error) {
+  std::string named = std::string(option) + " " + path + ": ";
   // Four lines of 47 characters, each at most three bytes of UTF-8, and
   // their line ends: a larger file is no notice and is not read.
   const whole_file::Limits limits{4096, "a notice"};
   std::string all, unread;
   if (!whole_file::ReadText(path, &all, &unread, limits)) {
-    *error = "--notice " + unread;
+    *error = std::string(option) + " " + unread;
     return false;
   }
   // A byte order mark is no character of the notice.
@@ -124,18 +127,18 @@ bool NoticeOption(const std::string& path, ProductTexts* texts, std::string* err
   return true;
 }
 
-bool ConfigProgramOption(const std::string& value, ProductTexts* texts, std::string* error) {
+bool ConfigProgramOption(const char* option, const std::string& value, ProductTexts* texts, std::string* error) {
   std::string name, why;
   std::string lower;
   for (char c : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower == "none") {
     name.clear();
   } else if (!DosFileName(value, &name, &why)) {
-    *error = "--config-program '" + value + "': " + why + "; or none";
+    *error = std::string(option) + " '" + value + "': " + why + "; or none";
     return false;
   } else if (!IsProgramName(name.c_str())) {
     // DOS would load any other file as a .COM program and run its bytes.
-    *error = "--config-program '" + value + "': not a program's name: it must end in .EXE or .COM; or none";
+    *error = std::string(option) + " '" + value + "': not a program's name: it must end in .EXE or .COM; or none";
     return false;
   }
   SetField(texts->configProgram, kConfigProgramSize, name);
@@ -166,10 +169,10 @@ std::string CutWord(const ProductTexts& texts, int16_t kind) {
 
 }  // namespace
 
-bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
+bool CheckProductTexts(const ProductTexts& texts, std::string* why, const ProductTextNames& names) {
   int16_t title = TitleTextLength(&texts);
   if (title > kTitleTextMax) {
-    *why = "--product: the title bar's text (the product, \" Installation\" and the --maker notice) is " +
+    *why = std::string(names.product) + ": the title bar's text (the product, \" Installation\" and the --maker notice) is " +
            std::to_string(title) + " characters; the title bar holds at most 78";
     return false;
   }
@@ -183,7 +186,7 @@ bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
                       product.find(word) == std::string::npos &&
                       product.find(word.substr(0, word.size() - 1)) != std::string::npos;
     if (punctuated) typed.pop_back();
-    *why = "--product: the word '" + ToUtf8(typed.c_str(), static_cast<int16_t>(typed.size())) + "' is " +
+    *why = std::string(names.product) + ": the word '" + ToUtf8(typed.c_str(), static_cast<int16_t>(typed.size())) + "' is " +
            std::to_string(typed.size()) + " characters" +
            (punctuated ? std::string(", and the sentence puts '") + word.back() + "' behind it" : std::string()) +
            "; a line of the window holds at most 47";
@@ -192,7 +195,7 @@ bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
   int16_t welcome = SentenceLines(texts, kSentenceWelcome);
   int16_t notice = WelcomeAndNoticeRows(&texts) - welcome;
   if (welcome + notice > kWelcomeAndNoticeRows) {
-    *why = std::string(texts.noticeLines != 0 ? "--notice" : "--product") + ": the welcome sentence (" +
+    *why = std::string(texts.noticeLines != 0 ? names.notice : names.product) + ": the welcome sentence (" +
            std::to_string(welcome) + " lines) and the notice (" + std::to_string(notice) +
            " lines) take " + std::to_string(welcome + notice) +
            " lines; the welcome screen holds at most " + std::to_string(kWelcomeAndNoticeRows) +
@@ -201,7 +204,7 @@ bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
   }
   int16_t directory = SentenceLines(texts, kSentenceDirectory);
   if (directory > kDirectoryRows) {
-    *why = "--product: the directory screen's text takes " + std::to_string(directory) +
+    *why = std::string(names.product) + ": the directory screen's text takes " + std::to_string(directory) +
            " lines with this name; it holds at most 4";
     return false;
   }
@@ -209,7 +212,7 @@ bool CheckProductTexts(const ProductTexts& texts, std::string* why) {
 }
 
 bool FillProductTexts(const ProductOptions& options, const std::string& stubPath, std::vector<uint8_t>* stub,
-                      std::string* error) {
+                      std::string* error, const ProductTextNames& names) {
   if (!options.Any()) return true;
   uint32_t size = static_cast<uint32_t>(stub->size());
   int32_t block = FindProductBlock(stub->data(), size, 0);
@@ -220,17 +223,18 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
   }
   ProductTexts texts;
   std::memcpy(&texts, &(*stub)[static_cast<size_t>(block)], kProductTextsSize);
-  if (options.product && !TextOption("--product", *options.product, kProductNameSize, false, texts.product, error))
+  if (options.product && !TextOption(names.product, *options.product, kProductNameSize, false, texts.product, error))
     return false;
   if (options.version &&
-      !TextOption("--product-version", *options.version, kProductVersionSize, true, texts.version, error))
+      !TextOption(names.version, *options.version, kProductVersionSize, true, texts.version, error))
     return false;
-  if (options.maker && !TextOption("--maker", *options.maker, kMakerSize, true, texts.maker, error,
+  if (options.maker && !TextOption(names.maker, *options.maker, kMakerSize, true, texts.maker, error,
                                    options.maker->compare(0, 1, ",") == 0 ? "" : kMakerSeparator))
     return false;
-  if (options.noticeFile && !NoticeOption(*options.noticeFile, &texts, error)) return false;
-  if (options.configProgram && !ConfigProgramOption(*options.configProgram, &texts, error)) return false;
-  if (!CheckProductTexts(texts, error)) return false;
+  if (options.noticeFile && !NoticeOption(names.notice, *options.noticeFile, &texts, error)) return false;
+  if (options.configProgram && !ConfigProgramOption(names.configProgram, *options.configProgram, &texts, error))
+    return false;
+  if (!CheckProductTexts(texts, error, names)) return false;
   std::memcpy(&(*stub)[static_cast<size_t>(block)], &texts, kProductTextsSize);
   return true;
 }
@@ -284,6 +288,53 @@ std::string ConfigProgramWarning(const InputTree& tree, const std::vector<uint8_
          " is not among the files of the payload's top folder, yet the final screen offers to start it; "
          "--config-program none gives the final screen without that offer";
 }
+
+namespace {
+
+// A size in bytes: digits, or digits and K (1,024) or M (1,048,576), of
+// at most 2 GB; -1 when text is none.
+int64_t SizeBytes(const std::string& text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 10 || text.size() - digits > 1) return -1;
+  int64_t n = std::stoll(text.substr(0, digits));
+  char unit = digits < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[digits]))) : 0;
+  if (unit == 'K') n *= 1024;
+  else if (unit == 'M') n *= 1024 * 1024;
+  else if (unit != 0) return -1;
+  return n < 1 || n > 2147483647 ? -1 : n;
+}
+
+}  // namespace
+
+bool CheckBuildValue(BuildRule rule, const std::string& value, std::string* why) {
+  int64_t n;
+  switch (rule) {
+    case BuildRule::kDate: {
+      DosStamp stamp;
+      return host::ParseDosStamp(value, &stamp, why);
+    }
+    case BuildRule::kJobs:
+      return command_line::ParseNumber(value, 1, 1024, &n, why);
+    case BuildRule::kBytes:
+      return command_line::ParseNumber(value, 0, 2147483647, &n, why);
+    case BuildRule::kVolumeSize:
+      if (SizeBytes(value) > 0) return true;
+      *why = "not a size: give bytes, or a number with K or M";
+      return false;
+    case BuildRule::kDiskKb: {
+      const std::vector<int>& sizes = FloppyFormats();
+      if (command_line::ParseNumber(value, 0, 2880, &n, why) &&
+          std::find(sizes.begin(), sizes.end(), static_cast<int>(n)) != sizes.end())
+        return true;
+      *why = "'" + value + "' is no floppy size: 360, 720, 1200, 1440 or 2880 (KB)";
+      return false;
+    }
+  }
+  return false;
+}
+
+int64_t VolumeSizeBytes(const std::string& value) { return SizeBytes(value); }
 
 void WriteProductTexts(const ProductTexts& t, std::FILE* out) {
   std::fprintf(out, "Product:           %s\n", ProductTitle(t).c_str());

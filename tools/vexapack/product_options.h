@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/vexapack/input_tree.h"
-
 #include "installer/product_texts.h"
 #include "tools/vexapack/input_tree.h"
 
@@ -24,19 +22,44 @@ struct ProductOptions {
   bool Any() const { return product || version || maker || noticeFile || configProgram; }
 };
 
+// How faults name the product texts' settings: the command line's
+// options, or a product file's keys.
+struct ProductTextNames {
+  const char* product = "--product";
+  const char* version = "--product-version";
+  const char* maker = "--maker";
+  const char* notice = "--notice";
+  const char* configProgram = "--config-program";
+};
+
 // Fills the product texts block of the MZ program stub (read from
 // stubPath) from options. With no option set the stub stays as it is.
-// False with one line in error naming the option and the limit it breaks
-// (a text too long for its place, a character outside code page 437, a
-// screen that would need more rows than the window has), or naming the
-// stub when it holds no block.
+// False with one line in error that begins with the name of the setting
+// and names the limit it breaks (a text too long for its place, a
+// character outside code page 437, a screen that would need more rows
+// than the window has), or naming the stub when it holds no block.
 bool FillProductTexts(const ProductOptions& options, const std::string& stubPath, std::vector<uint8_t>* stub,
-                      std::string* error);
+                      std::string* error, const ProductTextNames& names = ProductTextNames());
 
 // Checks texts as the installer will show them: the title bar, the rows of
 // the welcome and directory screens. False with the fault in why, naming
-// the option that made it.
-bool CheckProductTexts(const ProductTexts& texts, std::string* why);
+// the setting that made it.
+bool CheckProductTexts(const ProductTexts& texts, std::string* why, const ProductTextNames& names = ProductTextNames());
+
+// The rules of vexapack build's other settings whose values can be wrong,
+// one check for an option's value and a product file key's: the value as
+// text (a number in decimal). False with why, which names no setting.
+enum class BuildRule {
+  kDate,        // YYYY-MM-DDTHH:MM:SS
+  kJobs,        // 1 to 1024
+  kDiskKb,      // a floppy size: 360, 720, 1200, 1440 or 2880
+  kVolumeSize,  // bytes: digits, or digits and K or M, 1 to 2 GB
+  kBytes,       // --reserve and --required-kb: 0 to 2147483647
+};
+bool CheckBuildValue(BuildRule rule, const std::string& value, std::string* why);
+
+// The bytes of a --volume-size value that CheckBuildValue accepts.
+int64_t VolumeSizeBytes(const std::string& value);
 
 // vexapack build: the configuration program that the stub's block names,
 // when the payload's top folder packs it, must be a program: an .EXE that
