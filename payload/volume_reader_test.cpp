@@ -42,6 +42,7 @@ struct VolumeReader : ::testing::Test {
   PromptLog log;
   Bytes stream;
   uint32_t firstBytes = 0;
+  std::vector<size_t> ends;  // the stream offset where each volume ends
   std::string dir = ScratchDir();
   void SetUp() override {
     gLog = &log;
@@ -69,8 +70,11 @@ struct VolumeReader : ::testing::Test {
     firstBytes = set.firstBytes;
     stream.assign(volumes[0].file.begin() + mz.payloadOffset,
                   volumes[0].file.begin() + mz.payloadOffset + set.firstBytes);
-    for (size_t i = 1; i < volumes.size(); ++i)
+    ends.push_back(stream.size());
+    for (size_t i = 1; i < volumes.size(); ++i) {
       stream.insert(stream.end(), volumes[i].file.begin() + kVolumeHeaderSize, volumes[i].file.end());
+      ends.push_back(stream.size());
+    }
     host::Config cfg;
     cfg.drives['C'] = dir;
     cfg.start = "C:\\";
@@ -134,6 +138,37 @@ TEST_F(VolumeReader, APulledDiskPutBackIsOpenedAgainAndReadOn) {
   EXPECT_EQ(log.problems[1], DiskProblem::kUnreadable);
   EXPECT_EQ(log.disks[1], 3);
   EXPECT_FALSE(r.stream.failed);
+}
+
+// Volume 3 at odds with the set: a count that the announced length
+// cannot hold (the length wrapped past 4 GiB) is damage before a byte of
+// the volume is handed out; a file shorter than its count ends the stream
+// as damage after one prompt for its disk, however often the user answers.
+TEST_F(VolumeReader, AVolumeAtOddsWithTheAnnouncementIsDamage) {
+  std::string third = dir + "/INSTALL.003";
+  Bytes original = ReadFile(third);
+  struct Case {
+    const char* what;
+    Bytes volume;
+    size_t handedOut;
+    size_t prompts;
+  } cases[] = {
+      {"a count past the announced length", original, ends[1], 0},
+      {"a file cut short", Bytes(original.begin(), original.end() - 100), ends[2] - 100, 1},
+  };
+  PutLe32(cases[0].volume.data() + kVolumeBytes, 0x40000000u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(third, c.volume);
+    log.problems.clear();
+    PayloadReader r;
+    Bytes got = ReadAll(&r);
+    EXPECT_EQ(got.size(), c.handedOut);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), stream.begin()));
+    EXPECT_EQ(log.problems.size(), c.prompts);
+    EXPECT_TRUE(r.stream.failed);
+    EXPECT_FALSE(r.stream.stopped);
+  }
 }
 
 // A volume not found asks for its disk, saying which disk of the set

@@ -77,6 +77,7 @@ bool OpenVolume(VolumeStream* s, uint16_t number) {
       if (problem != DiskProblem::kMissing) break;
     }
     if (problem == DiskProblem::kNone) {
+      s->fresh = true;
       if (again) {
         if (Seek(s->file, s->fileOffset, kSeekStart) != s->fileOffset) s->failed = true;
         return true;
@@ -107,7 +108,7 @@ bool OpenStream(VolumeStream* s, const char* path) {
   s->file = OpenRead(path);
   s->fileOffset = 0;
   s->volumeLeft = kWholeFile;
-  s->failed = s->stopped = false;
+  s->failed = s->stopped = s->fresh = false;
   s->volume = s->volumes = 1;
   s->prompt = nullptr;
   return s->file >= 0;
@@ -127,15 +128,17 @@ uint16_t StreamRead(VolumeStream* s, uint8_t* out, uint16_t n) {
     if (got > 0 || (got == 0 && s->volumes == 1)) {
       s->fileOffset += got;
       s->volumeLeft -= got;
+      s->fresh = false;
       return static_cast<uint16_t>(got);
     }
-    if (s->volumes == 1) {
+    // Nothing more from a volume just opened and checked: it is cut short.
+    if (s->volumes == 1 || (got == 0 && s->fresh)) {
       s->failed = true;
       return 0;
     }
-    // A disk of the set that cannot be read, or a volume that ends before
-    // its count (a disk changed under a handle reads nothing more): asked
-    // for again, opened again, read on from where the read stood.
+    // A disk of the set that cannot be read, or a handle that reads nothing
+    // more (its disk was changed under it): asked for again, opened again,
+    // read on from where the read stood.
     if (!Ask(s, DiskProblem::kUnreadable, 0) || !OpenVolume(s, s->volume)) return 0;
   }
 }

@@ -8,7 +8,9 @@
 // a byte of it is read. When a read fails in the middle of a volume (a disk
 // pulled and put back: the system has closed the handle), the user is
 // asked for the disk, the volume is opened again and checked, and the read
-// goes on at the file offset where it stopped.
+// goes on at the file offset where it stopped. A volume that holds fewer
+// bytes than its header counts is damage, as is one whose count the
+// announced length cannot hold.
 #ifndef VEXA_PAYLOAD_VOLUME_STREAM_H
 #define VEXA_PAYLOAD_VOLUME_STREAM_H
 
@@ -38,6 +40,8 @@ struct VolumeStream {
   bool failed;           // a read failed (where the file stands is unknown), or
                          // the set's volumes disagree with its announcement
   bool stopped;          // the user abandoned the set at a disk prompt
+  bool fresh;            // the open volume was (re)opened and nothing read since:
+                         // a read of nothing then means the file itself ends
   // Volume sets (volumes is 1 otherwise).
   uint16_t volume;       // the volume open: 1 the installer file
   uint16_t volumes;      // the set's count of volumes
