@@ -71,7 +71,7 @@ enum class DosNameFault : int16_t { kOk = 0, kNotShaped = 1, kBadChar = 2, kDevi
 // Checks that name (length bytes) is a DOS 8.3 name as it stands: a base of
 // 1 to 8 characters, optionally a dot and an extension of 1 to 3
 // (emptyExtension also allows a dot with none behind it), only portable
-// characters, no device name. DosNameFault::kOk with the name upper-cased in out
+// characters, no device name. No fault, with the name upper-cased in out
 // (kDosNameMax + 1 bytes, NUL-terminated); otherwise the first fault found,
 // the shape before the characters before the device names. Never cuts.
 inline DosNameFault CheckDosName(const char* name, uint16_t length, char* out, bool emptyExtension = false) {

@@ -53,6 +53,14 @@ inline bool IsProductBlockSignature(const uint8_t* p) {
   return true;
 }
 
+// The offset of the first block signature in the n bytes at bytes with
+// the whole block among them; -1 when there is none.
+inline int32_t FindProductBlockIn(const uint8_t* bytes, uint32_t n) {
+  for (uint32_t at = 0; n >= kProductTextsSize && at <= n - kProductTextsSize; ++at)
+    if (IsProductBlockSignature(bytes + at)) return static_cast<int32_t>(at);
+  return -1;
+}
+
 // The offset of the first block signature at or after from in the load
 // image of the MZ program of fileBytes bytes at file (from its header's end
 // on: the payload, inside the header, is never searched), with the whole
@@ -60,9 +68,10 @@ inline bool IsProductBlockSignature(const uint8_t* p) {
 inline int32_t FindProductBlock(const uint8_t* file, uint32_t fileBytes, uint32_t from) {
   if (fileBytes < kMzHeaderSize || !IsMzSignature(file)) return -1;
   uint32_t image = ReadMzLayout(file).headerBytes;
-  for (uint32_t at = from > image ? from : image; at < fileBytes && fileBytes - at >= kProductTextsSize; ++at)
-    if (IsProductBlockSignature(file + at)) return static_cast<int32_t>(at);
-  return -1;
+  uint32_t start = from > image ? from : image;
+  if (start >= fileBytes) return -1;
+  int32_t found = FindProductBlockIn(file + start, fileBytes - start);
+  return found < 0 ? -1 : static_cast<int32_t>(start) + found;
 }
 
 #endif

@@ -23,15 +23,17 @@ enum { kMaxComponent = 65 };
 // The whole path is checked first: a character of kForbiddenPathChars, a
 // '/', two backslashes in a row, a colon anywhere but at index 1, a
 // component of dots only (".", ".."), or a component longer than
-// kMaxComponent gives DestinationResult::kMalformed with nothing changed. Then the drive before the colon (any case) is selected and read
-// back, a leading backslash enters the drive's root, and each component is
-// entered, or made and entered, from the outermost inwards; only the
-// backslash separates components, and a trailing one is ignored.
+// kMaxComponent makes it malformed, with nothing changed. Then the drive
+// before the colon (any case) is selected and read back, a leading
+// backslash enters the drive's root, and each component is entered, or made
+// and entered, from the outermost inwards; only the backslash separates
+// components, and a trailing one is ignored.
 //
-// What a failure leaves behind: DestinationResult::kNoDrive, the drive DOS kept
-// current; DestinationResult::kNoRoot, the named drive current; DestinationResult::kNotMade
-// and DestinationResult::kNotEntered, the named drive current, the last directory
-// entered as its current directory, and every directory made so far kept.
+// What a failure leaves behind: with no such drive, the drive DOS kept
+// current; with no way into the root, the named drive current; with a
+// directory that could not be made or entered, the named drive current, the
+// last directory entered as its current directory, and every directory made
+// so far kept.
 DestinationResult PrepareDestination(const char* path);
 
 // The validation PrepareDestination runs before it changes anything: false

@@ -7,11 +7,13 @@
 #include "installer/product_texts.h"
 #include "platform/console.h"
 #include "platform/dos_services.h"
+#include "screen/backdrop.h"
 #include "screen/line_editor.h"
 
 namespace {
 
-enum : uint8_t { kAttrText = 0x1E, kAttrHeading = 0x1F, kAttrField = 0x0F };
+// The window's text is in kAttrDialogue (screen/backdrop.h).
+enum : uint8_t { kAttrHeading = 0x1F, kAttrField = 0x0F };
 // The edit field: window column 3 to 48 of window row 8.
 enum { kFieldColumn = 3, kFieldRow = 8 };
 
@@ -76,7 +78,7 @@ void ShowDirectoryWarning() {
   ClearWindow();
   SetAttribute(kAttrHeading);
   WriteFormatted(kWarning);
-  SetAttribute(kAttrText);
+  SetAttribute(kAttrDialogue);
   WriteFormatted("\n  Configuration program is not able to locate\r\n");
   WriteFormatted("  or create the specified directory.\r\n");
   WriteFormatted("\n  Press Enter to edit directory or ESC to abort\r\n");
@@ -87,7 +89,7 @@ void ShowSpaceWarning(int32_t requiredKb, int32_t freeKb) {
   ClearWindow();
   SetAttribute(kAttrHeading);
   WriteFormatted(kWarning);
-  SetAttribute(kAttrText);
+  SetAttribute(kAttrDialogue);
   WriteFormatted("\n  The program requires around %ldK of free\r\n", requiredKb);
   WriteFormatted("  space, but there is only %ldK free.\r\n", freeKb);
   WriteFormatted("\n  Press ESC to abort installation or Enter to\r\n");
@@ -167,7 +169,7 @@ DialogueResult PreCopyDialogue(const InstallHeader* header) {
         state = kPreparation;
         break;
       case kPreparation:  // make it the current drive and directory
-        SetAttribute(kAttrText);
+        SetAttribute(kAttrDialogue);
         state = PrepareDestination(editBuffer) != DestinationResult::kOk ? kDirectoryWarning : kSpaceCheck;
         break;
       case kDirectoryWarning:
@@ -201,7 +203,7 @@ void ShowIncompleteWarning(bool damaged) {
   ClearWindow();
   SetAttribute(kAttrHeading);
   WriteFormatted(kWarning);
-  SetAttribute(kAttrText);
+  SetAttribute(kAttrDialogue);
   if (damaged) {
     WriteFormatted("\n  The installation file is damaged, so some\r\n");
     WriteFormatted("  installed files may be wrong.\r\n");

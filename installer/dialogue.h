@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "payload/payload.h"
+#include "format/payload_format.h"
 #include "platform/pc_keys.h"
 
 enum { kKeyEnter = kPcEnter, kKeyEsc = kPcEsc };
@@ -16,9 +16,10 @@ int16_t WaitEnterOrEsc();
 
 enum class DialogueResult : int16_t { kAbort = 0, kProceed = 1 };
 // Welcome, directory editing and preparation, the free-space check and the
-// confirmation. Expects the dialogue window set and cleared with attribute
-// 0x1E current. On DialogueResult::kProceed the destination is the current drive
-// and directory, 0x1E is current and the confirmation screen is shown.
+// confirmation. Expects the dialogue window set and cleared with the
+// dialogue's attribute (kAttrDialogue, screen/backdrop.h) current. When it
+// proceeds, the destination is the current drive and directory, that
+// attribute is current and the confirmation screen is shown.
 DialogueResult PreCopyDialogue(const InstallHeader* header);
 
 // What the user chose on the final screen.
@@ -31,7 +32,7 @@ FinalChoice PostCopyDialogue();
 
 // The warning after a copy phase in which some files could not be
 // installed, or, when damaged, after a payload whose checksums did not
-// match; returns on Enter or Esc, leaving 0x1E current.
+// match; returns on Enter or Esc, leaving the dialogue's attribute current.
 void ShowIncompleteWarning(bool damaged);
 
 #endif

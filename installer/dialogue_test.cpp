@@ -13,7 +13,7 @@
 
 #include "installer/product_texts.h"
 #include "platform/host/key_script.h"
-#include "platform/host/product_block.h"
+#include "platform/host/program_texts.h"
 #include "platform/host/screen_model.h"
 #include "tests/test_machine.h"
 

@@ -14,11 +14,10 @@ struct FolderPlace {
 
 enum class FolderResult : int16_t { kEntered = 0, kFailed = -1 };
 // Goes back to the destination, then makes and enters the folder path of
-// a folder record (n bytes at path, not NUL-terminated). FolderResult::kEntered
-// when the current directory is that folder; FolderResult::kFailed when the path
-// breaks the folder record's rules (nothing made), a component could not
-// be made or entered (the components before it stay made), or the place is
-// lost. Nothing is made outside the destination.
+// a folder record (n bytes at path, not NUL-terminated). Entered when the
+// current directory is that folder; failed when the path breaks the folder
+// record's rules (nothing made), a component could not be made or entered
+// (the components before it stay made), or the place is lost. Nothing is made outside the destination.
 FolderResult EnterFolder(const char* path, int16_t n, FolderPlace* place);
 
 // Goes back up to the destination. False when the place is lost.

@@ -135,7 +135,7 @@ bool AskForDisk(DiskProblem problem, uint16_t disk, uint16_t found) {
   static char sentence[kSentenceSize];
   const char* path = ProgramPath();
   char drive = path[0] != '\0' && path[1] == ':' ? path[0] : static_cast<char>('A' + CurrentDrive());
-  ComposeDiskSentence(&gProductTexts, static_cast<int16_t>(problem), disk, found, drive, sentence);
+  ComposeDiskSentence(&gProductTexts, problem, disk, found, drive, sentence);
   int16_t x = CursorX(), y = CursorY();
   SetWindow(kWindowLeft, kWindowTop + 11, kWindowRight, kWindowBottom);
   const char* p = sentence;
@@ -153,10 +153,10 @@ bool AskForDisk(DiskProblem problem, uint16_t disk, uint16_t found) {
   return again;
 }
 
-// Extracts one file after another, listing each. CopyPhaseEnd::kStopped when Esc was
-// typed or a break came between two files, or Esc at a volume set's disk prompt; a damaged
-// payload ends the phase early with
-// run->anyFailed set, or with checksums run->damaged.
+// Extracts one file after another, listing each. Stopped when Esc was
+// typed or a break came between two files, or Esc at a volume set's disk
+// prompt; a damaged payload ends the phase early with run->anyFailed set,
+// or with checksums run->damaged.
 CopyPhaseEnd CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");

@@ -339,7 +339,7 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   std::string error;
   host::ParseKeyScript(std::string(kToCopy) + "ENTER\n", &m.config.keys, &error);
   ASSERT_TRUE(m.host->Start(m.config, &error));
-  int code = m.host->RunInstaller({});
+  int code = m.host->Run({});
   EXPECT_EQ(code, 4) << d.what;
   std::vector<std::string> want = d.lines;
   want.push_back("");

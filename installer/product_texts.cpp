@@ -124,17 +124,20 @@ void AppendNumber(Builder* b, uint16_t n) {
 
 }  // namespace
 
-void ComposeDiskSentence(const ProductTexts* texts, int16_t problem, uint16_t disk, uint16_t found, char drive,
+void ComposeDiskSentence(const ProductTexts* texts, DiskProblem problem, uint16_t disk, uint16_t found, char drive,
                          char* out) {
-  // By DiskProblem: not found, another set, the wrong disk, unreadable.
-  static const char* const kLeads[] = {"I", "I", "That is a disk of another product or version; i",
-                                       "That is disk ", "The disk cannot be read; i"};
   Builder b = {out, 0, kSentenceSize};
   out[0] = '\0';
-  AppendText(&b, kLeads[problem >= 0 && problem <= 4 ? problem : 0]);
-  if (problem == 3) {
-    AppendNumber(&b, found);
-    AppendText(&b, "; i");
+  switch (problem) {
+    case DiskProblem::kOtherSet: AppendText(&b, "That is a disk of another product or version; i"); break;
+    case DiskProblem::kWrongDisk:
+      AppendText(&b, "That is disk ");
+      AppendNumber(&b, found);
+      AppendText(&b, "; i");
+      break;
+    case DiskProblem::kUnreadable: AppendText(&b, "The disk cannot be read; i"); break;
+    case DiskProblem::kNone:
+    case DiskProblem::kMissing: AppendText(&b, "I"); break;
   }
   AppendText(&b, "nsert disk ");
   AppendNumber(&b, disk);

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "format/product_block.h"
+#include "payload/payload_reader.h"
 
 // The installer's own block, in its load image; its initial contents are
 // the defaults: "VEXA", "1.0", ", (C) 1994 VEXA Project", the default
@@ -43,8 +44,8 @@ void ComposeSentence(const ProductTexts* texts, int16_t kind, char* out);
 // "Insert disk 2 of VEXA into drive A: and press Enter.", behind what stood
 // in the drive: "That is disk 3; insert disk 2 of ...", "That is a disk of
 // another product or version; insert ...", "The disk cannot be read;
-// insert ...". problem is a DiskProblem; found the disk of a wrong volume.
-void ComposeDiskSentence(const ProductTexts* texts, int16_t problem, uint16_t disk, uint16_t found, char drive,
+// insert ...". found is the disk of a wrong volume.
+void ComposeDiskSentence(const ProductTexts* texts, DiskProblem problem, uint16_t disk, uint16_t found, char drive,
                          char* out);
 
 // The rows the screens leave for the texts, so that no screen scrolls and

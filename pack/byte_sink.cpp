@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "pack/payload_writer.h"
+#include "pack/crc32_of.h"
 
 namespace pack {
 

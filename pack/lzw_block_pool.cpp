@@ -9,14 +9,12 @@ namespace pack {
 namespace {
 
 // Whether block decodes to exactly the chunk's bytes and ends where the
-// block does. The decoder takes its dictionary from Allocate, which in the
-// tools (no host machine bound) is the plain heap and serves threads side
-// by side.
-bool DecodesTo(const std::vector<uint8_t>& block, const LzwChunk& chunk) {
-  static thread_local std::vector<uint8_t> decoded(kLzwChunkSize);
+// block does, in the worker's own decoded chunk and dictionary.
+bool DecodesTo(const std::vector<uint8_t>& block, const LzwChunk& chunk, std::vector<uint8_t>& decoded,
+               std::vector<uint8_t>& dictionary) {
   uint32_t used = 0;
   LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), decoded.data(),
-                                   static_cast<uint16_t>(chunk.size), &used);
+                                   static_cast<uint16_t>(chunk.size), dictionary.data(), &used);
   return result == LzwResult::kDone && used == block.size() && std::memcmp(decoded.data(), chunk.data, chunk.size) == 0;
 }
 
@@ -24,8 +22,19 @@ bool DecodesTo(const std::vector<uint8_t>& block, const LzwChunk& chunk) {
 
 unsigned MachineJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+// What one thread works in, made once with the pool and dropped with it
+// (no thread-local object: MinGW runtimes crash destroying those as a
+// thread ends).
+struct LzwBlockPool::Worker {
+  LzwEncoder encoder;
+  std::vector<uint8_t> decoded = std::vector<uint8_t>(kLzwChunkSize);
+  std::vector<uint8_t> dictionary = std::vector<uint8_t>(kLzwDictionaryBytes);
+};
+
 LzwBlockPool::LzwBlockPool(unsigned jobs, bool checking) : checking_(checking) {
-  for (unsigned i = 1; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+  jobs = std::max(jobs, 1u);
+  for (unsigned i = 0; i < jobs; ++i) spaces_.emplace_back(new Worker);
+  for (unsigned i = 1; i < jobs; ++i) workers_.emplace_back([this, i] { Work(*spaces_[i]); });
 }
 
 LzwBlockPool::~LzwBlockPool() {
@@ -39,7 +48,7 @@ LzwBlockPool::~LzwBlockPool() {
 
 // Takes chunks of the batch in hand until none is left. A chunk costs a
 // millisecond or so, far more than the lock.
-void LzwBlockPool::TakeChunks() {
+void LzwBlockPool::TakeChunks(Worker& worker) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (chunks_ && next_ < chunks_->size()) {
     size_t i = next_++;
@@ -47,15 +56,16 @@ void LzwBlockPool::TakeChunks() {
     std::vector<uint8_t>* block = &(*blocks_)[i];
     LzwEffort effort = effort_;
     lock.unlock();
-    *block = LzwEncodeBlock(chunk.data, chunk.size, effort);
-    bool sound = !checking_ || DecodesTo(*block, chunk);
+    block->clear();
+    worker.encoder.EncodeBlock(chunk.data, chunk.size, effort, block);
+    bool sound = !checking_ || DecodesTo(*block, chunk, worker.decoded, worker.dictionary);
     lock.lock();
     sound_ = sound_ && sound;
     if (++finished_ == chunks_->size()) done_.notify_all();
   }
 }
 
-void LzwBlockPool::Work() {
+void LzwBlockPool::Work(Worker& worker) {
   uint64_t seen = 0;
   for (;;) {
     {
@@ -64,7 +74,7 @@ void LzwBlockPool::Work() {
       if (stopping_) return;
       seen = batch_;
     }
-    TakeChunks();
+    TakeChunks(worker);
   }
 }
 
@@ -83,7 +93,7 @@ bool LzwBlockPool::Encode(const std::vector<LzwChunk>& chunks, LzwEffort effort,
     ++batch_;
   }
   if (chunks.size() > 1) wake_.notify_all();
-  TakeChunks();
+  TakeChunks(*spaces_[0]);
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return finished_ == chunks.size(); });
   chunks_ = nullptr;

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,10 +50,14 @@ class LzwBlockPool {
   bool EncodeRun(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out);
 
  private:
-  void Work();
-  void TakeChunks();
+  struct Worker;
+  void Work(Worker& worker);
+  void TakeChunks(Worker& worker);
 
   const bool checking_;
+  // spaces_[i] for the i-th thread, the caller's own as 0; made before
+  // the threads start and kept until they are joined.
+  std::vector<std::unique_ptr<Worker>> spaces_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;

@@ -30,10 +30,10 @@ using Codes = std::vector<uint16_t>;
 // grows it one code early.
 unsigned WidthOf(uint32_t n) { return n <= 256 ? 9 : n <= 768 ? 10 : n <= 1792 ? 11 : 12; }
 
-// Bits of the codes, least significant bit first.
-std::vector<uint8_t> Pack(const Codes& codes) {
-  std::vector<uint8_t> out;
-  out.reserve(codes.size() * 3 / 2 + 2);
+// Bits of the codes, least significant bit first, appended to *to.
+void Pack(const Codes& codes, std::vector<uint8_t>* to) {
+  std::vector<uint8_t>& out = *to;
+  out.reserve(out.size() + codes.size() * 3 / 2 + 2);
   uint64_t pending = 0;
   unsigned count = 0;
   uint32_t n = 0;
@@ -48,7 +48,6 @@ std::vector<uint8_t> Pack(const Codes& codes) {
     }
   }
   if (count > 0) out.push_back(static_cast<uint8_t>(pending));
-  return out;
 }
 
 size_t PackedBits(const Codes& codes) {
@@ -99,16 +98,10 @@ struct Table {
   }
 };
 
-// Large enough to keep off the stack; one per thread.
-Table& TheTable() {
-  static thread_local Table table;
-  return table;
-}
-
-// Codes of the longest match at every place.
-Codes Greedy(const uint8_t* data, size_t size) {
-  Table& table = TheTable();
-  Codes codes;
+// Codes of the longest match at every place, in *codes.
+void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
+  Codes& codes = *out;
+  codes.clear();
   table.NewCycle();
   uint32_t n = 0;  // codes of this cycle so far
   size_t at = 0;
@@ -130,7 +123,6 @@ Codes Greedy(const uint8_t* data, size_t size) {
       table.Add(Key(code, data[at]), static_cast<uint16_t>(kFirstFree + n - 1));
     }
   }
-  return codes;
 }
 
 // For each place, how long a prefix of the rest of the chunk occurs again
@@ -192,6 +184,16 @@ class Recurrence {
   std::vector<uint16_t> head_, next_, lastPair_, known_;
 };
 
+// The walk that the lookahead's Longest last made from each place.
+struct Walk {
+  uint32_t cycle, version;  // the table's then
+  uint16_t length, node;
+};
+struct Memo {
+  Walk at[kChunk];
+  Memo() { std::memset(at, 0, sizeof at); }
+};
+
 // An entry the lookahead supposes added by the codes it tries.
 struct Supposed {
   uint32_t key;
@@ -204,17 +206,21 @@ struct Supposed {
 // a string that comes back.
 class Lookahead {
  public:
-  Lookahead(const uint8_t* data, size_t size, Recurrence* recurrence, int lostEntryBytes)
-      : data_(data), size_(size), table_(TheTable()), recurrence_(recurrence), lostEntryBytes_(lostEntryBytes) {}
+  Lookahead(const uint8_t* data, size_t size, Table& table, Memo& memo, Recurrence* recurrence,
+            int lostEntryBytes)
+      : data_(data), size_(size), table_(table), memo_(memo), recurrence_(recurrence),
+        lostEntryBytes_(lostEntryBytes) {}
 
-  Codes Encode() {
-    Codes codes;
+  // The codes of the chunk in *out; path holds at least size + 1 entries.
+  void Encode(uint16_t* path, Codes* out) {
+    Codes& codes = *out;
+    codes.clear();
     table_.NewCycle();
     uint32_t n = 0;
-    std::vector<uint16_t> path(size_ + 1);  // path[d]: the code of the first d bytes at this place
+    // path[d]: the code of the first d bytes at this place
     size_t at = 0;
     while (at < size_) {
-      uint32_t longest = Path(at, path.data());
+      uint32_t longest = Path(at, path);
       // Near a cycle's end the lookahead would count entries that the
       // fresh dictionary drops.
       uint32_t take = n + kCodesLookedAt < kCodesPerCycle ? Choose(at, longest, path[longest], n) : longest;
@@ -228,21 +234,10 @@ class Lookahead {
         table_.Add(Key(path[take], data_[at]), static_cast<uint16_t>(kFirstFree + n - 1));
       }
     }
-    return codes;
   }
 
  private:
   enum { kCodesLookedAt = 3 };
-
-  // The walk that Longest last made from each place.
-  struct Walk {
-    uint32_t cycle, version;  // the table's then
-    uint16_t length, node;
-  };
-  struct Memo {
-    Walk at[kChunk];
-    Memo() { std::memset(at, 0, sizeof at); }
-  };
 
   // The codes of the longest match at q, by length; returns the length.
   uint32_t Path(size_t q, uint16_t* path) const {
@@ -260,10 +255,9 @@ class Lookahead {
   // cycle the table only grows, so a walk resumes where it last stopped,
   // and stands while the table is unchanged.
   uint32_t Longest(size_t q, uint16_t* node) {
-    static thread_local Memo memo;
     uint32_t length = 1;
     uint16_t code = data_[q];
-    Walk& walk = memo.at[q];
+    Walk& walk = memo_.at[q];
     if (walk.version == table_.version) {
       *node = walk.node;
       return walk.length;
@@ -350,31 +344,60 @@ class Lookahead {
   const uint8_t* data_;
   size_t size_;
   Table& table_;
+  Memo& memo_;
   Recurrence* recurrence_;
   int lostEntryBytes_;
 };
 
 }  // namespace
 
-std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size, LzwEffort effort) {
-  if (size == 0) return {};
+// Everything a block's encoding needs besides its bytes. The table and the
+// memo are stamped with the table's cycle and version, which only grow,
+// so that no block reads what an earlier one left; the rest is sized by
+// each block. So a block costs what it holds, however small.
+struct LzwEncoder::State {
+  Table table;
+  Memo memo;
+  Recurrence recurrence;
+  Codes best, tight;
+  std::vector<uint16_t> path = std::vector<uint16_t>(kChunk + 1);
+};
+
+LzwEncoder::LzwEncoder() : state_(new State) {}
+LzwEncoder::~LzwEncoder() = default;
+LzwEncoder::LzwEncoder(LzwEncoder&&) noexcept = default;
+LzwEncoder& LzwEncoder::operator=(LzwEncoder&&) noexcept = default;
+
+void LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out) {
+  if (size == 0) return;
   if (size > kChunk) size = kChunk;
-  Codes best = Greedy(data, size);
-  if (effort == LzwEffort::kFast) return Pack(best);
-  // Which weight of a lost entry pays depends on the data: C source gains
-  // most from keeping entries, prose and machine code from covering more.
-  static thread_local Recurrence recurrence;
-  recurrence.Reset(data, size);
-  size_t bestBits = PackedBits(best);
-  for (int lostEntryBytes : {0, 1, 2}) {
-    Codes tight = Lookahead(data, size, &recurrence, lostEntryBytes).Encode();
-    size_t bits = PackedBits(tight);
-    if (bits < bestBits) {
-      best = std::move(tight);
-      bestBits = bits;
+  State& s = *state_;
+  Greedy(data, size, s.table, &s.best);
+  if (effort == LzwEffort::kTight) {
+    // Which weight of a lost entry pays depends on the data: C source gains
+    // most from keeping entries, prose and machine code from covering more.
+    s.recurrence.Reset(data, size);
+    size_t bestBits = PackedBits(s.best);
+    for (int lostEntryBytes : {0, 1, 2}) {
+      Lookahead(data, size, s.table, s.memo, &s.recurrence, lostEntryBytes).Encode(s.path.data(), &s.tight);
+      size_t bits = PackedBits(s.tight);
+      if (bits < bestBits) {
+        std::swap(s.best, s.tight);
+        bestBits = bits;
+      }
     }
   }
-  return Pack(best);
+  Pack(s.best, out);
+}
+
+std::vector<uint8_t> LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort) {
+  std::vector<uint8_t> out;
+  EncodeBlock(data, size, effort, &out);
+  return out;
+}
+
+std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size, LzwEffort effort) {
+  return LzwEncoder().EncodeBlock(data, size, effort);
 }
 
 uint64_t LzwLeastFileBytes(uint64_t size) {
@@ -390,11 +413,10 @@ uint64_t LzwLeastFileBytes(uint64_t size) {
 
 std::vector<uint8_t> LzwEncodeFile(const std::vector<uint8_t>& data, LzwEffort effort) {
   std::vector<uint8_t> out;
-  for (size_t at = 0; at < data.size(); at += kChunk) {
-    size_t n = std::min<size_t>(data.size() - at, kChunk);
-    std::vector<uint8_t> block = LzwEncodeBlock(data.data() + at, n, effort);
-    out.insert(out.end(), block.begin(), block.end());
-  }
+  if (data.empty()) return out;
+  LzwEncoder encoder;
+  for (size_t at = 0; at < data.size(); at += kChunk)
+    encoder.EncodeBlock(data.data() + at, std::min<size_t>(data.size() - at, kChunk), effort, &out);
   return out;
 }
 

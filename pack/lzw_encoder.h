@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pack {
@@ -17,7 +18,28 @@ namespace pack {
 // kFast's).
 enum class LzwEffort { kTight, kFast };
 
-// The block of one chunk (1 to 16,384 bytes).
+// An encoder with the tables it works in, made once and used for block
+// after block by one thread at a time (a worker owns one): each block
+// costs time in proportion to its bytes, not to the tables. Its blocks are
+// LzwEncodeBlock's, whatever it encoded before.
+class LzwEncoder {
+ public:
+  LzwEncoder();
+  ~LzwEncoder();
+  LzwEncoder(LzwEncoder&&) noexcept;
+  LzwEncoder& operator=(LzwEncoder&&) noexcept;
+
+  // Appends the block of one chunk (1 to 16,384 bytes; 0 appends nothing)
+  // to *out.
+  void EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort, std::vector<uint8_t>* out);
+  std::vector<uint8_t> EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The block of one chunk (1 to 16,384 bytes), with an encoder of its own.
 std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size, LzwEffort effort = LzwEffort::kTight);
 // The blocks of a whole file, one per 16,384-byte chunk, back to back.
 std::vector<uint8_t> LzwEncodeFile(const std::vector<uint8_t>& data, LzwEffort effort = LzwEffort::kTight);

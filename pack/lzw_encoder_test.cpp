@@ -26,8 +26,9 @@ Bytes Encode(const std::string& s, LzwEffort effort = LzwEffort::kTight) {
 Bytes DecodeBack(const Bytes& block, size_t size) {
   Bytes out(size);
   uint32_t used = 0;
+  Bytes dictionary(kLzwDictionaryBytes);
   LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), out.data(),
-                                   static_cast<uint16_t>(size), &used);
+                                   static_cast<uint16_t>(size), dictionary.data(), &used);
   if (result != LzwResult::kDone || used != block.size()) return {};
   return out;
 }
@@ -158,17 +159,17 @@ TEST(LzwEncoderTest, TheBlocksOfEveryKindAreTheBytesTheyWere) {
   };
   const std::vector<testing_support::PackingKind>& kinds = testing_support::PackingKinds();
   ASSERT_EQ(kinds.size(), std::size(expected));
+  pack::LzwEncoder encoder;
   for (size_t i = 0; i < kinds.size(); ++i) {
     Bytes data = kinds[i].make(3 * 16384 + 5000);
     Digests got{crcOf(pack::LzwEncodeFile(data)), crcOf(pack::LzwEncodeFile(data, LzwEffort::kFast)), 0, 0};
-    // Tiny files of 1 to 300 bytes, their blocks back to back.
+    // Tiny files of 1 to 300 bytes, their blocks back to back, from one
+    // encoder that has packed everything before them.
     Bytes tight, fast;
     for (size_t at = 0, size = 1; at < data.size() && at < 20000; at += size, size = size * 7 % 300 + 1) {
       size_t n = std::min(size, data.size() - at);
-      Bytes t = pack::LzwEncodeBlock(data.data() + at, n),
-            f = pack::LzwEncodeBlock(data.data() + at, n, LzwEffort::kFast);
-      tight.insert(tight.end(), t.begin(), t.end());
-      fast.insert(fast.end(), f.begin(), f.end());
+      encoder.EncodeBlock(data.data() + at, n, LzwEffort::kTight, &tight);
+      encoder.EncodeBlock(data.data() + at, n, LzwEffort::kFast, &fast);
     }
     got.tinyTight = crcOf(tight);
     got.tinyFast = crcOf(fast);

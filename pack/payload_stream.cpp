@@ -1,6 +1,8 @@
 #include "pack/payload_stream.h"
 
 #include "format/payload_format.h"
+#include "pack/crc32_of.h"
+#include "pack/record_encoding.h"
 
 namespace pack {
 

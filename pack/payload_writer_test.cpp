@@ -6,6 +6,7 @@
 
 #include "format/crc32.h"
 #include "format/little_endian.h"
+#include "pack/crc32_of.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "pack/crc32_of.h"
 #include "pack/mz_header.h"
 #include "format/floppy_format.h"
 #include "format/volume_format.h"
@@ -150,9 +151,14 @@ bool CutIntoVolumes(const Bytes& stub, ByteSink* encoded, const Layout& layout, 
                                                        kMaxHeaderEnd)
                                   : 0;
   if (headerEnd < p + kInstallHeaderSize) {
-    *error = "volume 1 cannot hold the install header: the stub of " + std::to_string(stub.size()) +
-             " bytes" + (rule.reserve ? " and the reserve" : std::string()) + " leave it " +
-             std::to_string(cap) + " bytes";
+    // The stub's load image behind the header, and the header through the
+    // install header in whole paragraphs.
+    uint64_t least = tail + RoundUp(p + kInstallHeaderSize, kParagraphSize);
+    *error = "volume 1 cannot hold the install header: it takes at least " + std::to_string(least) +
+             " bytes (the stub's " + std::to_string(stub.size()) + " and the install header), and " +
+             (rule.disk.formatKb && rule.reserve ? "the disk less the reserve leaves it "
+                                                 : "a volume holds ") +
+             std::to_string(cap);
     return false;
   }
   const std::string unreadable = "the payload's temporary file cannot be read or a volume written";

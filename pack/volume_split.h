@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pack/byte_sink.h"
-#include "pack/payload_writer.h"
+#include "pack/payload_model.h"
 
 namespace pack {
 

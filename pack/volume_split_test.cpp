@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "format/volume_format.h"
+#include "pack/crc32_of.h"
 #include "pack/mz_header.h"
 #include "tests/test_machine.h"
 

@@ -130,13 +130,15 @@ TEST_F(CopyCompressedTest, CompressedCopyReportsWhatWentWrong) {
     EXPECT_EQ(ReaderStreamOffset(&in), static_cast<int32_t>(encoded.size()));
   }
   {
-    SCOPED_TRACE("no memory");
+    SCOPED_TRACE("no memory for the dictionary");
     PayloadReader in = Open(encoded);
-    machine_.faults.allocationsLeft = 1;
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
+    machine_.faults.allocationsLeft = 0;
     EXPECT_EQ(CopyCompressed(&in, out, 40000), CopyResult::kLost);
+    machine_.faults.allocationsLeft = -1;
     Close(out);
-    EXPECT_EQ(testing_support::ReadFile(dir_ + "/OUT.BIN"), Bytes(text.begin(), text.begin() + 16384));
+    EXPECT_EQ(testing_support::ReadFile(dir_ + "/OUT.BIN"), Bytes());
+    EXPECT_EQ(machine_.heap.Outstanding(), 0);
   }
 }
 

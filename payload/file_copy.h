@@ -9,10 +9,10 @@
 
 #include "payload/payload_reader.h"
 
-// CopyResult::kComplete: every byte read and written. CopyResult::kIncomplete: the data was
-// consumed, and the reader stands behind it (or at the end of the installer
-// file), but the output is not whole: a write came short, there was no
-// output file, or the installer file ended first. CopyResult::kLost: the reader no longer
+// Complete: every byte read and written. Incomplete: the data was consumed,
+// and the reader stands behind it (or at the end of the installer file),
+// but the output is not whole: a write came short, there was no output
+// file, or the installer file ended first. Lost: the reader no longer
 // stands behind the data: a block could not be decoded (malformed, or no
 // memory for the dictionary), or the installer file could not be read.
 enum class CopyResult : int16_t { kLost = -1, kComplete = 0, kIncomplete = 1 };
@@ -21,7 +21,7 @@ enum class CopyResult : int16_t { kLost = -1, kComplete = 0, kIncomplete = 1 };
 CopyResult CopyStored(PayloadReader* reader, int16_t outFile, int32_t size);
 
 // Decodes a compressed file of size bytes, one block per 16,384-byte chunk,
-// into outFile (-1: only consumed, and CopyResult::kIncomplete at best).
+// into outFile (-1: only consumed, and incomplete at best).
 CopyResult CopyCompressed(PayloadReader* reader, int16_t outFile, int32_t size);
 
 #endif

@@ -10,7 +10,6 @@
 // Entries 0 to 255 are the single bytes and are never stored.
 #include "payload/lzw_decoder.h"
 
-#include "platform/dos_services.h"
 #include "platform/forward_copy.h"
 
 namespace {
@@ -156,11 +155,11 @@ LzwResult DecodeCodes(LzwStream* st) {
 
 }  // namespace
 
-void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count) {
+void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count, void* dictionary) {
   s->produced = 0;
   s->dest = dest;
   s->count = count;
-  s->dictionary = nullptr;
+  s->dictionary = dictionary;
   s->nextFree = kNoPrevious;
   s->width = kFirstWidth;
   s->bit = 0;
@@ -168,30 +167,17 @@ void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count) {
 
 LzwResult DecodeBlock(LzwStream* s) {
   if (s->count == 0 || s->count > kLzwChunkSize) return LzwResult::kMalformed;
-  if (!s->dictionary) {
-    s->dictionary = Allocate(kLzwDictionaryBytes);
-    if (!s->dictionary) return LzwResult::kNoMemory;
-  }
-  LzwResult result = DecodeCodes(s);
-  if (result != LzwResult::kMoreInput) LzwAbandon(s);
-  return result;
+  return DecodeCodes(s);
 }
 
-void LzwAbandon(LzwStream* s) {
-  if (s->dictionary) Free(s->dictionary);
-  s->dictionary = nullptr;
-}
-
-LzwResult DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used) {
+LzwResult DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, void* dictionary,
+                        uint32_t* used) {
   LzwStream s;
-  LzwStart(&s, dest, count);
+  LzwStart(&s, dest, count, dictionary);
   s.nextIn = in;
   s.availIn = static_cast<uint16_t>(length < 0xFFFFu ? length : 0xFFFFu);
   LzwResult result = DecodeBlock(&s);
-  if (result == LzwResult::kMoreInput) {
-    LzwAbandon(&s);
-    return LzwResult::kMalformed;
-  }
+  if (result == LzwResult::kMoreInput) return LzwResult::kMalformed;
   if (result == LzwResult::kDone) *used = static_cast<uint32_t>(s.nextIn - in);
   return result;
 }

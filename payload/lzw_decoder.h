@@ -6,7 +6,9 @@
 // It works on memory, in the manner of zlib's next_in/avail_in: the caller
 // hands it the input it has, the decoder takes the whole codes it can and
 // says when it needs more, and the caller brings more (keeping the bytes
-// not yet used) and calls again. It reads no file.
+// not yet used) and calls again. It reads no file and takes no memory: the
+// caller hands it the dictionary too, as zlib's and lz4's callers hand
+// theirs their state.
 #ifndef VEXA_PAYLOAD_LZW_DECODER_H
 #define VEXA_PAYLOAD_LZW_DECODER_H
 
@@ -30,38 +32,35 @@ struct LzwStream {
   // The decoder's state between calls.
   uint8_t* dest;
   uint16_t count;
-  void* dictionary;
+  void* dictionary;  // the caller's kLzwDictionaryBytes
   uint16_t nextFree, width, bit;
 };
 
 // Results. LzwResult::kMalformed: a first code of 256 or more, a code above the
-// next free code, or a string running past count. LzwResult::kNoMemory: no
-// dictionary could be allocated (no input used).
-enum class LzwResult : int16_t { kDone = 0, kMoreInput = 1, kMalformed = -1, kNoMemory = -2 };
+// next free code, or a string running past count.
+enum class LzwResult : int16_t { kDone = 0, kMoreInput = 1, kMalformed = -1 };
 
-// Prepares s to decode a block of count bytes (1..16,384) into dest.
-// Allocates nothing yet.
-void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count);
+// Prepares s to decode a block of count bytes (1..16,384) into dest, with
+// dictionary (kLzwDictionaryBytes, 2-byte aligned, the caller's until the
+// block is done or given up; its contents need no setting up).
+void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count, void* dictionary);
 
 // Decodes from nextIn/availIn. LzwResult::kDone when count bytes stand in dest:
 // nextIn is then on the first byte behind the block (its last, partly used
 // byte counts as used). LzwResult::kMoreInput when the input ran out: every whole
 // code was taken and nextIn/availIn hold the at most two bytes of a code
 // that is not complete; call again with those bytes and the ones that
-// follow them. LzwResult::kMalformed or LzwResult::kNoMemory otherwise (also for a count
-// out of range). Nothing is written outside dest[0..count-1]. The
-// dictionary is held only while the result is LzwResult::kMoreInput.
+// follow them. LzwResult::kMalformed otherwise (also for a count out of
+// range). Nothing is written outside dest[0..count-1] and the dictionary.
+// A block left unfinished needs no ending: the stream holds nothing.
 LzwResult DecodeBlock(LzwStream* s);
 
-// Gives back the dictionary of a block left unfinished (after
-// LzwResult::kMoreInput, when no more input comes). Harmless on any other stream.
-void LzwAbandon(LzwStream* s);
-
 // Decodes the block of count bytes that starts at in (length bytes
-// available) in one call. LzwResult::kDone with *used the block's length,
-// LzwResult::kMalformed when it is malformed or cut short by length, or
-// LzwResult::kNoMemory.
-LzwResult DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, uint32_t* used);
+// available) in one call, with dictionary as LzwStart's. LzwResult::kDone
+// with *used the block's length, LzwResult::kMalformed when it is
+// malformed or cut short by length.
+LzwResult DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, void* dictionary,
+                        uint32_t* used);
 
 // The count of the next chunk of a file with remaining (more than 0) bytes
 // still to come: a whole chunk, or the rest.
@@ -74,16 +73,17 @@ typedef void (*LzwChunkSink)(void* context, const uint8_t* chunk, uint16_t count
 
 // Decodes the compressed data of a whole file of size bytes, one block per
 // chunk, from in (length bytes available), handing each chunk to sink
-// through chunk (kLzwChunkSize bytes of the caller's). LzwResult::kDone with *used
-// the bytes of all its blocks; otherwise the result of the block that
-// failed, with *used on its first byte.
-inline LzwResult DecodeFileAt(const uint8_t* in, uint32_t length, int32_t size, uint8_t* chunk, LzwChunkSink sink,
-                              void* context, uint32_t* used) {
+// through chunk (kLzwChunkSize bytes of the caller's), with dictionary as
+// LzwStart's. LzwResult::kDone with *used the bytes of all its blocks;
+// otherwise the result of the block that failed, with *used on its first
+// byte.
+inline LzwResult DecodeFileAt(const uint8_t* in, uint32_t length, int32_t size, uint8_t* chunk, void* dictionary,
+                              LzwChunkSink sink, void* context, uint32_t* used) {
   *used = 0;
   for (int32_t remaining = size; remaining > 0;) {
     uint16_t count = LzwNextChunk(remaining);
     uint32_t block = 0;
-    LzwResult result = DecodeBlockAt(in + *used, length - *used, chunk, count, &block);
+    LzwResult result = DecodeBlockAt(in + *used, length - *used, chunk, count, dictionary, &block);
     if (result != LzwResult::kDone) return result;
     sink(context, chunk, count);
     remaining -= count;

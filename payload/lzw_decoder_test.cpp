@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pack/lzw_encoder.h"
+#include "pack/record_encoding.h"
 #include "platform/dos_services.h"
 #include "platform/host/host_machine.h"
 #include "tests/test_machine.h"
@@ -62,15 +63,29 @@ void ExpectGuardsKept(const std::vector<uint8_t>& buffer, size_t count) {
     EXPECT_EQ(buffer[i], 0xCC) << "written before dest at " << i;
     EXPECT_EQ(buffer[kGuard + count + i], 0xCC) << "written behind dest at " << i;
   }
-  EXPECT_EQ(host::Bound().heap.Outstanding(), 0) << "dictionary not freed";
 }
+
+// The dictionary handed to the decoder, with guards on both sides and its
+// own bytes left as an earlier block would leave them.
+struct Dictionary {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kLzwDictionaryBytes + 2 * kGuard, 0xCC);
+  Dictionary() { std::fill(bytes.begin() + kGuard, bytes.end() - kGuard, 0x5A); }
+  void* Get() { return bytes.data() + kGuard; }
+  ~Dictionary() {
+    for (size_t i = 0; i < kGuard; ++i) {
+      EXPECT_EQ(bytes[i], 0xCC) << "written before the dictionary at " << i;
+      EXPECT_EQ(bytes[kGuard + kLzwDictionaryBytes + i], 0xCC) << "written behind the dictionary at " << i;
+    }
+  }
+};
 
 Decoded DecodeAt(const Bytes& bytes, int32_t offset, uint16_t count) {
   std::vector<uint8_t> buffer(count + 2 * kGuard, 0xCC);
   Decoded d;
   uint32_t used = 0;
+  Dictionary dictionary;
   d.result = DecodeBlockAt(bytes.data() + offset, static_cast<uint32_t>(bytes.size() - offset),
-                           buffer.data() + kGuard, count, &used);
+                           buffer.data() + kGuard, count, dictionary.Get(), &used);
   d.out.assign(buffer.begin() + kGuard, buffer.begin() + kGuard + count);
   d.position = offset + static_cast<int32_t>(used);
   ExpectGuardsKept(buffer, count);
@@ -82,8 +97,9 @@ Decoded DecodeAt(const Bytes& bytes, int32_t offset, uint16_t count) {
 // next call.
 Decoded DecodeInSteps(const Bytes& bytes, uint16_t count, size_t step) {
   std::vector<uint8_t> buffer(count + 2 * kGuard, 0xCC);
+  Dictionary dictionary;
   LzwStream s;
-  LzwStart(&s, buffer.data() + kGuard, count);
+  LzwStart(&s, buffer.data() + kGuard, count, dictionary.Get());
   size_t given = 0, taken = 0;
   Decoded d;
   for (;;) {
@@ -95,7 +111,6 @@ Decoded DecodeInSteps(const Bytes& bytes, uint16_t count, size_t step) {
     if (d.result != LzwResult::kMoreInput) break;
     EXPECT_LE(s.availIn, 2) << "more than a code's bytes left";
     if (given == bytes.size()) {
-      LzwAbandon(&s);
       d.result = LzwResult::kMalformed;  // cut short
       break;
     }
@@ -255,23 +270,14 @@ TEST_F(LzwDecoderTest, MalformedBlocksAreRefused) {
   }
 }
 
-// No memory is told apart from damage, and uses no input.
-TEST_F(LzwDecoderTest, NoMemoryForTheDictionary) {
+// The decoder takes no memory of its own: with none to be had it decodes
+// all the same, in the dictionary its caller hands it.
+TEST_F(LzwDecoderTest, TakesNoMemoryOfItsOwn) {
   Bytes block = {0x41, 0x84, 0x00, 0x14, 0x08};
   machine_.faults.allocationsLeft = 0;
-  LzwStream s;
-  uint8_t out[8] = {0};
-  LzwStart(&s, out, 7);
-  s.nextIn = block.data();
-  s.availIn = static_cast<uint16_t>(block.size());
-  EXPECT_EQ(DecodeBlock(&s), LzwResult::kNoMemory);
-  EXPECT_EQ(s.nextIn, block.data());
-  EXPECT_EQ(out[0], 0);
-  // The block decodes once memory is back.
-  machine_.faults.allocationsLeft = -1;
-  EXPECT_EQ(DecodeBlock(&s), LzwResult::kDone);
-  EXPECT_EQ(s.nextIn, block.data() + block.size());
-  EXPECT_EQ(std::string(out, out + 7), "ABABABA");
+  Decoded d = DecodeAt(block, 0, 7);
+  EXPECT_EQ(d.result, LzwResult::kDone);
+  EXPECT_EQ(std::string(d.out.begin(), d.out.end()), "ABABABA");
   EXPECT_EQ(machine_.heap.Outstanding(), 0);
 }
 

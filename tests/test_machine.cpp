@@ -8,7 +8,7 @@
 
 #include "pack/mz_header.h"
 #include "platform/host/key_script.h"
-#include "platform/host/product_block.h"
+#include "platform/host/program_texts.h"
 
 namespace testing_support {
 namespace {
@@ -161,7 +161,7 @@ Machine MakeMachine(const Bytes& installer, const std::string& keys, const std::
 int RunInstaller(Machine* m, const std::vector<std::string>& args) {
   std::string error;
   EXPECT_TRUE(m->host->Start(m->config, &error)) << error;
-  int code = m->host->RunInstaller(args);
+  int code = m->host->Run(args);
   // Every run reads its installer file once, strictly forward; beside it only the
   // first two bytes of the configuration program, which tell an .EXE.
   std::error_code ec;

@@ -31,11 +31,12 @@ class Machine {
   // them. Returns false with a message in error when a drive folder or the
   // start directory does not exist.
   bool Start(const Config& cfg, std::string* error);
-  // Runs the installer on the started machine, bound for the run, with the
+  // Runs the program (ProgramMain, platform/program_main.h: the installer's
+  // in the host build) on the started machine, bound for the run, with the
   // command-line arguments (joined into a DOS command tail). Returns the
-  // exit code: the installer's, 65 when the key script ran out (message on
+  // exit code: the program's, 65 when the key script ran out (message on
   // stderr).
-  int RunInstaller(const std::vector<std::string>& args);
+  int Run(const std::vector<std::string>& args);
 
   Config config;
   Hooks hooks;
@@ -110,7 +111,7 @@ Machine& Bound();
 Machine* BoundOrNull();
 
 // Thrown by the platform to end the emulated program; caught by
-// Machine::RunInstaller.
+// Machine::Run.
 struct ProgramEnded {
   int code;
 };

@@ -45,14 +45,11 @@ TEST(HostMachine, TheServicesActOnTheBoundMachineAndBindingsNest) {
   EXPECT_EQ(host::BoundOrNull(), nullptr);
 }
 
-TEST(HostMachine, WithNoMachineBoundTheHeapIsThePlainOne) {
+// The heap is the bound machine's, as every DOS service is: the tools
+// decode in memory of their own, so nothing may take it unbound.
+TEST(HostMachineDeathTest, AllocateWithNoMachineBoundIsAFaultOfTheCaller) {
   ASSERT_EQ(host::BoundOrNull(), nullptr);
-  host::Machine machine;
-  machine.faults.allocationsLeft = 0;  // not bound: its faults do not apply
-  void* block = Allocate(16);
-  EXPECT_NE(block, nullptr);
-  Free(block);
-  EXPECT_EQ(machine.heap.Outstanding(), 0);
+  EXPECT_DEATH(Allocate(16), "no machine bound");
 }
 
 TEST(HostMachine, AStartLeavesNothingOfTheRunBefore) {

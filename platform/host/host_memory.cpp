@@ -26,19 +26,13 @@ void Heap::FreeAll() {
 
 }  // namespace host
 
-// With no machine bound (the tools decode over memory) the plain heap.
+// As every DOS service, only for the program of a bound machine.
 void* Allocate(uint16_t size) {
-  host::Machine* m = host::BoundOrNull();
-  if (!m) return std::malloc(size ? size : 1);
-  int& left = m->faults.allocationsLeft;
+  host::Machine& m = host::Bound();
+  int& left = m.faults.allocationsLeft;
   if (left == 0) return nullptr;
   if (left > 0) --left;
-  return m->heap.Take(size);
+  return m.heap.Take(size);
 }
 
-void Free(void* block) {
-  if (host::Machine* m = host::BoundOrNull())
-    m->heap.Give(block);
-  else
-    std::free(block);
-}
+void Free(void* block) { host::Bound().heap.Give(block); }

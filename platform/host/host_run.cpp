@@ -1,4 +1,4 @@
-// Setting up the host machine and running the installer on it.
+// Setting up the host machine and running the program (ProgramMain) on it.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "format/upper_case.h"
-#include "installer/install_run.h"
 #include "platform/command_tail.h"
 #include "platform/host/host_machine.h"
-#include "platform/host/product_block.h"
+#include "platform/host/program_texts.h"
+#include "platform/program_main.h"
 #include "platform/video.h"
 
 namespace host {
 
 ProductTexts DefaultProductTexts() {
   // Taken before any run changes the block.
-  static const ProductTexts defaults = *InstallerTexts();
+  static const ProductTexts defaults = *ProgramTexts();
   return defaults;
 }
 
@@ -26,8 +26,8 @@ void LoadProductTexts(const std::string& path) {
   std::vector<uint8_t> exe;
   if (file) exe.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
-  *InstallerTexts() = DefaultProductTexts();
-  if (block >= 0) std::memcpy(InstallerTexts(), &exe[static_cast<size_t>(block)], kProductTextsSize);
+  *ProgramTexts() = DefaultProductTexts();
+  if (block >= 0) std::memcpy(ProgramTexts(), &exe[static_cast<size_t>(block)], kProductTextsSize);
 }
 
 bool Machine::Start(const Config& cfg, std::string* error) {
@@ -59,7 +59,7 @@ bool Machine::Start(const Config& cfg, std::string* error) {
   return true;
 }
 
-int Machine::RunInstaller(const std::vector<std::string>& args) {
+int Machine::Run(const std::vector<std::string>& args) {
   Binding self(*this);
   // The command tail of a DOS program holds at most 126 characters.
   char tail[128] = {0};
@@ -71,7 +71,7 @@ int Machine::RunInstaller(const std::vector<std::string>& args) {
   int16_t argc = SplitCommandTail(tail, argv, 64);
   end = EndKind::kExit;
   try {
-    Terminate(InstallRun(argc, argv));
+    Terminate(ProgramMain(argc, argv));
   } catch (const ProgramEnded& ended) {
     return ended.code;
   }

@@ -12,6 +12,9 @@ namespace host {
 
 class Screen {
  public:
+  // Its size, for what shows it outside the platform.
+  static constexpr int kColumns = kScreenColumns, kRows = kScreenRows;
+
   Screen() { Reset(0x07, 1, 1); }
 
   // Cell at screen column 1..80, row 1..25: character low byte, attribute

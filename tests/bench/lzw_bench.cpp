@@ -31,6 +31,9 @@
 
 namespace {
 
+// The dictionary the decoder is handed, as the installer allocates it.
+alignas(16) uint8_t gDictionary[kLzwDictionaryBytes];
+
 enum : size_t { kChunk = 16384, kBlocksPerFile = 16, kFileSize = kChunk * kBlocksPerFile };
 
 // Codes in a block of bytes: the widths of a dictionary cycle add up to more
@@ -143,7 +146,7 @@ void Verify(const Prepared& p) {
   for (size_t k = 0; k < p.offsets.size(); ++k) {
     uint32_t used = 0;
     if (DecodeBlockAt(p.encoded.data() + p.offsets[k], static_cast<uint32_t>(p.encoded.size() - p.offsets[k]),
-                      gCopyBuffer, kChunk, &used) != LzwResult::kDone ||
+                      gCopyBuffer, kChunk, gDictionary, &used) != LzwResult::kDone ||
         used != static_cast<uint32_t>(p.lengths[k]) ||
         std::memcmp(gCopyBuffer, p.file.data.data() + k * kChunk, kChunk) != 0) {
       std::fprintf(stderr, "lzw_bench: %s: block %zu does not decode\n", p.file.name.c_str(), k);
@@ -183,7 +186,7 @@ void Ours(benchmark::State& state, const Prepared* p) {
     for (size_t k = 0; k < p->offsets.size(); ++k) {
       uint32_t used = 0;
       benchmark::DoNotOptimize(
-          DecodeBlockAt(in, static_cast<uint32_t>(end - in), gCopyBuffer, kChunk, &used));
+          DecodeBlockAt(in, static_cast<uint32_t>(end - in), gCopyBuffer, kChunk, gDictionary, &used));
       in += used;
       benchmark::ClobberMemory();
     }

@@ -78,7 +78,7 @@ Outcome RunHost(const Scene& scene) {
   std::string error;
   EXPECT_TRUE(p.machine.host->Start(p.machine.config, &error)) << error;
   p.machine.host->faults = scene.hostFaults;
-  return Collect(p, p.machine.host->RunInstaller(scene.args));
+  return Collect(p, p.machine.host->Run(scene.args));
 }
 
 Outcome RunDosbox(const Scene& scene, const vexarun::DosboxExtras& extras) {

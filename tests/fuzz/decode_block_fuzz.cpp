@@ -20,8 +20,9 @@ enum { kGuard = 64 };
 
 // Feeds the block in pieces of step bytes, keeping what the decoder left.
 LzwResult DecodeInPieces(const uint8_t* in, size_t size, uint8_t* dest, uint16_t count, size_t step, size_t* used) {
+  static std::vector<uint8_t> dictionary(kLzwDictionaryBytes);
   LzwStream s;
-  LzwStart(&s, dest, count);
+  LzwStart(&s, dest, count, dictionary.data());
   size_t given = 0, taken = 0;
   for (;;) {
     given = std::min(size, given + step);
@@ -34,10 +35,7 @@ LzwResult DecodeInPieces(const uint8_t* in, size_t size, uint8_t* dest, uint16_t
       *used = taken;
       return result;
     }
-    if (given == size) {
-      LzwAbandon(&s);
-      return LzwResult::kMalformed;
-    }
+    if (given == size) return LzwResult::kMalformed;
   }
 }
 
@@ -48,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint16_t count = static_cast<uint16_t>(((data[0] | (data[1] << 8)) % 16384) + 1);
   const uint8_t* block = data + 2;
   size_t length = size - 2;
-  static std::vector<uint8_t> whole(16384 + kGuard), pieces(16384 + kGuard);
+  static std::vector<uint8_t> whole(16384 + kGuard), pieces(16384 + kGuard), dictionary(kLzwDictionaryBytes);
   std::memset(whole.data(), 0xA5, whole.size());
   std::memset(pieces.data(), 0xA5, pieces.size());
   // A machine of its own, so that its heap counts the dictionaries.
   host::Machine machine;
   host::Binding bound(machine);
   uint32_t usedWhole = 0;
-  LzwResult result = DecodeBlockAt(block, static_cast<uint32_t>(length), whole.data(), count, &usedWhole);
+  LzwResult result = DecodeBlockAt(block, static_cast<uint32_t>(length), whole.data(), count, dictionary.data(), &usedWhole);
   fuzz::Check(result == LzwResult::kDone || result == LzwResult::kMalformed, "done or malformed");
   size_t usedPieces = 0;
   size_t step = 1 + (data[0] ^ data[1]) % 61;

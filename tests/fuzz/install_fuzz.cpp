@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "pack/payload_writer.h"
+#include "pack/crc32_of.h"
 #include "format/payload_rules.h"
 #include "format/dos_name.h"
 #include "format/dos_path_limit.h"
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 12; ++i) cfg.keys.push_back(host::KeyLine{0, {13}, i + 1});
   host::Machine machine;
   if (!machine.Start(cfg, nullptr)) return 0;
-  int code = machine.RunInstaller({});
+  int code = machine.Run({});
   fuzz::Check(code == 0 || code == 4 || code == 65, "exit code is one of the installer's");
   fuzz::Check(machine.end != host::EndKind::kProgramStarted, "nothing but CONFIG.EXE starts");
   // 65: the script ran out at a prompt and the run was cut off there, as if

@@ -19,14 +19,17 @@ enum { kChunkMax = 1024 };
 
 // One parser's block of the chunk through the decoder; returns the block's
 // length.
+// One encoder for every run, as a worker of the block pool keeps one: its
+// blocks must not depend on what it encoded before.
 size_t RoundTrip(const uint8_t* data, size_t size, pack::LzwEffort effort) {
-  std::vector<uint8_t> block = pack::LzwEncodeBlock(data, size, effort);
+  static pack::LzwEncoder encoder;
+  std::vector<uint8_t> block = encoder.EncodeBlock(data, size, effort);
   size_t length = block.size();
   // A marker where the next record would begin.
   block.insert(block.end(), {'N', 'E', 'X', 'T'});
-  static std::vector<uint8_t> dest(kChunkMax);
+  static std::vector<uint8_t> dest(kChunkMax), dictionary(kLzwDictionaryBytes);
   uint32_t used = 0;
-  LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), dest.data(),
+  LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), dest.data(), dictionary.data(),
                                    static_cast<uint16_t>(size), &used);
   fuzz::Check(result == LzwResult::kDone, "an encoded block decodes");
   fuzz::Check(std::memcmp(dest.data(), data, size) == 0, "to the same bytes");

@@ -3,6 +3,7 @@
 // installer or the volume set, its check, and its place.
 #include "tools/vexapack/build_installer.h"
 
+#include "format/mz_layout.h"
 #include "format/payload_format.h"
 #include "pack/byte_sink.h"
 #include "pack/mz_header.h"
@@ -13,6 +14,7 @@
 #include "tools/vexapack/dry_run.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/input_tree.h"
+#include "tools/vexapack/payload_limits.h"
 #include "tools/vexapack/payload_tree.h"
 #include "tools/vexapack/read_back_check.h"
 #include "tools/vexapack/required_space.h"
@@ -76,6 +78,14 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   if (!noProgram.empty()) std::fprintf(stderr, "vexapack: warning: %s\n", noProgram.c_str());
   // A dry run may have no output to name in its faults.
   const std::string named = options.output.empty() ? "vexapack" : options.output;
+  // The figures as packed against what the format's fields hold, before a
+  // volume is written.
+  std::string overflow = PayloadLimitFault(ReadMzLayout(stub.data()).payloadOffset, sink->Size(),
+                                           FilesOf(payload).size(), payload.checksums, false);
+  if (!overflow.empty()) {
+    *error = Fault(named, overflow);
+    return false;
+  }
   if (CutsIntoVolumes(options)) return BuildVolumeSet(options, tree, payload, stub, sink, layout, named, error, report);
   pack::Bytes encoded(sink->Size());
   if (!sink->Read(0, encoded.data(), encoded.size())) {

@@ -382,6 +382,17 @@ const Refusal kRefusals[] = {
        EXPECT_EQ(truncate(big.c_str(), 2147483648), 0);
        return std::vector<std::string>{"--stub", s, "--volume-size", "64M", big}; },
      "HUGE.DAT", "is 2147483648 bytes; an installer's file holds at most 2147483647"},
+    // Three sparse files of 1.5 GB stored pass what the format's 32-bit
+    // length and offsets reach, set or not: refused by their sizes, before
+    // a byte is read or a volume written.
+    {"payload past 4 GB", [](auto d, auto s) {
+       std::vector<std::string> args = {"--stub", s, "--store", "--volume-size", "2047M"};
+       for (const char* name : {"/A.DAT", "/B.DAT", "/C.DAT"}) {
+         args.push_back(Make(d + name, 9));
+         EXPECT_EQ(truncate(args.back().c_str(), 1610612736), 0);
+       }
+       return args; },
+     "C.DAT", "the payload would take at least 4831838396 bytes, past the 4294967295 (4 GB less one)"},
     // Random bytes only fit stored, which 1.2 MB do not: the read stops
     // once the blocks of the first 1 MB pass what is left.
     {"file refused by its bytes read", [](auto d, auto s) {
@@ -499,8 +510,8 @@ TEST(DefaultDir, AcceptsWhatTheEditorTakesAndBothEnginesPrepareAlike) {
       {"C:\\LONGERNAME", "", "the directory LONGERNAME: not a DOS 8.3 name"},
       {"C:\\A.B.C", "", "the directory A.B.C: not a DOS 8.3 name"},
       {"C:\\..\\X", "", "the directory ..: not a DOS 8.3 name"},
-      {"C:\\A,B", "", "the directory A,B: not a DOS 8.3 name (only letters"},
-      {"C:\\CAF\x82", "", "the directory CAF\x82: not a DOS 8.3 name (only letters"},
+      {"C:\\A,B", "", "the directory A,B: not a DOS 8.3 name: it holds the character ',' (only letters"},
+      {"C:\\CAF\x82", "", "the directory CAF\x82: not a DOS 8.3 name: it holds the byte 0x82 (only letters"},
       {"C:\\NUL", "", "the directory NUL: the DOS device name NUL"},
       {"C:\\" + std::string(8, 'A') + std::string(4, '\\') , "", "two backslashes"},
       {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE", "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE", ""},

@@ -6,7 +6,7 @@
 #include "format/payload_format.h"
 #include "format/upper_case.h"
 #include "installer/destination.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 
 namespace vexapack {
 

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "format/dos_name.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 
 namespace vexapack {
 namespace {

@@ -15,6 +15,7 @@
 #include "tools/common/progress_line.h"
 #include "tools/common/shown_text.h"
 #include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/walk_faults.h"
 #include "tools/vexapack/temp_file.h"
 
 namespace vexapack {

@@ -15,7 +15,7 @@
 #include "tools/common/grouped_number.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/whole_file.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/file_stamp.h"
 #include "tools/vexapack/installer_file.h"
 #include "tools/vexapack/payload_walk.h"

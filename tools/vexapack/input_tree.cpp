@@ -8,7 +8,7 @@
 
 #include "format/payload_format.h"
 #include "format/upper_case.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/dos_rename.h"
 
 namespace vexapack {

@@ -1,12 +1,12 @@
 #include "tools/vexapack/installer_file.h"
 
 #include "format/payload_rules.h"
-#include "tools/vexapack/payload_walk.h"
+#include "tools/common/whole_file.h"
 
 namespace vexapack {
 
 bool ReadFinishedInstaller(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-  if (!ReadInstallerFile(path, bytes, error)) return false;
+  if (!whole_file::Read(path, bytes, error)) return false;
   MzLayout info;
   if (CheckMzLayout(bytes->data(), static_cast<uint32_t>(bytes->size()), &info) != MzFault::kNone ||
       FindPayload(bytes->data(), static_cast<uint32_t>(bytes->size()), &info) != PayloadFault::kNone) {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pack/payload_writer.h"
+#include "pack/crc32_of.h"
 
 namespace vexapack {
 
@@ -101,6 +101,13 @@ uint32_t JoinedStream::Crc32(size_t from, size_t to) {
     *sum = pack::Crc32Of(*sum, p, n);
   }, &crc);
   return read ? crc : 0;
+}
+
+StreamCrc CrcOfRange(JoinedStream* stream, size_t from, size_t to) {
+  StreamCrc result;
+  result.crc = stream->Crc32(from, to);
+  if (stream->Failed()) result.error = errno;
+  return result;
 }
 
 }  // namespace vexapack

@@ -60,6 +60,14 @@ class JoinedStream {
   bool failed_ = false;
 };
 
+// A CRC-32 of a part of a stream; error is the errno of a read that
+// failed, or 0.
+struct StreamCrc {
+  uint32_t crc = 0;
+  int error = 0;
+};
+StreamCrc CrcOfRange(JoinedStream* stream, size_t from, size_t to);
+
 }  // namespace vexapack
 
 #endif

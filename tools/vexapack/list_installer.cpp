@@ -6,6 +6,7 @@
 #include "format/payload_format.h"
 #include "host_common/local_time.h"
 #include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/walk_faults.h"
 #include "tools/vexapack/product_options.h"
 #include "tools/common/shown_text.h"
 

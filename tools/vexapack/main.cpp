@@ -12,7 +12,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/progress_line.h"
 #include "tools/vexapack/build_installer.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/extract_installer.h"
 #include "tools/vexapack/floppy_image.h"
 #include "tools/vexapack/list_installer.h"
@@ -34,8 +34,12 @@ int Build(const vexapack::BuildOptions& options) {
   // The installer finds its payload through its own path, which DOS (and
   // the host emulation) give as an 8.3 name.
   if (!options.output.empty() && !vexapack::DosFileName(BaseName(options.output), &dosName, &why))
-    std::fprintf(stderr, "vexapack: warning: %s: the installer finds itself only under a DOS 8.3 name\n",
-                 shown_text::Shown(options.output).c_str());
+    std::fprintf(stderr, "vexapack: warning: %s: %s; the installer finds itself only under a DOS 8.3 name\n",
+                 shown_text::Shown(options.output).c_str(), why.c_str());
+  else if (!options.output.empty() && !vexapack::StartsAsProgram(dosName))
+    std::fprintf(stderr, "vexapack: warning: %s: DOS starts a program only by the extension .EXE or .COM; "
+                         "name the installer %s.EXE\n",
+                 shown_text::Shown(options.output).c_str(), dosName.substr(0, dosName.find('.')).c_str());
   if (!vexapack::BuildInstaller(options, &error, stdout)) {
     std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());
     return kExitFailed;

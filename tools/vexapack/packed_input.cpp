@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "pack/crc32_of.h"
 #include "payload/lzw_decoder.h"
 
 namespace vexapack {
@@ -17,6 +18,14 @@ namespace {
 // A piece of 64 chunks (1 MB) keeps up to 64 threads busy, and the point
 // where a read stops does not depend on their number.
 enum : size_t { kPieceChunks = 64 };
+
+// The bytes of a piece for a file of size bytes: whole chunks, so that
+// the blocks are the same for every piece size, and no more than the file
+// and one chunk, so that a tiny file costs no megabyte of zeros.
+size_t PieceBytes(int64_t size) {
+  size_t chunks = static_cast<size_t>(std::max<int64_t>(size, 0)) / kLzwChunkSize + 1;
+  return std::min(chunks, size_t{kPieceChunks}) * kLzwChunkSize;
+}
 
 // Closes the file on every way out.
 struct Fd {
@@ -39,11 +48,37 @@ ssize_t ReadPiece(int fd, uint8_t* data, size_t size) {
   return static_cast<ssize_t>(got);
 }
 
+std::string ChangedWhileRead(const std::string& path) {
+  return path + ": changed while it was being read; build again once it stays as it is";
+}
+
+// The file as the read found it at its end against st, its state when the
+// read began: the same size and modification time, and that size read.
+PackResult CheckUnchanged(int fd, const std::string& path, const struct stat& st, int64_t read,
+                          std::string* error) {
+  struct stat now;
+  if (fstat(fd, &now) != 0) {
+    *error = path + ": cannot be read: " + std::strerror(errno);
+    return PackResult::kUnreadable;
+  }
+  if (read < st.st_size || now.st_size < st.st_size) {
+    *error = path + ": was cut short while it was being read (" + std::to_string(read) + " of its " +
+             std::to_string(st.st_size) + " bytes read); build again once it stays as it is";
+    return PackResult::kUnreadable;
+  }
+  if (read != now.st_size || now.st_size != st.st_size || now.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+    *error = ChangedWhileRead(path);
+    return PackResult::kUnreadable;
+  }
+  return PackResult::kPacked;
+}
+
 // Copies the file's first size bytes again into sink, which must give
 // crc, the CRC-32 of the first read.
 PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc, pack::ByteSink* sink,
                      std::string* error) {
-  std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
+  std::vector<uint8_t> piece(PieceBytes(size));
   uint32_t again = 0;
   for (int64_t at = 0; at < size;) {
     size_t want = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(piece.size())));
@@ -61,7 +96,7 @@ PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc
     at += n;
   }
   if (again == crc) return PackResult::kPacked;
-  *error = path + ": changed while it was being read; build again once it stays as it is";
+  *error = ChangedWhileRead(path);
   return PackResult::kUnreadable;
 }
 
@@ -89,7 +124,7 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
   out->mtime = st.st_mtime;
   const uint64_t start = sink->Size();
   bool store = settings.packing != Packing::kCompress, compress = settings.packing != Packing::kStore;
-  std::vector<uint8_t> piece(kPieceChunks * kLzwChunkSize);
+  std::vector<uint8_t> piece(PieceBytes(st.st_size));
   pack::Bytes blocks;
   int64_t expected = st.st_size;  // the size when the read began; a file may still grow
   int64_t storeLeast = 0, lzwLeast = 0, blockBytes = 0;
@@ -120,6 +155,7 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
       return sinkFault();
     }
     if (settings.progress) settings.progress->Advance(0, n);
+    if (settings.afterPiece) settings.afterPiece(out->size);
     // What each way open must take at least, the rest unread as the size
     // said; a way dropped keeps its last figure.
     uint64_t rest = static_cast<uint64_t>(std::max<int64_t>(expected - out->size, 0));
@@ -143,6 +179,8 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
       if (again != PackResult::kPacked) return again;
     }
   }
+  PackResult unchanged = CheckUnchanged(file.fd, path, st, out->size, error);
+  if (unchanged != PackResult::kPacked) return unchanged;
   out->compress = compress;
   out->written = static_cast<int64_t>(sink->Size() - start);
   if (settings.progress) settings.progress->Advance(1, 0);

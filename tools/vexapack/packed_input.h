@@ -7,11 +7,12 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "pack/byte_sink.h"
 #include "pack/lzw_block_pool.h"
-#include "pack/payload_writer.h"
+#include "pack/payload_model.h"
 #include "tools/common/progress_line.h"
 
 namespace vexapack {
@@ -42,6 +43,9 @@ struct PackSettings {
   pack::LzwEffort effort = pack::LzwEffort::kTight;
   pack::LzwBlockPool* pool = nullptr;  // required
   progress::ProgressLine* progress = nullptr;  // advanced by the bytes read and the file done
+  // Called after each piece read with the bytes read so far: where a test
+  // changes the file while it is being read.
+  std::function<void(int64_t)> afterPiece;
 };
 
 // Reads and packs the regular file at path, appending what follows its
@@ -51,7 +55,12 @@ struct PackSettings {
 // read again from its start and stored (a file that changed meanwhile is
 // refused). The read stops with kTooLarge as soon as what has been read
 // makes it certain that the file takes more than room bytes as written;
-// an empty file is kPacked with size 0.
+// an empty file is kPacked with size 0. Once read to its end, the file
+// must still have the size and modification time it had when the read
+// began, and the bytes read must be that size: a file that changed, grew
+// or was cut short meanwhile is kUnreadable, named in error, so that no
+// torn snapshot goes in and the packing chosen is the smaller for the
+// bytes that went in.
 PackResult PackInputFile(const std::string& path, const PackSettings& settings, int64_t room, pack::ByteSink* sink,
                          PackedInput* out, int64_t* least, std::string* error);
 

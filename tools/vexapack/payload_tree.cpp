@@ -9,10 +9,11 @@
 #include "format/payload_rules.h"
 #include "pack/lzw_encoder.h"
 #include "tools/common/progress_line.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/file_stamp.h"
 #include "tools/vexapack/packed_input.h"
+#include "tools/vexapack/payload_limits.h"
 
 namespace vexapack {
 namespace {
@@ -24,10 +25,6 @@ std::string PastTheHeader(const std::string& path, int64_t written, bool exact) 
                          "into volumes");
 }
 
-// A record's size is a signed 32-bit number, and a FAT16 file holds no
-// more.
-constexpr int64_t kLargestFile = 2147483647;
-
 std::string TooLarge(const std::string& path, int64_t size) {
   return Fault(path, "is " + std::to_string(size) + " bytes; an installer's file holds at most " +
                          std::to_string(kLargestFile) + " (2 GB less one), as DOS does");
@@ -35,14 +32,23 @@ std::string TooLarge(const std::string& path, int64_t size) {
 
 // The data as written only grows as files come in, and a file takes at
 // least LeastWrittenBytes of its size: the file whose size makes the MZ
-// header's limit certain is named before a byte is read, as is a file
-// larger than any installer holds. A file that cannot be looked at is left
-// to the read, which names it in its turn.
+// header's limit (or, for a set, what the format's fields hold) certain is
+// named before a byte is read, as is a file larger than any installer holds
+// and the file past the most the terminator counts. A file that cannot be
+// looked at is left to the read, which names it in its turn.
 bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string* error) {
   int64_t least = 0;
+  uint64_t files = 0;
   for (const TreeFolder& folder : tree.folders) {
     if (!folder.dosPath.empty()) least += static_cast<int64_t>(kFileRecordSize + DosPathText(folder.dosPath).size());
     for (const TreeFile& in : folder.files) {
+      ++files;
+      std::string fault = PayloadLimitFault(0, PayloadOverhead(files, 0, options.checksums) +
+                                                   static_cast<uint64_t>(least), files, options.checksums, true);
+      if (!fault.empty()) {
+        *error = Fault(in.hostPath, fault);
+        return false;
+      }
       struct stat st;
       if (stat(in.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       if (st.st_size > kLargestFile) {
@@ -50,6 +56,12 @@ bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string*
         return false;
       }
       least += LeastWrittenBytes(st.st_size, options.packing);
+      fault = PayloadLimitFault(0, PayloadOverhead(files, 0, options.checksums) + static_cast<uint64_t>(least), files,
+                                options.checksums, true);
+      if (!fault.empty()) {
+        *error = Fault(in.hostPath, fault);
+        return false;
+      }
       if (!CutsIntoVolumes(options) && least > static_cast<int64_t>(kMaxHeaderEnd)) {
         *error = PastTheHeader(in.hostPath, least, options.packing == Packing::kStore);
         return false;
@@ -65,12 +77,19 @@ bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string*
 // the data as written past the MZ header's limit is named as soon as its
 // bytes read make that certain.
 bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options, const PackSettings& settings,
-               pack::PayloadStream* stream, pack::Payload* payload, int64_t* writtenSoFar, std::string* error) {
+               pack::PayloadStream* stream, pack::Payload* payload, int64_t* writtenSoFar, uint64_t* filesSoFar,
+               std::string* error) {
   int64_t& written = *writtenSoFar;
   for (const TreeFile& in : inputs) {
     PackedInput packed;
     int64_t least = 0;
-    int64_t room = CutsIntoVolumes(options) ? INT64_MAX : static_cast<int64_t>(kMaxHeaderEnd) - written;
+    // A set's room: what the format's fields reach, less the payload's
+    // other bytes so far and this file's record and table entry.
+    uint64_t files = ++*filesSoFar,
+             overhead = PayloadOverhead(files, 0, options.checksums) + static_cast<uint64_t>(written);
+    int64_t room = !CutsIntoVolumes(options) ? static_cast<int64_t>(kMaxHeaderEnd) - written
+                   : overhead > kLargestStreamEnd ? 0
+                                                  : static_cast<int64_t>(kLargestStreamEnd + 1 - overhead);
     if (!stream->BeginFile(in.dosName)) {
       *error = PayloadSinkFault("written");
       return false;
@@ -78,7 +97,10 @@ bool LoadFiles(const std::vector<TreeFile>& inputs, const BuildOptions& options,
     PackResult result = PackInputFile(in.hostPath, settings, room, stream->sink(), &packed, &least, error);
     if (result == PackResult::kUnreadable) return false;
     if (result == PackResult::kTooLarge) {
-      *error = PastTheHeader(in.hostPath, written + least, options.packing == Packing::kStore);
+      *error = CutsIntoVolumes(options)
+                   ? Fault(in.hostPath, PayloadLimitFault(0, overhead + static_cast<uint64_t>(least), files,
+                                                          options.checksums, true))
+                   : PastTheHeader(in.hostPath, written + least, options.packing == Packing::kStore);
       return false;
     }
     written += packed.written;
@@ -143,12 +165,13 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::PayloadS
   // A set is not walked back whole (see BuildVolumeSet): its blocks are checked as they are made.
   pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs(), CutsIntoVolumes(options));
   progress::ProgressLine line(stderr, options.progress, "building", files, bytes);
-  PackSettings settings{options.packing, options.effort, &pool, &line};
+  PackSettings settings{options.packing, options.effort, &pool, &line, nullptr};
   if (!stream->Begin()) {
     *error = PayloadSinkFault("written");
     return false;
   }
   int64_t written = 0;  // the data and folder records so far, as the limit counts them
+  uint64_t loaded = 0;  // the files so far
   for (const TreeFolder& folder : tree.folders) {
     if (!folder.dosPath.empty()) {
       pack::PayloadFile record;
@@ -162,7 +185,7 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::PayloadS
       written += static_cast<int64_t>(kFileRecordSize + path.size());
       payload->files.push_back(std::move(record));
     }
-    if (!LoadFiles(folder.files, options, settings, stream, payload, &written, error)) return false;
+    if (!LoadFiles(folder.files, options, settings, stream, payload, &written, &loaded, error)) return false;
   }
   return true;
 }

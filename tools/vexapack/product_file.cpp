@@ -223,7 +223,9 @@ struct Reader {
       } else if (name == "from" && Text(node, name, &text)) {
         input.path = Resolved(text);
         std::error_code ec;
-        if (!fs::exists(fs::symlink_status(input.path, ec)))
+        if (text.empty())
+          Fail(node, "from: an empty path; \".\" is the product file's folder");
+        else if (!fs::exists(fs::symlink_status(input.path, ec)))
           Fail(node, "from " + Quoted(text) + ": there is no such file or folder" +
                          (input.path != text ? " (" + input.path + ")" : ""));
       } else if (name == "into" && Text(node, name, &text)) {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "tools/common/shown_text.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/input_tree.h"
 #include "tools/vexapack/temp_file.h"

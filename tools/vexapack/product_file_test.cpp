@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "tests/file_bytes.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
 
@@ -15,19 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::Bytes;
 using testing_support::ToolPath;
+using testing_support::Tree;
 using Result = testing_support::ProcessResult;
-
-// Every file below dir by its path there, with its bytes.
-std::map<std::string, std::string> Tree(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(dir)) return files;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) {
-      Bytes b = testing_support::ReadFile(e.path().string());
-      files[e.path().lexically_relative(dir).generic_string()] = std::string(b.begin(), b.end());
-    }
-  return files;
-}
 
 void Put(const std::string& path, const Bytes& bytes) {
   fs::create_directories(fs::path(path).parent_path());
@@ -164,7 +154,8 @@ TEST_F(ProductFile, IntoPutsAnInputIntoAFolderThatOtherInputsShare) {
   ASSERT_EQ(extracted.code, 0) << extracted.err;
   std::vector<std::string> names;
   for (const auto& [name, bytes] : Tree(to)) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"DATA/BIG.DAT", "DATA/MORE.DAT", "DATA/TABLE.DAT", "README.TXT",
+  EXPECT_EQ(names, (std::vector<std::string>{"DATA/", "DATA/BIG.DAT", "DATA/MORE.DAT", "DATA/TABLE.DAT", "README.TXT",
+                                             "SOUND/", "SOUND/DRIVERS/", "SOUND/DRIVERS/GUS/",
                                              "SOUND/DRIVERS/GUS/GUS.DRV", "SOUND/DRIVERS/NOTICE.TXT",
                                              "SOUND/DRIVERS/SB16.DRV"}));
 }
@@ -290,6 +281,7 @@ TEST_F(ProductFile, EachFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
        "3:8: name '" + std::string(60, 'N') + "': is 60 characters; it holds at most "},
       {head + "[[files]]\nfrom = \"../missing\"\n",
        "5:8: from \"../missing\": there is no such file or folder\n"},
+      {head + "[[files]]\nfrom = \"\"\n", "5:8: from: an empty path; \".\" is the product file's folder"},
       {head + files + "into = \"A LONG FOLDER\"\n", "6:8: into \"A LONG FOLDER\": 'A LONG FOLDER' is not a DOS 8.3 "
                                                     "name"},
       {head + "[[files]]\ninto = \"DATA\"\n", "4:1: [[files]]: from is missing: the file or folder this entry packs"},

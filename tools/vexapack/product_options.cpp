@@ -12,7 +12,7 @@
 #include "host_common/utf8.h"
 #include "tools/common/command_line.h"
 #include "tools/common/whole_file.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/floppy_image.h"
 
 namespace vexapack {
@@ -292,17 +292,25 @@ std::string ConfigProgramWarning(const InputTree& tree, const std::vector<uint8_
 namespace {
 
 // A size in bytes: digits, or digits and K (1,024) or M (1,048,576), of
-// at most 2 GB; -1 when text is none.
-int64_t SizeBytes(const std::string& text) {
+// 1 to 2 GB less one; -1 when text is none, with the reason in why.
+int64_t SizeBytes(const std::string& text, std::string* why) {
+  const int64_t kLargest = 2147483647;
   size_t digits = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 10 || text.size() - digits > 1) return -1;
-  int64_t n = std::stoll(text.substr(0, digits));
   char unit = digits < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[digits]))) : 0;
-  if (unit == 'K') n *= 1024;
-  else if (unit == 'M') n *= 1024 * 1024;
-  else if (unit != 0) return -1;
-  return n < 1 || n > 2147483647 ? -1 : n;
+  if (digits == 0 || text.size() - digits > 1 || (unit != 0 && unit != 'K' && unit != 'M')) {
+    *why = "not a size: give bytes, or a number with K or M";
+    return -1;
+  }
+  // More digits than the largest size has are past it whatever they say.
+  int64_t n = digits > 10 ? kLargest + 1 : std::stoll(text.substr(0, digits));
+  n *= unit == 'K' ? 1024 : unit == 'M' ? 1024 * 1024 : 1;
+  if (n < 1 || n > kLargest) {
+    *why = n < 1 ? "a volume holds at least 1 byte"
+                 : text + " is past the largest volume size, 2147483647 bytes (2 GB less one; 2047M in M)";
+    return -1;
+  }
+  return n;
 }
 
 }  // namespace
@@ -319,9 +327,7 @@ bool CheckBuildValue(BuildRule rule, const std::string& value, std::string* why)
     case BuildRule::kBytes:
       return command_line::ParseNumber(value, 0, 2147483647, &n, why);
     case BuildRule::kVolumeSize:
-      if (SizeBytes(value) > 0) return true;
-      *why = "not a size: give bytes, or a number with K or M";
-      return false;
+      return SizeBytes(value, why) > 0;
     case BuildRule::kDiskKb: {
       const std::vector<int>& sizes = FloppyFormats();
       if (command_line::ParseNumber(value, 0, 2880, &n, why) &&
@@ -334,7 +340,10 @@ bool CheckBuildValue(BuildRule rule, const std::string& value, std::string* why)
   return false;
 }
 
-int64_t VolumeSizeBytes(const std::string& value) { return SizeBytes(value); }
+int64_t VolumeSizeBytes(const std::string& value) {
+  std::string why;
+  return SizeBytes(value, &why);
+}
 
 void WriteProductTexts(const ProductTexts& t, std::FILE* out) {
   std::fprintf(out, "Product:           %s\n", ProductTitle(t).c_str());

@@ -1,5 +1,6 @@
 #include "tools/vexapack/read_back_check.h"
 
+#include "pack/crc32_of.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/payload_tree.h"
 

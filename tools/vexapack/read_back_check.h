@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pack/payload_writer.h"
+#include "pack/payload_model.h"
 #include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {

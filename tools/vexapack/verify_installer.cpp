@@ -7,6 +7,7 @@
 #include "tools/common/grouped_number.h"
 #include "tools/common/shown_text.h"
 #include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/walk_faults.h"
 
 namespace vexapack {
 

@@ -11,6 +11,7 @@
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
 #include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/walk_faults.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "format/upper_case.h"
 #include "format/volume_format.h"
 #include "pack/volume_split.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/dry_run.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/read_back_check.h"
@@ -23,13 +23,11 @@ bool SetBaseName(const std::string& named, std::string* hostBase, std::string* d
   std::string leaf = named.substr(named.rfind('/') + 1);
   *hostBase = named.substr(0, named.size() - leaf.size()) + leaf.substr(0, leaf.find('.'));
   std::string stem = leaf.substr(0, leaf.find('.')), dosName, why;
-  if (stem.empty() || stem.size() > kSetBaseNameSize || !DosFileName(stem, &dosName, &why) || dosName != [&] {
-        std::string u;
-        for (char c : stem) u += static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
-        return u;
-      }()) {
-    *error = Fault(named, "a volume set's files are named after the installer's: its name before the "
-                          "extension must be a DOS name of 1 to 8 characters");
+  std::string upper;
+  for (char c : stem) upper += static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
+  if (!DosFileName(stem, &dosName, &why) || dosName != upper) {
+    *error = Fault(named, "a volume set's files are named after the installer's name before its extension, \"" +
+                              stem + "\": " + (why.empty() ? "not a DOS name" : why));
     return false;
   }
   *dosBase = dosName;

@@ -12,7 +12,7 @@
 
 #include "tools/common/data_files.h"
 #include "tools/common/child_process.h"
-#include "tools/vexapack/dos_name.h"
+#include "tools/vexapack/dos_file_name.h"
 #include "tools/common/grouped_number.h"
 #include "tools/vexapack/installer_file.h"
 #include "tools/vexapack/product_options.h"

@@ -59,7 +59,7 @@ int RunOnHost(const vexarun::Options& o, const host::Config& cfg) {
     std::fprintf(stderr, "vexarun: %s\n", shown_text::Shown(error).c_str());
     return vexarun::kExitUsage;
   }
-  int code = cfg.scripted ? machine.RunInstaller(o.args) : vexarun::RunInTerminal(machine, o.args);
+  int code = cfg.scripted ? machine.Run(o.args) : vexarun::RunInTerminal(machine, o.args);
   SayRefusedProgram(machine);
   return code;
 }

@@ -16,7 +16,6 @@
 #include "host_common/cp437.h"
 #include "platform/host/host_machine.h"
 #include "platform/pc_keys.h"
-#include "platform/video.h"
 #include "tools/vexarun/terminal.h"
 
 namespace vexarun {
@@ -172,8 +171,8 @@ void DrawCell(int row, int column) {
 
 void Draw() {
   if (!screenActive || !running) return;
-  for (int row = 1; row <= kScreenRows; ++row)
-    for (int column = 1; column <= kScreenColumns; ++column) DrawCell(row, column);
+  for (int row = 1; row <= host::Screen::kRows; ++row)
+    for (int column = 1; column <= host::Screen::kColumns; ++column) DrawCell(row, column);
   int cursorRow = TerminalRow(running->screen.CursorRow());
   curs_set(running->screen.CursorShape() != 0 && cursorRow >= 0 ? 1 : 0);
   if (cursorRow >= 0) move(cursorRow, running->screen.CursorColumn() - 1);
@@ -217,7 +216,7 @@ bool ReadTerminalKey() {
   if (kind == ERR) return false;
   if (kind == KEY_CODE_YES) {
     if (ch == KEY_RESIZE) {
-      shortScreen = LINES < kScreenRows;
+      shortScreen = LINES < host::Screen::kRows;
       clear();
       Draw();
       ShowDisk();
@@ -295,8 +294,8 @@ void ShowDisk() {
                      "; F12 changes the disk";
   if (StatusLine(text)) {
     statusShown = true;
-  } else if (LINES > kScreenRows) {
-    mvaddstr(kScreenRows, 0, text.c_str());
+  } else if (LINES > host::Screen::kRows) {
+    mvaddstr(host::Screen::kRows, 0, text.c_str());
     clrtoeol();
     refresh();
   }
@@ -329,14 +328,14 @@ bool BeginScreen() {
     return false;
   }
   screenActive = true;
-  if (LINES < kScreenRows - 1 || COLS < kScreenColumns) {
+  if (LINES < host::Screen::kRows - 1 || COLS < host::Screen::kColumns) {
     int lines = LINES, cols = COLS;
     EndScreen();
     std::fprintf(stderr, "vexarun: the terminal is %d x %d; the installer needs at least %d x %d\n", cols, lines,
-                 kScreenColumns, kScreenRows - 1);
+                 host::Screen::kColumns, host::Screen::kRows - 1);
     return false;
   }
-  shortScreen = LINES < kScreenRows;
+  shortScreen = LINES < host::Screen::kRows;
   if (shortScreen) statusShown = StatusLine(kShortScreenNote);
   for (char letter = 'A'; letter <= 'Z' && !swapDrive; ++letter)
     if (running->drives.DisksOfDrive(letter) > 1) swapDrive = letter;
@@ -365,7 +364,7 @@ int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args) 
   hooks.onSound = [] { beep(); };
   int code;
   try {
-    code = machine.RunInstaller(args);
+    code = machine.Run(args);
   } catch (const Interrupted& stop) {
     EndScreen();
     std::fprintf(stderr, "vexarun: interrupted\n");

@@ -1,6 +1,6 @@
 // DOS names for files going into an installer.
-#ifndef VEXA_TOOLS_VEXAPACK_DOS_NAME_H
-#define VEXA_TOOLS_VEXAPACK_DOS_NAME_H
+#ifndef VEXA_TOOLS_VEXAPACK_DOS_FILE_NAME_H
+#define VEXA_TOOLS_VEXAPACK_DOS_FILE_NAME_H
 
 #include <string>
 
@@ -12,6 +12,10 @@ namespace vexapack {
 // and not a device name such as CON or LPT1). Never shortens: false with
 // the reason in why when the name does not fit.
 bool DosFileName(const std::string& hostName, std::string* dosName, std::string* why);
+
+// True when DOS starts the file of dosName (a DOS name) as a program: its
+// extension is .EXE or .COM.
+bool StartsAsProgram(const std::string& dosName);
 
 }  // namespace vexapack
 

@@ -1,0 +1,67 @@
+#include "tools/vexapack/walk_headers.h"
+
+#include <algorithm>
+#include <string>
+
+#include "format/payload_format.h"
+#include "format/payload_rules.h"
+#include "format/volume_format.h"
+#include "tools/vexapack/walk_faults.h"
+
+namespace vexapack {
+
+bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t* limit, Walked* w) {
+  MzLayout mz{};
+  // Whether the install header fits is the same question for the head as
+  // for the file: the head ends behind it, or where the file ends.
+  PayloadFault fault = FindPayload(head, static_cast<uint32_t>(headBytes), &mz);
+  w->relocationCount = mz.relocationCount;
+  w->headerBytes = mz.headerBytes;
+  w->payloadOffset = mz.payloadOffset;
+  *limit = PayloadAreaEnd(mz, static_cast<uint32_t>(fileBytes));
+  size_t at = w->payloadOffset;
+  const uint8_t* p = head;
+  if (fault == PayloadFault::kBadMagic) {
+    w->magic1 = Le16(p + at + kHeaderMagic1);
+    w->magic2 = Le16(p + at + kHeaderMagic2);
+  }
+  if (fault == PayloadFault::kNotMz) return Damage(w, 0, PayloadFaultText(fault, *limit, *w));
+  if (fault == PayloadFault::kRelocationsInside)
+    return Damage(w, kMzRelocationOffset, PayloadFaultText(fault, *limit, *w));
+  if (fault != PayloadFault::kNone) return Damage(w, at, PayloadFaultText(fault, *limit, *w));
+  InstallHeader header;
+  ReadInstallHeader(p + at, &header);
+  w->magic1 = header.magic1;
+  w->magic2 = header.magic2;
+  w->requiredKb = header.requiredKb;
+  const uint8_t* dir = p + at + kHeaderDefaultDir;
+  const uint8_t* nul = std::find(dir, dir + kDefaultDirSize, 0);
+  if (nul == dir + kDefaultDirSize)
+    return Damage(w, at + kHeaderDefaultDir, "the default directory has no NUL within its 80 bytes");
+  w->defaultDir.assign(dir, nul);
+  w->announced = ReadAnnouncement(p + at, &w->announcedLength);
+  AnnouncementFault tail = CheckPlainTail(p + at);
+  if (tail != AnnouncementFault::kNone) Fault(w, at + kHeaderAnnouncement, AnnouncementFaultText(tail, 0, 0, 0));
+  VolumeSet set;
+  if (w->announced && ReadSetAnnouncement(p + at, &set)) {
+    if (!SetIsPlausible(set))
+      return Damage(w, at + kSetAnnouncement, "the volume set's announcement is malformed (" +
+                                                  std::to_string(set.volumes) + " volumes on " +
+                                                  std::to_string(set.disks) + " disks, volume 1 of " +
+                                                  std::to_string(set.firstBytes) + " bytes)");
+    if (set.firstBytes > *limit - at)
+      return Damage(w, at + kSetFirstVolumeBytes, "volume 1 announces " + std::to_string(set.firstBytes) +
+                                                      " payload bytes; its payload area ends at " +
+                                                      std::to_string(*limit));
+    w->isSet = true;
+    w->setIdentity = set.identity;
+    w->setVolumes = set.volumes;
+    w->setDisks = set.disks;
+    w->setBaseName = set.baseName;
+    w->volumes.push_back(WalkedVolume{"", 1, 1, at, at, set.firstBytes});
+    *limit = at + set.firstBytes;
+  }
+  return true;
+}
+
+}  // namespace vexapack
