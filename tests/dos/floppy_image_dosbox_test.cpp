@@ -81,6 +81,29 @@ TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
   }
 }
 
+// DOSBox mounts vexapack's image of every floppy format and installs from
+// it what the host engine installs.
+TEST_F(FloppyRun, DosboxInstallsFromAnImageOfEveryFormat) {
+  const std::string keys = "ENTER\nENTER\nENTER\nESC\n", keyFile = dir + "/keys.txt";
+  testing_support::WriteFile(keyFile, testing_support::Bytes(keys.begin(), keys.end()));
+  Scene scene;
+  scene.installer = testing_support::ReadFile(installer);
+  scene.keys = keys;
+  Outcome host = RunHost(scene);
+  ASSERT_EQ(host.code, 0);
+  for (int kb : {360, 720, 1200, 2880}) {
+    SCOPED_TRACE(kb);
+    std::string disk = dir + "/disk" + std::to_string(kb) + ".img", c = dir + "/c" + std::to_string(kb);
+    ASSERT_EQ(testing_support::Vexapack({"image", "-o", disk, "--format", std::to_string(kb), installer}).code, 0);
+    std::filesystem::create_directories(c);
+    Result run = testing_support::RunProcess({ToolPath("vexarun"), "--dosbox", "--keys", keyFile, "--drive",
+                                              "A=" + disk, "--drive", "C=" + c, "--start", "C:\\",
+                                              "A:\\INSTALL.EXE"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Tree(c), Tree(host.c));
+  }
+}
+
 TEST_F(FloppyRun, AnInstallerThatIsNotOnTheImageIsAUsageErrorNotASuccess) {
   std::string c = dir + "/c", keyFile = dir + "/keys.txt";
   std::string readme = std::string(VEXA_SOURCE_DIR) + "/examples/demo/README.TXT";
