@@ -85,9 +85,9 @@ uint32_t Key(uint32_t code, uint8_t byte) { return code << 8 | byte; }
 // ends in c stands while grown[c] <= s, and one found before cycleStart
 // belongs to an earlier dictionary.
 struct Table {
-  // A code's first child: its byte << 16 | its code, and kMore when the
-  // code has others, which are in the slots; 0 when it has none.
-  enum : uint32_t { kMore = 1u << 24 };
+  // A code's first child: its code, its byte << 12, kHas, and kMore when
+  // the code has others, which are in the slots; 0 when it has none.
+  enum : uint32_t { kHas = 1u << 20, kMore = 1u << 21 };
   uint32_t first[kCodes];
   uint32_t slot[kSlots];
   uint16_t filled[kCodesPerCycle];
@@ -109,14 +109,19 @@ struct Table {
     cycleStart = ++stamp;
   }
   static uint32_t Home(uint32_t k) { return (k * 2654435761u) >> (32 - 13); }
+  static bool IsFirst(uint32_t f, uint8_t byte) { return (f >> 12 & 0x1FF) == (kHas >> 12 | byte); }
   // The child's code, or 0 when it is not in the table.
   uint16_t Find(uint32_t k) const {
     uint32_t code = k >> 8;
     if (code >= kFirstFree) {
       uint32_t f = first[code];
-      if ((f >> 16 & 0xFF) == (k & 0xFF) && f != 0) return static_cast<uint16_t>(f);
+      if (IsFirst(f, static_cast<uint8_t>(k))) return static_cast<uint16_t>(f & 0xFFF);
       if (!(f & kMore)) return 0;
     }
+    return FindInSlots(k);
+  }
+  // As Find, for a child that is not a first child past the single bytes.
+  uint16_t FindInSlots(uint32_t k) const {
     for (uint32_t s = Home(k);; s = (s + 1) & (kSlots - 1)) {
       uint32_t v = slot[s];
       if (v == 0) return 0;
@@ -130,7 +135,7 @@ struct Table {
     grown[code] = ++stamp;
     if (code >= kFirstFree) {
       if (first[code] == 0) {
-        first[code] = (k & 0xFF) << 16 | c;
+        first[code] = kHas | (k & 0xFF) << 12 | c;
         return;
       }
       first[code] |= kMore;
@@ -147,31 +152,61 @@ struct Table {
   }
 };
 
-// Codes of the longest match at every place, in *codes.
+// Codes of the longest match at every place, in *codes. The hottest loop
+// of packing: a match's first step is always in the slots, every later
+// one most often its code's first child, and the place where the step
+// past the match was missed is where its entry goes.
 void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
   Codes& codes = *out;
-  codes.clear();
+  codes.resize(size);
+  size_t count = 0;
   table.NewCycle();
   uint32_t n = 0;  // codes of this cycle so far
   size_t at = 0;
   while (at < size) {
     uint32_t code = data[at++];
-    while (at < size) {
-      uint16_t child = table.Find(Key(code, data[at]));
-      if (child == 0) break;
-      code = child;
-      ++at;
+    uint32_t* hole = nullptr;  // a free slot for the entry, when one was met
+    if (at < size) {
+      uint32_t k = Key(code, data[at]);
+      uint32_t s = Table::Home(k);
+      uint32_t v;
+      while ((v = table.slot[s]) != 0 && v >> 12 != k) s = (s + 1) & (kSlots - 1);
+      if (v == 0) {
+        hole = &table.slot[s];
+      } else {
+        code = v & 0xFFF;
+        for (++at; at < size; ++at) {
+          uint32_t f = table.first[code];
+          if (Table::IsFirst(f, data[at])) {
+            code = f & 0xFFF;
+            continue;
+          }
+          if (!(f & Table::kMore)) break;
+          uint16_t child = table.FindInSlots(Key(code, data[at]));
+          if (child == 0) break;
+          code = child;
+        }
+      }
     }
-    codes.push_back(static_cast<uint16_t>(code));
+    codes[count++] = static_cast<uint16_t>(code);
     if (++n == kCodesPerCycle) {
       // The decoder starts afresh here; the next code is a first code.
       table.NewCycle();
       n = 0;
     } else if (at < size) {
       // The entry the decoder adds when it reads the next code.
-      table.Add(Key(code, data[at]), static_cast<uint16_t>(kFirstFree + n - 1));
+      uint32_t k = Key(code, data[at]);
+      uint16_t c = static_cast<uint16_t>(kFirstFree + n - 1);
+      if (hole) {
+        table.first[c] = 0;
+        *hole = k << 12 | c;
+        table.filled[table.filledCount++] = static_cast<uint16_t>(hole - table.slot);
+      } else {
+        table.Add(k, c);
+      }
     }
   }
+  codes.resize(count);
 }
 
 // For each place, how long a prefix of the rest of the chunk occurs again
@@ -190,7 +225,7 @@ class Recurrence {
     head_.resize(kHashSize, kNone);
     lastPair_.resize(65536);
     next_.assign(size, kNone);
-    scan_.assign(size, Scan{kNone, 0, kFresh});
+    scan_.resize(size);
     for (size_t i = 0; i + 2 < size; ++i) head_[Hash(i)] = kNone;
     for (size_t i = size; i-- > 0;) {
       if (i + 2 >= size) continue;
@@ -201,6 +236,10 @@ class Recurrence {
     // Only the pairs of this chunk are ever looked up, and each is written
     // here, so no entry of an earlier chunk is read.
     for (size_t i = 0; i + 1 < size; ++i) lastPair_[Pair(i)] = static_cast<uint16_t>(i);
+    for (size_t i = 0; i < size; ++i) {
+      uint8_t pair = i + 1 < size && lastPair_[Pair(i)] > i ? 2 : 0;
+      scan_[i] = Scan{next_[i], pair, 0};  // no chain where fewer than three bytes are left
+    }
   }
 
   // Whether a string at p of more than length bytes occurs again at a
@@ -209,12 +248,6 @@ class Recurrence {
   bool Exceeds(size_t p, uint32_t length) {
     Scan& s = scan_[p];
     if (s.best > length) return true;
-    if (s.count == kFresh) {
-      s.best = p + 1 < size_ && lastPair_[Pair(p)] > p ? 2 : 0;
-      s.next = p + 2 < size_ ? next_[p] : kNone;
-      s.count = 0;
-      if (s.best > length) return true;
-    }
     while (s.next != kNone && s.count < kChainLength && s.best < kLongest) {
       size_t j = s.next;
       s.next = next_[j];
@@ -233,7 +266,6 @@ class Recurrence {
   // weighing: their entries count as not coming back.
   enum : uint32_t { kHashBits = 14, kHashSize = 1 << kHashBits, kChainLength = 16, kLongest = 64 };
   static constexpr uint16_t kNone = 0xFFFF;  // no place: chunks are shorter
-  static constexpr uint8_t kFresh = 0xFF;    // a count: the place not yet asked about
   // Where the walk of a place's chain stands: the next place, the longest
   // common length so far and the places compared.
   struct Scan {
