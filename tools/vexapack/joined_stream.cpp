@@ -1,11 +1,10 @@
 #include "tools/vexapack/joined_stream.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "host_common/os/os.h"
 #include "pack/crc32_of.h"
 
 namespace vexapack {
@@ -55,8 +54,7 @@ bool JoinedStream::Fill(size_t at, size_t n) {
       continue;
     }
     for (size_t end = got + take; got < end;) {
-      ssize_t r = pread(piece->fd, window_.data() + got, end - got,
-                        static_cast<off_t>(piece->fileStart + (at + got - piece->start)));
+      int64_t r = os::ReadAt(piece->fd, window_.data() + got, end - got, piece->fileStart + (at + got - piece->start));
       if (r < 0 && errno == EINTR) continue;
       if (r == 0) errno = EIO;  // the file is shorter than when it was opened
       if (r <= 0) {

@@ -152,9 +152,10 @@ int main(int argc, char** argv) {
                                                                      "fit floppies of this size in KB: 360, 720, "
                                                                      "1200, 1440 or 2880")
                              ->check(Rule(vexapack::BuildRule::kDiskKb, "KB"));
-  buildCmd->add_option("--reserve", build.reserve, "With --disk: bytes kept free on disk 1 for more files")
-          ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"))
-          ->needs(diskOpt);
+  // Checked once the product file's disk is known, which --reserve may add to.
+  CLI::Option* reserveOpt =
+      buildCmd->add_option("--reserve", build.reserve, "With --disk: bytes kept free on disk 1 for more files")
+          ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"));
   buildCmd->add_option("--volume-size", volumeSize, "Cut the payload into volumes of at most SIZE bytes each "
                                                         "(a number, or with K or M)")
           ->check(Rule(vexapack::BuildRule::kVolumeSize, "SIZE"))
@@ -278,8 +279,21 @@ int main(int argc, char** argv) {
       }
       build = settings;
     }
+    if (*reserveOpt && build.diskKb == 0) {
+      if (build.productFile.empty())
+        std::fprintf(stderr, "vexapack: --reserve requires --disk (see vexapack --help)\n");
+      else
+        std::fprintf(stderr, "vexapack: --reserve requires --disk, or disk in [build] of %s\n",
+                     shown_text::Shown(build.productFile).c_str());
+      return command_line::kExitUsage;
+    }
     if (showSettings) {
-      vexapack::WriteSettings(build, vexapack::ProductFileFolder(build.productFile), stdout);
+      std::string text, error;
+      if (!vexapack::WriteSettings(build, vexapack::ProductFileFolder(build.productFile), &text, &error)) {
+        std::fprintf(stderr, "vexapack: --show-settings: %s\n", error.c_str());
+        return command_line::kExitUsage;
+      }
+      std::fputs(text.c_str(), stdout);
       return 0;
     }
     return Build(build);

@@ -1,7 +1,5 @@
 #include "tools/vexapack/payload_walk.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <set>
 
 #include "format/payload_format.h"
+#include "host_common/os/os.h"
 #include "format/payload_rules.h"
 #include "format/upper_case.h"
 #include "pack/crc32_of.h"
@@ -243,7 +242,7 @@ void Walk(Source* s, const std::function<void(size_t limit)>& addVolumeOne,
 // Reads n bytes at offset of fd into out; false when it cannot.
 bool ReadAt(int fd, size_t offset, size_t n, uint8_t* out) {
   for (size_t done = 0; done < n;) {
-    ssize_t r = pread(fd, out + done, n - done, static_cast<off_t>(offset + done));
+    int64_t r = os::ReadAt(fd, out + done, n - done, offset + done);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     done += static_cast<size_t>(r);
@@ -291,7 +290,7 @@ bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, 
   if (fd >= 0 && (!ReadHead(fd, s.fileBytes, &head) ||
                   !ScanProductTexts(head.data(), head.size(), s.fileBytes, pieceAt, &w.hasTexts, &w.texts))) {
     error = path + ": cannot be read: " + std::strerror(errno);
-    close(fd);
+    os::Close(fd);
     fd = -1;
   }
   if (fd < 0) {
@@ -308,9 +307,9 @@ bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, 
   progress::ProgressLine line(stderr, progress.verb && progress::Wanted(stderr, progress.quiet),
                               progress.verb ? progress.verb : "", 0, bytes);
   Walk(&s, [&](size_t limit) { s.stream.AddFile(fd, 0, limit); }, further, &line, &w);
-  close(fd);
+  os::Close(fd);
   for (const VolumeInput& v : further)
-    if (v.fd >= 0) close(v.fd);
+    if (v.fd >= 0) os::Close(v.fd);
   if (w.isSet) w.volumes.front().file = path;
   *walked = std::move(w);
   return true;
