@@ -9,6 +9,7 @@
 #include "pack/mz_header.h"
 #include "pack/payload_stream.h"
 #include "tools/common/dosbox_limit.h"
+#include "tools/common/shown_text.h"
 #include "tools/vexapack/default_dir.h"
 #include "tools/vexapack/dos_path_check.h"
 #include "tools/vexapack/dry_run.h"
@@ -49,7 +50,8 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   }
   if (!warning.empty()) std::fprintf(stderr, "vexapack: warning: %s\n", warning.c_str());
   if (report)
-    for (const Renamed& r : tree.renamed) std::fprintf(report, "%s -> %s\n", r.hostPath.c_str(), r.dosPath.c_str());
+    for (const Renamed& r : tree.renamed)
+      std::fprintf(report, "%s -> %s\n", shown_text::Shown(r.hostPath).c_str(), r.dosPath.c_str());
   pack::Payload payload;
   payload.defaultDir = defaultDir;
   payload.checksums = options.checksums;
