@@ -19,6 +19,7 @@
 #include "tools/vexapack/payload_tree.h"
 #include "tools/vexapack/read_back_check.h"
 #include "tools/vexapack/required_space.h"
+#include "tools/vexapack/stale_volumes.h"
 #include "tools/vexapack/stub_file.h"
 #include "tools/vexapack/temp_file.h"
 #include "tools/vexapack/volume_set_build.h"
@@ -111,7 +112,10 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
     if (report) WriteDryRun(tree, payload, report);
     return true;
   }
-  return WriteFileAtomically(options.output, exe.data(), exe.size(), error);
+  if (!WriteFileAtomically(options.output, exe.data(), exe.size(), error)) return false;
+  for (const std::string& w : RemoveStaleVolumes(options.output, 2, report))
+    std::fprintf(stderr, "vexapack: warning: %s\n", w.c_str());
+  return true;
 }
 
 }  // namespace vexapack
