@@ -9,6 +9,7 @@
 #include "pack/mz_header.h"
 #include "pack/payload_stream.h"
 #include "tools/common/dosbox_limit.h"
+#include "tools/common/shown_text.h"
 #include "tools/vexapack/default_dir.h"
 #include "tools/vexapack/dos_path_check.h"
 #include "tools/vexapack/dry_run.h"
@@ -18,6 +19,7 @@
 #include "tools/vexapack/payload_tree.h"
 #include "tools/vexapack/read_back_check.h"
 #include "tools/vexapack/required_space.h"
+#include "tools/vexapack/stale_volumes.h"
 #include "tools/vexapack/stub_file.h"
 #include "tools/vexapack/temp_file.h"
 #include "tools/vexapack/volume_set_build.h"
@@ -49,7 +51,8 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
   }
   if (!warning.empty()) std::fprintf(stderr, "vexapack: warning: %s\n", warning.c_str());
   if (report)
-    for (const Renamed& r : tree.renamed) std::fprintf(report, "%s -> %s\n", r.hostPath.c_str(), r.dosPath.c_str());
+    for (const Renamed& r : tree.renamed)
+      std::fprintf(report, "%s -> %s\n", shown_text::Shown(r.hostPath).c_str(), r.dosPath.c_str());
   pack::Payload payload;
   payload.defaultDir = defaultDir;
   payload.checksums = options.checksums;
@@ -109,7 +112,10 @@ bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* 
     if (report) WriteDryRun(tree, payload, report);
     return true;
   }
-  return WriteFileAtomically(options.output, exe.data(), exe.size(), error);
+  if (!WriteFileAtomically(options.output, exe.data(), exe.size(), error)) return false;
+  for (const std::string& w : RemoveStaleVolumes(options.output, 2, report))
+    std::fprintf(stderr, "vexapack: warning: %s\n", w.c_str());
+  return true;
 }
 
 }  // namespace vexapack

@@ -1,5 +1,6 @@
 // vexapack build's volume sets: the payload cut into volumes, each written
-// under a temporary name and moved to its place once all are checked.
+// under a temporary name and moved to its place once all are checked, all
+// together or not at all.
 #ifndef VEXA_TOOLS_VEXAPACK_VOLUME_SET_BUILD_H
 #define VEXA_TOOLS_VEXAPACK_VOLUME_SET_BUILD_H
 
