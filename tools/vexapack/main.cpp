@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host_common/local_time.h"
+#include "host_common/os/os.h"
 #include "tools/common/command_line.h"
 #include "tools/common/progress_line.h"
 #include "tools/vexapack/build_installer.h"
@@ -27,7 +28,7 @@ namespace {
 
 enum { kExitFailed = 1 };
 
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of(os::Separators()) + 1); }
 
 int Build(const vexapack::BuildOptions& options) {
   std::string dosName, why, error;
@@ -262,7 +263,7 @@ int main(int argc, char** argv) {
       // The product file's settings, and the command line's given over them.
       vexapack::BuildOptions settings = build;
       std::string path = *fileOpt ? productFile : vexapack::kProductFileName, error;
-      if (!*fileOpt && !std::filesystem::exists(path)) {
+      if (!*fileOpt && !std::filesystem::exists(std::filesystem::u8path(path))) {
         std::fprintf(stderr, "vexapack: no inputs given, and no %s here (vexapack init writes one; see vexapack "
                              "build --help)\n", vexapack::kProductFileName);
         return command_line::kExitUsage;
