@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 
 namespace pack {
@@ -66,12 +67,10 @@ bool FileSink::OpenSpool() {
 
 namespace {
 
-// All size bytes at offset written from data, or read into it; false when
-// the file fails or ends first.
-bool Transfer(int fd, uint64_t offset, uint8_t* data, size_t size, bool write) {
+// All size bytes of data written at offset; false when the file fails.
+bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
   while (size > 0) {
-    ssize_t n = write ? pwrite(fd, data, size, static_cast<off_t>(offset))
-                      : pread(fd, data, size, static_cast<off_t>(offset));
+    ssize_t n = pwrite(fd, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -79,10 +78,6 @@ bool Transfer(int fd, uint64_t offset, uint8_t* data, size_t size, bool write) {
     offset += static_cast<uint64_t>(n);
   }
   return true;
-}
-
-bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
-  return Transfer(fd, offset, const_cast<uint8_t*>(data), size, true);
 }
 
 }  // namespace
@@ -98,7 +93,7 @@ bool FileSink::Patch(uint64_t offset, const uint8_t* data, size_t size) {
 }
 
 bool FileSink::Read(uint64_t offset, uint8_t* data, size_t size) {
-  return offset + size <= size_ && Transfer(fd_, offset, data, size, false);
+  return offset + size <= size_ && host::ReadFullyAt(fd_, data, size, offset) == static_cast<int64_t>(size);
 }
 
 bool FileSink::Truncate(uint64_t size) {

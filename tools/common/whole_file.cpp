@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host_common/read_fully.h"
+
 namespace whole_file {
 namespace {
 
@@ -56,9 +58,8 @@ bool Read(const std::string& path, std::vector<uint8_t>* data, std::string* erro
   }
   data->clear();
   uint8_t buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n < 0) continue;
+  int64_t n;
+  while ((n = host::ReadFully(fd, buf, sizeof buf)) > 0) {
     data->insert(data->end(), buf, buf + n);
     // A file that grows while it is read stays within the limit too.
     if (data->size() > limits.maxBytes) {

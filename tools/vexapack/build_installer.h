@@ -52,8 +52,13 @@ struct BuildOptions {
 // (BASE the output's name before its extension), written after all of them
 // were checked. The fault is one line, except that every name
 // without a DOS name has its own line. Renamed entries ("HOST -> DOS", one
-// a line) and the dry run's listing go to report when it is given.
-bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report = nullptr);
+// a line) and the dry run's listing go to report when it is given. What
+// the build allows but the installer may trip over (an output DOS cannot
+// start by its name, a folder that a wider destination would take past
+// DOS's path limit, a configuration program not in the tree) is added to
+// warnings, one line each, whether or not the build succeeds.
+bool BuildInstaller(const BuildOptions& options, std::vector<std::string>* warnings, std::string* error,
+                    std::FILE* report = nullptr);
 
 }  // namespace vexapack
 
