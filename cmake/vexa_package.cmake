@@ -69,11 +69,10 @@ vexarun runs an installer on Linux in a terminal, headless from a key
 script with screen captures, or in DOSBox.")
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The libraries the programs link, found by dpkg-shlibdeps; the programs
-# the tools start: mtools for vexapack image, DOSBox for vexarun --dosbox;
-# the font vexarun --png draws with, from console-data.
+# The libraries the programs link, found by dpkg-shlibdeps (the tools
+# write and read floppy images themselves); the program vexarun --dosbox
+# starts, DOSBox; the font vexarun --png draws with, from console-data.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "mtools")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dosbox, console-data")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${VEXA_DEBIAN_OUT}/cpack_options.cmake)

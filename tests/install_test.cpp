@@ -77,9 +77,10 @@ TEST(Install, TheDebianPackageDeclaresItsDependenciesAndHoldsTheInstallLayout) {
   ASSERT_EQ(r.code, 0) << r.err;
   // A sanitizer build also depends on the sanitizers' libraries.
   for (const char* field :
-       {"Depends: mtools, ", "libc6", "libncursesw6", "libstdc++6", "\nRecommends: dosbox, console-data\n"})
+       {"Depends: ", "libc6", "libncursesw6", "libstdc++6", "\nRecommends: dosbox, console-data\n"})
     EXPECT_NE(r.out.find(field), std::string::npos) << field << "\n" << r.out;
   EXPECT_EQ(r.out.find("Depends: dosbox"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("mtools"), std::string::npos) << "the tools write and read floppy images themselves\n" << r.out;
   r = testing_support::RunProcess({"/usr/bin/dpkg-deb", "-c", deb});
   for (const char* file : {"./usr/bin/vexapack", "./usr/bin/vexarun", "./usr/share/vexa/VEXASTUB.EXE",
                            "./usr/share/vexa/VEXAHELP.COM", "./usr/share/man/man1/vexapack.1.gz",

@@ -30,6 +30,11 @@ struct Config {
   std::string start = "A:\\";
   // Fixed DiskFree answers per drive letter.
   std::map<char, DiskSpace> diskFree;
+  // Drives whose diskFree answer is their real room (a disk image as a
+  // drive): the clusters files and folders take there come out of it,
+  // writes past it come short as on a full disk, and DiskFree answers
+  // what is left.
+  std::set<char> sizedDrives;
   // Keys typed by the user; without a script the key hooks below are used.
   bool scripted = true;
   std::vector<KeyLine> keys;

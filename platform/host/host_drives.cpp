@@ -8,6 +8,7 @@
 #include "format/dos_name.h"
 #include "platform/dos_services.h"
 #include "platform/host/disk_space.h"
+#include "platform/host/drive_room.h"
 #include "platform/host/host_machine.h"
 
 namespace host {
@@ -235,7 +236,12 @@ int16_t ChangeDir(const char* path) {
 
 int16_t MakeDir(const char* path) {
   host::Machine& m = host::Bound();
-  return !m.DiskFaultAt(path, true) && m.drives.MakeDir(path) ? 0 : -1;
+  // A folder takes a cluster, which a full sized drive does not have.
+  DiskSpace* room = host::RoomOf(m, host::DriveLetterOf(m, path));
+  if (room && room->availableClusters == 0) return -1;
+  if (m.DiskFaultAt(path, true) || !m.drives.MakeDir(path)) return -1;
+  if (room) --room->availableClusters;
+  return 0;
 }
 
 int16_t CurrentDirLength() {

@@ -12,6 +12,7 @@
 
 #include "format/dos_name.h"
 #include "platform/dos_services.h"
+#include "platform/host/drive_room.h"
 #include "platform/host/host_machine.h"
 #include "host_common/local_time.h"
 
@@ -67,6 +68,16 @@ int FileTable::OpenHandles() const {
 
 }  // namespace host
 
+namespace {
+
+// The size of the host file at path; 0 when there is none.
+uint64_t SizeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+}  // namespace
+
 int16_t OpenRead(const char* path) {
   host::Machine& m = host::Bound();
   if (m.DiskFaultAt(path, false)) return -1;
@@ -113,6 +124,13 @@ int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
   long& left = m.faults.diskBytesLeft;
   uint16_t allowed = count;
   if (left >= 0 && left < count) allowed = static_cast<uint16_t>(left);
+  DiskSpace* room = f->drive ? &m.config.diskFree[f->drive] : nullptr;
+  struct stat st;
+  uint64_t sizeBefore = room && fstat(f->fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  if (room) {
+    off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    allowed = host::BytesThatFit(*room, sizeBefore, pos < 0 ? 0 : static_cast<uint64_t>(pos), allowed);
+  }
   size_t done = 0;
   while (done < allowed) {
     ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
@@ -123,6 +141,7 @@ int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
     done += static_cast<size_t>(n);
   }
   if (left >= 0) left -= static_cast<long>(done);
+  if (room && fstat(f->fd, &st) == 0) host::Resize(room, sizeBefore, static_cast<uint64_t>(st.st_size));
   return static_cast<int16_t>(done);
 }
 
@@ -170,10 +189,16 @@ int16_t CreateFile(const char* name, uint16_t) {
   struct stat st;
   if (stat(hostPath.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0))
     return -1;
+  char letter = host::DriveLetterOf(m, name);
+  DiskSpace* room = host::RoomOf(m, letter);
+  uint64_t sizeBefore = room ? SizeOf(hostPath) : 0;
   int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return -1;
   m.files.created.push_back(hostPath);
-  return m.files.Adopt(fd, hostPath);
+  if (room) host::Resize(room, sizeBefore, 0);
+  int16_t handle = m.files.Adopt(fd, hostPath);
+  if (room && handle >= 0) m.files.Lookup(handle)->drive = letter;
+  return handle;
 }
 
 int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date) {
@@ -207,7 +232,10 @@ int16_t DeleteFile(const char* name) {
   if (m.DiskFaultAt(name, true) || !m.drives.ResolvePath(name, false, &hostPath) || stat(hostPath.c_str(), &st) != 0 ||
       !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
     return -1;
-  return unlink(hostPath.c_str()) == 0 ? 0 : -1;
+  if (unlink(hostPath.c_str()) != 0) return -1;
+  if (DiskSpace* room = host::RoomOf(m, host::DriveLetterOf(m, name)))
+    host::Resize(room, static_cast<uint64_t>(st.st_size), 0);
+  return 0;
 }
 
 DiskFault LastDiskFault() { return host::Bound().lastFault; }

@@ -20,6 +20,7 @@ class FileTable {
     bool readOnly = false;
     int32_t lastTell = -1;
     std::string path;
+    char drive = 0;  // its drive letter, for a file created on a sized drive
     bool dated = false;
     uint16_t time = 0, date = 0;
   };

@@ -8,8 +8,11 @@
 #include <filesystem>
 
 #include "tests/dos/dos_engines.h"
-#include "tools/common/child_process.h"
+#include "tests/test_machine.h"
 #include "tests/tool_process.h"
+#include "tools/common/child_process.h"
+#include "tools/common/fat12_reader.h"
+#include "tools/common/fat12_writer.h"
 
 namespace {
 
@@ -23,7 +26,6 @@ struct FloppyRun : ::testing::Test {
 
   void SetUp() override {
     if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
-    if (!child_process::OnPath("mformat")) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
     std::string demo = std::string(VEXA_SOURCE_DIR) + "/examples/demo";
     // examples/demo/vexa.toml names the configuration program in build/ of
     // the checkout; this build tree's is linked where the file looks for it.
@@ -79,6 +81,29 @@ TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
   }
 }
 
+// DOSBox mounts vexapack's image of every floppy format and installs from
+// it what the host engine installs.
+TEST_F(FloppyRun, DosboxInstallsFromAnImageOfEveryFormat) {
+  const std::string keys = "ENTER\nENTER\nENTER\nESC\n", keyFile = dir + "/keys.txt";
+  testing_support::WriteFile(keyFile, testing_support::Bytes(keys.begin(), keys.end()));
+  Scene scene;
+  scene.installer = testing_support::ReadFile(installer);
+  scene.keys = keys;
+  Outcome host = RunHost(scene);
+  ASSERT_EQ(host.code, 0);
+  for (int kb : {360, 720, 1200, 2880}) {
+    SCOPED_TRACE(kb);
+    std::string disk = dir + "/disk" + std::to_string(kb) + ".img", c = dir + "/c" + std::to_string(kb);
+    ASSERT_EQ(testing_support::Vexapack({"image", "-o", disk, "--format", std::to_string(kb), installer}).code, 0);
+    std::filesystem::create_directories(c);
+    Result run = testing_support::RunProcess({ToolPath("vexarun"), "--dosbox", "--keys", keyFile, "--drive",
+                                              "A=" + disk, "--drive", "C=" + c, "--start", "C:\\",
+                                              "A:\\INSTALL.EXE"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Tree(c), Tree(host.c));
+  }
+}
+
 TEST_F(FloppyRun, AnInstallerThatIsNotOnTheImageIsAUsageErrorNotASuccess) {
   std::string c = dir + "/c", keyFile = dir + "/keys.txt";
   std::string readme = std::string(VEXA_SOURCE_DIR) + "/examples/demo/README.TXT";
@@ -89,7 +114,7 @@ TEST_F(FloppyRun, AnInstallerThatIsNotOnTheImageIsAUsageErrorNotASuccess) {
   } cases[] = {
       {image, "A:\\SETUP.EXE", "A:\\SETUP.EXE: DOSBox finds no such file on drive A: (" + image + ")"},
       {image, "A:\\SUB\\INSTALL.EXE", "A:\\SUB\\INSTALL.EXE: DOSBox finds no such file on drive A:"},
-      {readme, "A:\\INSTALL.EXE", "A:\\INSTALL.EXE: DOSBox finds no such file on drive A: (" + readme + ")"},
+      {readme, "A:\\INSTALL.EXE", readme + ": is not a floppy image vexarun can read"},
       {image, "A:\\INSTALL.EXE D", "A:\\INSTALL.EXE D: DOSBox needs a DOS 8.3 file name"},
   };
   for (const Case& k : cases) {
@@ -130,17 +155,116 @@ TEST_F(FloppyRun, APercentSignInAPathMountsThatPath) {
   }
 }
 
-// The host engine takes an image as the folder of its files, which mtools
-// copies out; a file mtools cannot read as an image is a usage error.
-TEST(FloppyDrive, AnImageTheHostEngineCannotUnpackIsAUsageError) {
-  if (!child_process::OnPath("mcopy")) GTEST_SKIP() << "mtools is not installed (apt-get install mtools)";
+// The host engine takes an image as the folder of its files, which vexarun
+// reads out itself; a file it cannot read as an image is a usage error on
+// both engines, named with the reason.
+TEST(FloppyDrive, AnImageVexarunCannotReadIsAUsageError) {
   std::string dir = testing_support::ScratchDir();
   testing_support::WriteFile(dir + "/DISK.IMG", testing_support::Bytes(1024, 0));
   testing_support::WriteFile(dir + "/keys.txt", testing_support::Bytes{'E', 'S', 'C', '\n'});
-  Result r = testing_support::RunProcess({ToolPath("vexarun"), "--keys", dir + "/keys.txt", "--drive", "A=" + dir + "/DISK.IMG",
-                                "A:\\INSTALL.EXE"});
-  EXPECT_EQ(r.code, 64);
-  EXPECT_EQ(r.err.rfind("vexarun: " + dir + "/DISK.IMG: is not a floppy image mtools can read", 0), 0u) << r.err;
+  for (const char* engine : {"--real-time", "--dosbox"}) {
+    SCOPED_TRACE(engine);
+    Result r = testing_support::RunProcess({ToolPath("vexarun"), engine, "--keys", dir + "/keys.txt", "--drive",
+                                            "A=" + dir + "/DISK.IMG", "A:\\INSTALL.EXE"});
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(r.err, "vexarun: " + dir + "/DISK.IMG: is not a floppy image vexarun can read (no FAT parameter block in "
+                     "its boot sector)\n");
+  }
+}
+
+
+// A user's floppy image as C: on both engines. A product that does not fit
+// is refused alike (the space warning, then exit 4, the same screens), and
+// the image is left as it was whatever DOSBox did on the full disk; one that
+// fits goes onto the image in DOSBox, beside the user's file.
+struct UserImage : ::testing::Test {
+  std::string dir = testing_support::ScratchDir();
+  std::string keys = dir + "/keys.txt";
+  testing_support::Bytes userFile = testing_support::Text(3000, 5);
+
+  void SetUp() override {
+    if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+    std::string k = "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\nENTER\nESC\n";
+    testing_support::WriteFile(keys, testing_support::Bytes(k.begin(), k.end()));
+  }
+  testing_support::Bytes filler = testing_support::Pattern(300000, 8);
+  // A fresh image of kb holding USER.TXT, and FILL.DAT of 300,000 bytes
+  // when asked.
+  std::string UserDisk(int kb, bool fill = false) {
+    fat12::NewDisk disk;
+    disk.format = FloppyFormatOf(kb);
+    disk.files = {{"USER.TXT", DosStamp{0x5000, 0x2A21}, &userFile}};
+    if (fill) disk.files.push_back({"FILL.DAT", DosStamp{0x5000, 0x2A21}, &filler});
+    testing_support::Bytes image;
+    std::string why;
+    EXPECT_TRUE(fat12::WriteImage(disk, &image, &why)) << why;
+    std::string path = dir + "/user" + std::to_string(kb) + ".img";
+    testing_support::WriteFile(path, image);
+    return path;
+  }
+  // An installer of a product of bytes stored, in a folder of its own.
+  std::string Product(size_t bytes) {
+    std::string product = dir + "/product" + std::to_string(bytes), out = dir + "/i" + std::to_string(bytes);
+    std::filesystem::create_directories(product);
+    std::filesystem::create_directories(out);
+    testing_support::WriteFile(product + "/BIG.DAT", testing_support::Pattern(bytes, 3));
+    Result built = testing_support::Vexapack(
+        {"build", "--store", "--config-program", "none", "-o", out + "/INSTALL.EXE", product});
+    EXPECT_EQ(built.code, 0) << built.err;
+    return out + "/INSTALL.EXE";
+  }
+  Result Run(const char* engine, const std::string& image, const std::string& installer, const std::string& screens) {
+    return testing_support::RunProcess({ToolPath("vexarun"), engine, "--keys", keys, "--screens", screens, "--drive",
+                                        "C=" + image, installer});
+  }
+};
+
+// DOSBox 0.74 writes past the end of these full images, over the boot
+// sector and the FAT; the run then leaves the image as it was and says so.
+TEST_F(UserImage, AProductThatDoesNotFitIsRefusedAlikeAndADamagedImageNotPutBack) {
+  for (int kb : {360, 1200}) {
+    SCOPED_TRACE(kb);
+    std::string image = UserDisk(kb, kb == 1200), installer = Product(kb == 360 ? 600000 : 1000000);
+    testing_support::Bytes before = testing_support::ReadFile(image);
+    std::string host = dir + "/host" + std::to_string(kb), dos = dir + "/dos" + std::to_string(kb);
+    Result onHost = Run("--real-time", image, installer, host);
+    EXPECT_EQ(onHost.code, 4) << onHost.err;
+    Result inDosbox = Run("--dosbox", image, installer, dos);
+    EXPECT_EQ(inDosbox.code, 4) << inDosbox.err;
+    EXPECT_EQ(inDosbox.err.rfind("vexarun: " + image + ": left as it was, without what the run wrote to it: DOSBox's "
+                                 "copy of it changed size from ", 0), 0u) << inDosbox.err;
+    EXPECT_TRUE(testing_support::ReadFile(image) == before) << "the user's image changed";
+    std::vector<std::string> shots = testing_support::Names(host);
+    ASSERT_EQ(shots, testing_support::Names(dos));
+    bool warned = false;
+    for (const std::string& shot : shots) {
+      testing_support::Bytes a = testing_support::ReadFile(host + "/" + shot), b = testing_support::ReadFile(dos + "/" + shot);
+      EXPECT_TRUE(a == b) << shot;
+      warned = warned || std::string(a.begin(), a.end()).find("WARNING !") != std::string::npos;
+    }
+    EXPECT_TRUE(warned);
+  }
+}
+
+TEST_F(UserImage, AProductThatFitsGoesOntoTheImageBesideTheUsersFile) {
+  std::string image = UserDisk(1440), installer = Product(400000);
+  Result r = Run("--dosbox", image, installer, dir + "/dos");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  testing_support::Bytes after = testing_support::ReadFile(image);
+  ASSERT_EQ(after.size(), 1474560u);
+  fat12::Disk disk;
+  std::string why;
+  ASSERT_TRUE(fat12::ReadDisk(after.data(), after.size(), &disk, &why)) << why;
+  std::map<std::string, testing_support::Bytes> files;
+  for (const fat12::DiskEntry& e : disk.entries)
+    if (!e.folder) files[e.path] = fat12::FileBytes(after.data(), disk, e);
+  EXPECT_TRUE(files["USER.TXT"] == userFile);
+  EXPECT_TRUE(files["VEXA\\BIG.DAT"] == testing_support::Pattern(400000, 3));
+  if (std::filesystem::exists("/usr/sbin/fsck.fat")) {
+    child_process::Result fsck = child_process::Run({"/usr/sbin/fsck.fat", "-n", image});
+    EXPECT_EQ(fsck.code, 0) << fsck.out;
+  }
 }
 
 }  // namespace

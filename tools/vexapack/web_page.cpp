@@ -173,14 +173,30 @@ bool FindVolumes(const std::string& installer, const std::vector<uint8_t>& bytes
   return true;
 }
 
+// Whether the file at path is a whole PNG picture: the signature, an IHDR
+// chunk with a width and a height first, the IEND chunk last. vexarun's
+// exit code alone does not say the picture it made is there whole.
+bool WholePicture(const std::string& path) {
+  static const uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  static const uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  std::vector<uint8_t> png;
+  std::string why;
+  if (!whole_file::Read(path, &png, &why) || png.size() < 33 + sizeof kEnd) return false;
+  auto word = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+  return std::equal(kSignature, kSignature + 8, png.begin()) && word(8) == 13 &&
+         std::equal(png.begin() + 12, png.begin() + 16, "IHDR") && word(16) != 0 && word(20) != 0 &&
+         std::equal(kEnd, kEnd + sizeof kEnd, png.end() - sizeof kEnd);
+}
+
 // The installer's welcome screen as vexarun --png draws it: the first
-// capture of a run that types Esc at the first prompt, on scratch drives.
+// capture of a run that types Esc at the first prompt, on scratch drives,
+// written to picture; a fault names it as shown (its place in the page).
 bool WelcomePicture(const std::string& installer, const std::string& dosName, const std::vector<Volume>& volumes,
-                    const std::string& picture, std::string* error) {
+                    const std::string& picture, const std::string& shown, std::string* error) {
   std::string vexarun = data_files::OwnFolder() + "/vexarun";
   char templ[] = "/tmp/vexapack-web-XXXXXX";
   if (!mkdtemp(templ)) {
-    *error = picture + ": no scratch folder in /tmp for the welcome screen";
+    *error = shown + ": no scratch folder in /tmp for the welcome screen";
     return false;
   }
   std::string scratch = templ;
@@ -196,12 +212,12 @@ bool WelcomePicture(const std::string& installer, const std::string& dosName, co
     r = child_process::Run({vexarun, "--keys", scratch + "/keys.txt", "--screens", scratch + "/screens", "--png", "--drive",
                   "A=" + scratch + "/a", "--drive", "C=" + scratch + "/c", "--start", "C:\\",
                   scratch + "/a/" + dosName});
-  ok = ok && r.started && r.code == 0 && fs::is_regular_file(scratch + "/screens/0001.png");
+  ok = ok && r.started && r.code == 0 && WholePicture(scratch + "/screens/0001.png");
   if (ok) fs::copy_file(scratch + "/screens/0001.png", picture, ec);
   fs::remove_all(scratch, ec);
   if (ok && !ec) return true;
   std::string said = r.err.substr(0, r.err.find('\n'));
-  *error = picture + ": the welcome screen could not be drawn by " + vexarun +
+  *error = shown + ": the welcome screen could not be drawn by " + vexarun +
            (said.empty() ? std::string() : " (" + said + ")");
   return false;
 }
@@ -247,7 +263,8 @@ bool WriteFolder(const WebOptions& options, const std::string& dosName, const st
     *error = options.output + ": cannot be written" + (ec ? ": " + ec.message() : std::string());
     return false;
   }
-  return WelcomePicture(options.installer, dosName, volumes, dir + "/screen.png", error);
+  return WelcomePicture(options.installer, dosName, volumes, dir + "/screen.png", (fs::path(options.output) / "screen.png").string(),
+                        error);
 }
 
 uintmax_t FolderBytes(const std::string& dir, int* files) {

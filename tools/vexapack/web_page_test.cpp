@@ -211,4 +211,46 @@ TEST_F(WebTest, ASetsPageCarriesItsFurtherVolumes) {
   EXPECT_FALSE(fs::exists(dir + "/other"));
 }
 
+// vexarun's exit code alone is not trusted: a page is made only when the
+// picture it drew is there whole. vexapack is run from a folder of its own
+// beside a vexarun that ends with 0 whatever it leaves.
+TEST_F(WebTest, AWelcomeScreenThatIsNotThereWholeGivesNoPage) {
+  std::string tools = dir + "/tools", picture = Welcome(installer);
+  fs::create_directories(tools);
+  fs::copy_file(testing_support::ToolPath("vexapack"), tools + "/vexapack");
+  fs::create_directory_symlink(testing_support::ToolPath("dos"), tools + "/dos");
+  ASSERT_GT(picture.size(), 100u);
+  struct Case {
+    const char* what;
+    std::string left;  // the bytes left as 0001.png; "-" for none
+    bool page;
+  } cases[] = {
+      {"the whole picture", picture, true},
+      {"no picture", "-", false},
+      {"an empty file", "", false},
+      {"the picture cut short", picture.substr(0, picture.size() / 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string made = dir + "/made.png", site = dir + "/site";
+    fs::remove_all(site);
+    if (c.left != "-") testing_support::WriteFile(made, Bytes(c.left.begin(), c.left.end()));
+    else fs::remove(made);
+    // vexarun --keys K --screens S ...: S is the fourth argument.
+    std::string script = "#!/bin/sh\nmkdir -p \"$4\"\n[ -f '" + made + "' ] && cp '" + made + "' \"$4/0001.png\"\nexit 0\n";
+    testing_support::WriteFile(tools + "/vexarun", Bytes(script.begin(), script.end()));
+    fs::permissions(tools + "/vexarun", fs::perms::owner_all);
+    Result r = testing_support::RunProcess({tools + "/vexapack", "web", "-o", site, installer});
+    if (c.page) {
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(Text(site + "/screen.png"), picture);
+    } else {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(r.err, site + "/screen.png: the welcome screen could not be drawn by " + tools +
+                           "/vexarun\n");
+      EXPECT_FALSE(fs::exists(site));
+    }
+  }
+}
+
 }  // namespace

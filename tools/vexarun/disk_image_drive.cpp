@@ -2,12 +2,20 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "format/upper_case.h"
-#include "tools/common/child_process.h"
+#include "host_common/cp437.h"
+#include "tools/common/whole_file.h"
 
 namespace vexarun {
+
+namespace {
+// Larger files are no floppy images (FAT12 ends at 4,084 clusters).
+const size_t kMaxImageBytes = 64 << 20;
+}  // namespace
 
 std::map<char, std::string> ImageDrives(const host::Config& cfg) {
   std::map<char, std::string> images;
@@ -40,10 +48,66 @@ bool InstallerOnImage(const std::string& installer, const std::map<char, std::st
   return true;
 }
 
+bool ReadFloppyImage(const std::string& path, std::vector<uint8_t>* bytes, fat12::Disk* disk, std::string* why) {
+  whole_file::Limits limits;
+  limits.maxBytes = kMaxImageBytes;
+  limits.what = "a floppy image";
+  if (!whole_file::Read(path, bytes, why, limits)) return false;
+  std::string fault;
+  if (fat12::ReadDisk(bytes->data(), bytes->size(), disk, &fault)) return true;
+  *why = path + ": is not a floppy image vexarun can read (" + fault + ")";
+  return false;
+}
+
+DiskSpace SpaceOf(const fat12::Disk& disk) {
+  return DiskSpace{static_cast<uint16_t>(disk.sectorsPerCluster), static_cast<uint16_t>(disk.freeClusters),
+                   static_cast<uint16_t>(disk.bytesPerSector), static_cast<uint16_t>(disk.clusters)};
+}
+
 UnpackedImages::~UnpackedImages() {
   std::error_code ec;
   if (!dir.empty()) std::filesystem::remove_all(dir, ec);
 }
+
+namespace {
+
+// A name of the disk as the host's file system takes it: CP437 bytes as
+// their UTF-8 glyphs (the reader has refused separators and control codes).
+std::string HostName(const std::string& dosName) {
+  std::string name;
+  for (unsigned char c : dosName) name += c < 0x80 ? std::string(1, static_cast<char>(c)) : host::Cp437Glyph(c);
+  return name;
+}
+
+// Writes the files and folders of disk (read from image) below folder.
+bool Unpack(const std::vector<uint8_t>& image, const fat12::Disk& disk, const std::string& folder,
+            std::string* why) {
+  for (const fat12::DiskEntry& e : disk.entries) {
+    std::filesystem::path path = folder;
+    for (size_t at = 0; at <= e.path.size();) {
+      size_t end = std::min(e.path.find('\\', at), e.path.size());
+      path /= HostName(e.path.substr(at, end - at));
+      at = end + 1;
+    }
+    std::error_code ec;
+    if (e.folder) {
+      std::filesystem::create_directories(path, ec);
+    } else {
+      std::vector<uint8_t> bytes = fat12::FileBytes(image.data(), disk, e);
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out) ec = std::make_error_code(std::errc::io_error);
+    }
+    if (ec) {
+      *why = path.string() + ": cannot be written: " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 bool UnpackImages(host::Config* cfg, UnpackedImages* unpacked, std::string* error) {
   for (auto& [letter, first] : cfg->drives) {
@@ -51,6 +115,9 @@ bool UnpackImages(host::Config* cfg, UnpackedImages* unpacked, std::string* erro
     for (size_t n = 0; n < disks.size(); ++n) {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(disks[n], ec)) continue;
+      std::vector<uint8_t> image;
+      fat12::Disk disk;
+      if (!ReadFloppyImage(disks[n], &image, &disk, error)) return false;
       char templ[] = "/tmp/vexarun-images-XXXXXX";
       if (unpacked->dir.empty() && mkdtemp(templ)) unpacked->dir = templ;
       // Named after the image, which the terminal's status line shows.
@@ -60,17 +127,9 @@ bool UnpackImages(host::Config* cfg, UnpackedImages* unpacked, std::string* erro
         *error = disks[n] + ": no folder in /tmp to unpack it in";
         return false;
       }
-      // "::*" is mtools' own pattern for the root's entries; an image
-      // without files has none, which mcopy calls not found.
-      child_process::Result r = child_process::Run(
-          {"mcopy", "-s", "-n", "-m", "-i", std::filesystem::absolute(disks[n]).string(), "::*", folder});
-      bool empty = r.started && r.err.find("not found") != std::string::npos && std::filesystem::is_empty(folder, ec);
-      if (!r.started || (r.code != 0 && !empty)) {
-        std::string said = r.err.substr(0, r.err.find('\n'));
-        *error = disks[n] + (r.started ? ": is not a floppy image mtools can read" + (said.empty() ? "" : " (" + said + ")")
-                                       : ": needs mtools' mcopy (apt-get install mtools)");
-        return false;
-      }
+      if (!Unpack(image, disk, folder, error)) return false;
+      if (n == 0 && !cfg->diskFree.count(letter)) cfg->diskFree[letter] = SpaceOf(disk);
+      if (n == 0) cfg->sizedDrives.insert(letter);
       disks[n] = folder;
     }
     first = disks[0];

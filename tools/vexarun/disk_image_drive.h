@@ -1,7 +1,8 @@
 // Disk images as DOS drives: a --drive X=FILE whose FILE is a floppy image
 // is mounted with DOSBox's imgmount instead of as a folder, and the
 // installer may be named by its DOS path on it. The host engine takes each
-// image as a folder of its files, unpacked with mtools.
+// image as a folder of its files, unpacked by vexarun's own FAT12 reader,
+// with the image's capacity and free space.
 #ifndef VEXA_TOOLS_VEXARUN_DISK_IMAGE_DRIVE_H
 #define VEXA_TOOLS_VEXARUN_DISK_IMAGE_DRIVE_H
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/host/host_control.h"
+#include "tools/common/fat12_reader.h"
 
 namespace vexarun {
 
@@ -23,6 +25,14 @@ host::Config WithoutImages(const host::Config& cfg);
 bool InstallerOnImage(const std::string& installer, const std::map<char, std::string>& images, char* drive,
                       std::string* dosName);
 
+// Reads the floppy image at path whole into bytes and disk. False with one
+// line in why: "PATH: is not a floppy image vexarun can read (REASON)", or
+// why it cannot be read.
+bool ReadFloppyImage(const std::string& path, std::vector<uint8_t>* bytes, fat12::Disk* disk, std::string* why);
+
+// What DOS's free-space call answers for disk.
+DiskSpace SpaceOf(const fat12::Disk& disk);
+
 // A private folder in /tmp for the unpacked images, removed with it.
 struct UnpackedImages {
   std::string dir;
@@ -30,9 +40,12 @@ struct UnpackedImages {
 };
 
 // Replaces every image among cfg's drives and sets of disks by a folder in
-// unpacked (made here) holding the image's files and folders, copied out
-// with mtools' mcopy. What the installer writes there does not reach the
-// image. False with the image and the fault in error.
+// unpacked (made here) holding the image's files and folders (names in
+// CP437 shown as UTF-8). A drive whose disk at the start is an image
+// reports that image's capacity and free space (unless --disk-free gave
+// its own), and the installer's writes to it are held to that free space
+// (Config::sizedDrives). What the installer writes there does not reach
+// the image. False with the image and the fault in error.
 bool UnpackImages(host::Config* cfg, UnpackedImages* unpacked, std::string* error);
 
 // The host path of the DOS path dosName ("SUB\INSTALL.EXE") below folder,

@@ -72,12 +72,19 @@ DosboxEnd RunDosbox(const std::string& dosbox, const std::string& folder, bool h
     if (result != DosboxEnd::kRan) EndDosbox(pid, fd);
     close(fd);
   }
-  int status;
+  int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
     if (stop.Caught() && result == DosboxEnd::kRan) {
       result = DosboxEnd::kStopped;
       EndDosbox(pid, -1);
     }
+  if (result == DosboxEnd::kRan) {
+    why->clear();
+    if (WIFSIGNALED(status))
+      *why = "DOSBox was ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+      *why = "DOSBox ended with exit code " + std::to_string(WEXITSTATUS(status));
+  }
   return stop.Caught() ? DosboxEnd::kStopped : result;
 }
 

@@ -26,8 +26,10 @@ std::vector<std::string> DosboxEnvironment(const std::string& folder, bool headl
 
 // Runs dosbox (a path, or a name searched on PATH) as "dosbox -conf
 // FOLDER/dosbox.conf -exit" to its end, for at most timeout seconds (-1:
-// no limit). With kFailed the reason is in why. DOSBox has ended, and been
-// waited for, whatever the result.
+// no limit). With kFailed the reason is in why; with kRan why says how
+// DOSBox ended when that was not with exit code 0 (a signal, another
+// code), else it is empty. DOSBox has ended, and been waited for, whatever
+// the result.
 DosboxEnd RunDosbox(const std::string& dosbox, const std::string& folder, bool headless, int timeout,
                     const StopSignals& stop, std::string* why);
 

@@ -20,6 +20,7 @@
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/helper_files.h"
 #include "tools/vexarun/disk_image_drive.h"
+#include "tools/vexarun/image_copy.h"
 #include "tools/vexarun/stop_signals.h"
 
 namespace vexarun {
@@ -69,10 +70,55 @@ struct Stage {
   }
 };
 
-// DOSBox's last line of output, for a DOSBox that could not start at all.
-std::string LastLine(std::string log) {
-  while (!log.empty() && std::isspace(static_cast<unsigned char>(log.back()))) log.pop_back();
-  return log.substr(log.find_last_of('\n') == std::string::npos ? 0 : log.find_last_of('\n') + 1);
+// DOSBox's own word on a fatal error ("Exit to error: ..."); empty when
+// its log has none (its other lines are what it set up: sound, MIDI, ...).
+std::string FatalLine(const std::string& log) {
+  size_t at = log.find("Exit to error:");
+  if (at == std::string::npos) return "";
+  std::string line = log.substr(at, log.find('\n', at) - at);
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+  return line;
+}
+
+// Every floppy image of cfg's drives and sets of disks replaced by a copy
+// in folder (one copy per image, whichever drives or disks name it).
+bool CopyImages(host::Config* cfg, const std::string& folder, std::vector<ImageCopy>* copies, std::string* error) {
+  std::map<std::string, std::string> copyOf;
+  auto replace = [&](std::string* path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(*path, ec)) return true;
+    std::string key = fs::weakly_canonical(*path, ec).string();
+    if (!copyOf.count(key)) {
+      ImageCopy made;
+      if (!CopyImage(*path, folder + "/IMAGE" + std::to_string(copies->size() + 1) + ".IMG", &made, error))
+        return false;
+      copies->push_back(made);
+      copyOf[key] = made.copy;
+    }
+    *path = copyOf[key];
+    return true;
+  };
+  for (auto& drive : cfg->drives)
+    if (!replace(&drive.second)) return false;
+  for (auto& set : cfg->disks)
+    for (std::string& disk : set.second)
+      if (!replace(&disk)) return false;
+  return true;
+}
+
+// Puts every copy that changed back over its image when it is sound, and
+// says on stderr which were not put back and why; false when one was not.
+bool PutImagesBack(const std::vector<ImageCopy>& copies, std::vector<std::string>* faults) {
+  bool all = true;
+  for (const ImageCopy& image : copies) {
+    std::string why;
+    if (PutImageBack(image, &why) != PutBack::kKept) continue;
+    all = false;
+    faults->push_back(image.original + ": " + why);
+    std::fprintf(stderr, "vexarun: %s: left as it was, without what the run wrote to it: %s\n",
+                 shown_text::Shown(image.original).c_str(), shown_text::Shown(why).c_str());
+  }
+  return all;
 }
 
 }  // namespace
@@ -104,8 +150,13 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
   if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
   stage.dir = templ;
+  // DOSBox mounts copies of the images, planned anew with them.
+  std::vector<ImageCopy> images;
+  host::Config mounted = cfg;
+  if (!CopyImages(&mounted, stage.dir, &images, &error)) return Fail(kExitUsage, error);
+  if (!PlanDosboxRun(options, mounted, &plan, &refused)) return Fail(refused.code, refused.message);
   std::map<char, std::vector<std::string>> diskMounts;
-  if (!DiskMounts(cfg, plan, stage.dir, &diskMounts, &error)) return Fail(kExitDosboxFailed, error);
+  if (!DiskMounts(mounted, plan, stage.dir, &diskMounts, &error)) return Fail(kExitDosboxFailed, error);
   std::string keys = CompileKeys(cfg.keys, cfg.scripted && extras.input.empty(), diskMounts);
   if (extras.clobberRegisters) keys[dosbox_protocol::kOptionsAt] |= dosbox_protocol::kClobberRegisters;
   if (keys.size() > dosbox_protocol::kMaxKeysBytes)
@@ -123,6 +174,8 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   // The run and what came back.
   std::string why;
   DosboxEnd ran = stop.Caught() ? DosboxEnd::kStopped : RunDosbox(dosbox, stage.dir, cfg.scripted, timeout, stop, &why);
+  std::vector<std::string> imageFaults;
+  bool imagesBack = PutImagesBack(images, &imageFaults);
   if (ran == DosboxEnd::kStopped) return Stopped(stop.Caught());
   if (ran == DosboxEnd::kNoProgram)
     return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"
@@ -136,13 +189,23 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
     return Fail(kExitDosboxFailed, "the helper's captures are cut short");
   int exitCode;
   if (!ErrorlevelOf(stage.Read("EXIT.TXT"), &exitCode)) {
-    std::string last = LastLine(stage.Read("dosbox.log"));
-    return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code" +
-                                       (last.empty() ? std::string() : " (DOSBox: " + last + ")"));
+    // What went wrong, as far as it shows: a damaged image, how DOSBox
+    // ended, its own fatal error.
+    std::vector<std::string> causes = imageFaults;
+    std::string fatal = FatalLine(stage.Read("dosbox.log"));
+    if (!why.empty()) causes.push_back(why);
+    if (!fatal.empty()) causes.push_back("DOSBox: " + fatal);
+    std::string said;
+    for (const std::string& cause : causes) said += (said.empty() ? "" : "; ") + cause;
+    return Fail(kExitDosboxFailed, "DOSBox ended without the installer's exit code (" +
+                                       (said.empty() ? "it gave no reason; VEXA_DOSBOX_KEEP=1 keeps its log" : said) +
+                                       ")");
   }
   if (fs::exists(stage.Path("RANOUT.FLG"), ec))
     std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
-  return exitCode;
+  // What the installer wrote to an image that was not put back is lost:
+  // never a success then.
+  return exitCode == 0 && !imagesBack ? kExitDosboxFailed : exitCode;
 }
 
 }  // namespace vexarun

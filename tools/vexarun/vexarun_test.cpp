@@ -404,4 +404,43 @@ TEST_F(DosboxStandIn, AnInteractiveRunWithoutAWindowSaysSoAtOnce) {
   }
 }
 
+
+// A DOSBox that ends without the installer's exit code is named by what
+// went wrong: how it ended, its own fatal error, an image it damaged (which
+// is then left as it was); never by an unrelated line of its log.
+TEST_F(DosboxStandIn, ADosboxThatEndsWithoutTheExitCodeSaysWhatWentWrong) {
+  std::string image = s.dir + "/USER.IMG";
+  ASSERT_EQ(Vexapack({"image", "-o", image, "--format", "360", s.installer}).code, 0);
+  Bytes before = ReadFile(image);
+  const std::string alsa = "echo 'ALSA:Can not open MIDI port'\n";
+  struct Case {
+    std::string body;
+    std::string err;
+  } cases[] = {
+      {alsa + "exit 0\n", "vexarun: DOSBox ended without the installer's exit code (it gave no reason; "
+                          "VEXA_DOSBOX_KEEP=1 keeps its log)\n"},
+      {alsa + "echo 'Exit to error: Cannot open drive'\nexit 1\n",
+       "vexarun: DOSBox ended without the installer's exit code (DOSBox ended with exit code 1; DOSBox: Exit to "
+       "error: Cannot open drive)\n"},
+      {alsa + "kill -SEGV $$\n", "vexarun: DOSBox ended without the installer's exit code (DOSBox was ended by "
+                                 "signal 11 (Segmentation fault))\n"},
+      {alsa + "head -c 4096 /dev/zero >> \"$HOME/IMAGE1.IMG\"\nexit 0\n",
+       "vexarun: " + image + ": left as it was, without what the run wrote to it: DOSBox's copy of it changed size "
+       "from 368,640 to 372,736 bytes\nvexarun: DOSBox ended without the installer's exit code (" + image +
+       ": DOSBox's copy of it changed size from 368,640 to 372,736 bytes)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    std::string fake = s.dir + "/dosbox";
+    std::string script = "#!/bin/sh\n" + c.body;
+    WriteFile(fake, Bytes(script.begin(), script.end()));
+    testing_support::ProcessResult r = testing_support::RunProcess(
+        {testing_support::ToolPath("vexarun"), "--dosbox", "--keys", s.keys, "--drive", "C=" + image, s.installer},
+        env);
+    EXPECT_EQ(r.code, 70);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(ReadFile(image) == before);
+  }
+}
+
 }  // namespace
