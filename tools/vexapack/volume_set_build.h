@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pack/byte_sink.h"
-#include "pack/payload_writer.h"
+#include "pack/payload_model.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/input_tree.h"
 
