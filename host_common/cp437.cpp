@@ -1,89 +1,69 @@
 #include "host_common/cp437.h"
 
-#include <iconv.h>
-#include <locale.h>
-
 #include <array>
 #include <map>
-#include <cstring>
-#include <cwchar>
 
 #include "host_common/utf8.h"
 
 namespace host {
 namespace {
 
-// The conversion maps bytes below 32 and 127 to control codes, while the
-// video hardware draws glyphs for them; these are the glyphs it draws.
-const char32_t kControlGlyphs[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-const char32_t kHouse = 0x2302;
-
-// One conversion of the bytes in into the code set of cd; empty when it
-// fails.
-std::string Convert(iconv_t cd, const char* in, size_t inLeft) {
-  char buf[16];
-  char* inp = const_cast<char*>(in);
-  char* outp = buf;
-  size_t outLeft = sizeof buf;
-  if (cd == reinterpret_cast<iconv_t>(-1) || iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1))
-    return "";
-  return std::string(buf, outp);
-}
-
-struct Glyphs {
-  std::array<std::string, 256> utf8;
-  std::array<wchar_t, 256> wide;
-  std::array<char, 256> ascii;
+// The glyph colour text mode draws for each byte (the video hardware draws
+// glyphs for the control codes below 32 and for 127 too), as Unicode.
+// One table on every host, so that every host shows the same text.
+constexpr char16_t kGlyphs[256] = {
+    0x0020,0x263A,0x263B,0x2665,0x2666,0x2663,0x2660,0x2022,
+    0x25D8,0x25CB,0x25D9,0x2642,0x2640,0x266A,0x266B,0x263C,
+    0x25BA,0x25C4,0x2195,0x203C,0x00B6,0x00A7,0x25AC,0x21A8,
+    0x2191,0x2193,0x2192,0x2190,0x221F,0x2194,0x25B2,0x25BC,
+    0x0020,0x0021,0x0022,0x0023,0x0024,0x0025,0x0026,0x0027,
+    0x0028,0x0029,0x002A,0x002B,0x002C,0x002D,0x002E,0x002F,
+    0x0030,0x0031,0x0032,0x0033,0x0034,0x0035,0x0036,0x0037,
+    0x0038,0x0039,0x003A,0x003B,0x003C,0x003D,0x003E,0x003F,
+    0x0040,0x0041,0x0042,0x0043,0x0044,0x0045,0x0046,0x0047,
+    0x0048,0x0049,0x004A,0x004B,0x004C,0x004D,0x004E,0x004F,
+    0x0050,0x0051,0x0052,0x0053,0x0054,0x0055,0x0056,0x0057,
+    0x0058,0x0059,0x005A,0x005B,0x005C,0x005D,0x005E,0x005F,
+    0x0060,0x0061,0x0062,0x0063,0x0064,0x0065,0x0066,0x0067,
+    0x0068,0x0069,0x006A,0x006B,0x006C,0x006D,0x006E,0x006F,
+    0x0070,0x0071,0x0072,0x0073,0x0074,0x0075,0x0076,0x0077,
+    0x0078,0x0079,0x007A,0x007B,0x007C,0x007D,0x007E,0x2302,
+    0x00C7,0x00FC,0x00E9,0x00E2,0x00E4,0x00E0,0x00E5,0x00E7,
+    0x00EA,0x00EB,0x00E8,0x00EF,0x00EE,0x00EC,0x00C4,0x00C5,
+    0x00C9,0x00E6,0x00C6,0x00F4,0x00F6,0x00F2,0x00FB,0x00F9,
+    0x00FF,0x00D6,0x00DC,0x00A2,0x00A3,0x00A5,0x20A7,0x0192,
+    0x00E1,0x00ED,0x00F3,0x00FA,0x00F1,0x00D1,0x00AA,0x00BA,
+    0x00BF,0x2310,0x00AC,0x00BD,0x00BC,0x00A1,0x00AB,0x00BB,
+    0x2591,0x2592,0x2593,0x2502,0x2524,0x2561,0x2562,0x2556,
+    0x2555,0x2563,0x2551,0x2557,0x255D,0x255C,0x255B,0x2510,
+    0x2514,0x2534,0x252C,0x251C,0x2500,0x253C,0x255E,0x255F,
+    0x255A,0x2554,0x2569,0x2566,0x2560,0x2550,0x256C,0x2567,
+    0x2568,0x2564,0x2565,0x2559,0x2558,0x2552,0x2553,0x256B,
+    0x256A,0x2518,0x250C,0x2588,0x2584,0x258C,0x2590,0x2580,
+    0x03B1,0x00DF,0x0393,0x03C0,0x03A3,0x03C3,0x00B5,0x03C4,
+    0x03A6,0x0398,0x03A9,0x03B4,0x221E,0x03C6,0x03B5,0x2229,
+    0x2261,0x00B1,0x2265,0x2264,0x2320,0x2321,0x00F7,0x2248,
+    0x00B0,0x2219,0x00B7,0x221A,0x207F,0x00B2,0x25A0,0x00A0,
 };
+// The ASCII look-alike of each glyph for a terminal without Unicode: a
+// letter for an accented letter, a line for a box line, '?' for a glyph
+// without a one-character look-alike.
+constexpr char kAscii[257] =
+    " \?\?\?\?\?\?o\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?"
+    " !\"#$%&'()*+,-./0123456789:;<=>\?"
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmnopqrstuvwxyz{|}~\?"
+    "CueaaaaceeeiiiAAE\?\?ooouuyOUc\?\?\?f"
+    "aiounNao\?\?!\?\?!\?\?\?\?\?|+\?\?\?\?\?\?\?\?\?\?+"
+    "++++-+\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?++\?\?\?\?\?"
+    "\?\?\?\?\?\?u\?\?\?\?\?\?\?\?\?\?\?\?\?\?\?/\?\?\?.\?n2\? ";
 
-// The ASCII look-alike of a UTF-8 glyph by the conversion's
-// transliteration, which follows the character type of the locale: a
-// UTF-8 one, whatever the program's locale is.
-char AsciiLookAlike(iconv_t cd, const std::string& utf8) {
-  std::string out = Convert(cd, utf8.data(), utf8.size());
-  return out.size() == 1 && out[0] >= 0x20 && out[0] < 0x7F ? out[0] : '?';
-}
-
-// Each byte's code point (UTF-32, in the machine's order, as wchar_t is)
-// by the system's CP437 table or the glyph table above, then its UTF-8.
-Glyphs MakeGlyphs() {
-  Glyphs g;
-  iconv_t fromCp437 = iconv_open("WCHAR_T", "CP437");
-  iconv_t toUtf8 = iconv_open("UTF-8", "WCHAR_T");
-  locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  locale_t before = utf8Locale ? uselocale(utf8Locale) : static_cast<locale_t>(0);
-  iconv_t toAscii = iconv_open("ASCII//TRANSLIT", "UTF-8");
-  for (int c = 0; c < 256; ++c) {
-    wchar_t wide = L'?';
-    if (c < 32) {
-      wide = static_cast<wchar_t>(kControlGlyphs[c]);
-    } else if (c == 127) {
-      wide = static_cast<wchar_t>(kHouse);
-    } else {
-      char in = static_cast<char>(c);
-      std::string out = Convert(fromCp437, &in, 1);
-      if (out.size() == sizeof(wchar_t)) std::memcpy(&wide, out.data(), sizeof wide);
-    }
-    std::string utf8 = Convert(toUtf8, reinterpret_cast<const char*>(&wide), sizeof wide);
-    g.wide[c] = utf8.empty() ? L'?' : wide;
-    g.utf8[c] = utf8.empty() ? "?" : utf8;
-    g.ascii[c] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : c == 0 ? ' ' : AsciiLookAlike(toAscii, g.utf8[c]);
-  }
-  if (utf8Locale) {
-    uselocale(before);
-    freelocale(utf8Locale);
-  }
-  for (iconv_t cd : {fromCp437, toUtf8, toAscii})
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  return g;
-}
-
-const Glyphs& AllGlyphs() {
-  static const Glyphs glyphs = MakeGlyphs();
+const std::array<std::string, 256>& Utf8Glyphs() {
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> g;
+    for (int c = 0; c < 256; ++c) g[c] = Utf8Of(kGlyphs[c]);
+    return g;
+  }();
   return glyphs;
 }
 
@@ -91,7 +71,7 @@ const Glyphs& AllGlyphs() {
 const std::map<wchar_t, uint8_t>& BytesByGlyph() {
   static const std::map<wchar_t, uint8_t> bytes = [] {
     std::map<wchar_t, uint8_t> m;
-    for (int c = 255; c >= 127; --c) m[AllGlyphs().wide[c]] = static_cast<uint8_t>(c);
+    for (int c = 255; c >= 127; --c) m[static_cast<wchar_t>(kGlyphs[c])] = static_cast<uint8_t>(c);
     return m;
   }();
   return bytes;
@@ -113,8 +93,8 @@ int Cp437FromUtf8(const std::string& utf8, size_t* at) {
   return c;
 }
 
-const std::string& Cp437Glyph(uint8_t c) { return AllGlyphs().utf8[c]; }
-wchar_t Cp437Wide(uint8_t c) { return AllGlyphs().wide[c]; }
-char Cp437Ascii(uint8_t c) { return AllGlyphs().ascii[c]; }
+const std::string& Cp437Glyph(uint8_t c) { return Utf8Glyphs()[c]; }
+wchar_t Cp437Wide(uint8_t c) { return static_cast<wchar_t>(kGlyphs[c]); }
+char Cp437Ascii(uint8_t c) { return kAscii[c]; }
 
 }  // namespace host

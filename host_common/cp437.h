@@ -1,5 +1,5 @@
 // Code page 437 both ways: the glyphs that colour text mode shows for its
-// bytes, taken from the system's character conversion, and the byte of a
+// bytes (one built-in table, the same on every host), and the byte of a
 // character typed or written as text.
 #ifndef VEXA_HOST_COMMON_CP437_H
 #define VEXA_HOST_COMMON_CP437_H

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host_common/os/os.h"
+
 namespace host {
 
 namespace {
@@ -19,12 +21,12 @@ DosStamp FromFields(const struct tm* tm) {
 
 DosStamp ToDosStamp(std::time_t t) {
   struct tm tm;
-  return FromFields(localtime_r(&t, &tm));
+  return FromFields(os::LocalTime(t, &tm) ? &tm : nullptr);
 }
 
 DosStamp ToDosStampUtc(std::time_t t) {
   struct tm tm;
-  return FromFields(gmtime_r(&t, &tm));
+  return FromFields(os::UtcTime(t, &tm) ? &tm : nullptr);
 }
 
 bool ParseDosStamp(const std::string& text, DosStamp* stamp, std::string* why) {
@@ -66,7 +68,7 @@ std::time_t FromDosStamp(DosStamp stamp) {
   tm.tm_min = d.minute;
   tm.tm_sec = d.second;
   tm.tm_isdst = -1;
-  return std::mktime(&tm);
+  return os::FromLocalTime(&tm);
 }
 
 std::string FormatDosStamp(DosStamp stamp) {

@@ -1,19 +1,18 @@
 #include "host_common/read_fully.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "host_common/os/os.h"
 
 namespace host {
 namespace {
 
-// The loop both share: at < 0 reads from the file position.
+// The loop both share: at < 0 reads from the file position. The seam's
+// reads go on after a signal themselves; what is left is their short
+// counts.
 int64_t ReadRun(int fd, uint8_t* data, size_t size, int64_t at) {
   size_t got = 0;
   while (got < size) {
-    ssize_t n = at < 0 ? read(fd, data + got, size - got)
-                       : pread(fd, data + got, size - got, static_cast<off_t>(at + static_cast<int64_t>(got)));
-    if (n < 0 && errno == EINTR) continue;
+    int64_t n = at < 0 ? os::Read(fd, data + got, size - got)
+                       : os::ReadAt(fd, data + got, size - got, static_cast<uint64_t>(at) + got);
     if (n < 0) return -1;
     if (n == 0) break;
     got += static_cast<size_t>(n);

@@ -4,8 +4,11 @@
 #include "host_common/read_fully.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -16,8 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "host_common/os/os.h"
+
 namespace {
 
+#ifndef _WIN32
+// A pipe gives its bytes as they are written, in short counts.
 std::atomic<bool> gSignalled{false};
 void OnSignal(int) { gSignalled = true; }
 
@@ -54,14 +61,21 @@ TEST(ReadFully, JoinsShortPiecesAndReadsOnAcrossASignal) {
   EXPECT_EQ(host::ReadFully(ends[0], got.data(), got.size()), 0);
   close(ends[0]);
   sigaction(SIGUSR1, &before, nullptr);
+  // A descriptor that cannot be read is a fault, not an end.
+  errno = 0;
+  EXPECT_EQ(host::ReadFully(ends[0], got.data(), 1), -1);
+  EXPECT_EQ(host::ReadFullyAt(ends[0], got.data(), 1, 0), -1);
+  EXPECT_EQ(errno, EBADF);
 }
 
+#endif
+
 TEST(ReadFully, AtAnOffsetLeavesThePositionAndStopsAtTheEnd) {
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  int fd = fileno(file);
-  ASSERT_EQ(write(fd, "0123456789", 10), 10);
-  ASSERT_EQ(lseek(fd, 2, SEEK_SET), 2);
+  std::string path = os::TempFolder() + "/read-fully-XXXXXX";
+  int fd = os::CreateTemp(&path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(os::Write(fd, "0123456789", 10), 10);
+  ASSERT_EQ(os::Seek(fd, 2, SEEK_SET), 2);
   char got[8] = {};
   EXPECT_EQ(host::ReadFullyAt(fd, got, 4, 5), 4);
   EXPECT_EQ(std::string(got, 4), "5678");
@@ -69,12 +83,8 @@ TEST(ReadFully, AtAnOffsetLeavesThePositionAndStopsAtTheEnd) {
   EXPECT_EQ(host::ReadFullyAt(fd, got, 8, 40), 0);
   EXPECT_EQ(host::ReadFully(fd, got, 3), 3);
   EXPECT_EQ(std::string(got, 3), "234");
-  std::fclose(file);
-  // A descriptor that cannot be read is a fault, not an end.
-  errno = 0;
-  EXPECT_EQ(host::ReadFully(-1, got, 1), -1);
-  EXPECT_EQ(host::ReadFullyAt(-1, got, 1, 0), -1);
-  EXPECT_EQ(errno, EBADF);
+  os::Close(fd);
+  os::Remove(path);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ size_t Utf8Length(const std::string& text, size_t at);
 // text[at].
 char32_t Utf8CodePoint(const std::string& text, size_t at, size_t n);
 
+// The UTF-8 form of code point c (at most U+10FFFF).
+std::string Utf8Of(char32_t c);
+
 }  // namespace host
 
 #endif

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host_common/os/os.h"
 #include "installer/product_texts.h"
 #include "platform/host/key_script.h"
 #include "platform/host/program_texts.h"
@@ -399,6 +400,7 @@ TEST(Dialogue, EscAtEachPromptAbandonsTheInstallation) {
 }
 
 TEST(Dialogue, FinalScreenStartsTheConfigurationProgramOrNot) {
+  if (!os::StartsHostPrograms()) GTEST_SKIP() << "this host's engine starts no host program (Windows)";
   struct Case {
     const char* what;
     bool haveConfig;
@@ -462,6 +464,7 @@ TEST(Dialogue, AConfigurationProgramNameWithAPathIsNotStarted) {
 // .EXE a file that begins with MZ or ZM. DOS would load any other file as a
 // .COM program and run its text.
 TEST(Dialogue, OnlyAProgramIsStartedAsTheConfigurationProgram) {
+  if (!os::StartsHostPrograms()) GTEST_SKIP() << "this host's engine starts no host program (Windows)";
   struct Case {
     const char* name;
     const char* contents;

@@ -1,14 +1,12 @@
 #include "pack/byte_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "host_common/os/os.h"
 #include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 
@@ -46,21 +44,13 @@ void FileSink::Adopt(int fd) {
 
 bool FileSink::Close() {
   if (fd_ < 0) return true;
-  bool ok = close(fd_) == 0;
+  bool ok = os::Close(fd_);
   fd_ = -1;
   return ok;
 }
 
 bool FileSink::OpenSpool() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string folder = dir && *dir ? dir : "/tmp";
-  fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd_ < 0) {
-    // A file system without O_TMPFILE: a named file, unlinked at once.
-    std::string path = folder + "/vexapack-XXXXXX";
-    fd_ = mkstemp(&path[0]);
-    if (fd_ >= 0) unlink(path.c_str());
-  }
+  fd_ = os::OpenSpool();
   size_ = 0;
   return fd_ >= 0;
 }
@@ -70,8 +60,7 @@ namespace {
 // All size bytes of data written at offset; false when the file fails.
 bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
   while (size > 0) {
-    ssize_t n = pwrite(fd, data, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
+    int64_t n = os::WriteAt(fd, data, size, offset);
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
@@ -98,7 +87,7 @@ bool FileSink::Read(uint64_t offset, uint8_t* data, size_t size) {
 
 bool FileSink::Truncate(uint64_t size) {
   if (size >= size_) return true;
-  if (ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  if (!os::Truncate(fd_, size)) return false;
   size_ = size;
   return true;
 }

@@ -41,8 +41,8 @@ class FileSink : public ByteSink {
   ~FileSink() override;
   FileSink(const FileSink&) = delete;
   FileSink& operator=(const FileSink&) = delete;
-  // An unnamed temporary file in the folder of TMPDIR (or /tmp), gone when
-  // closed.
+  // An unnamed temporary file in the system's temporary folder (TMPDIR or
+  // /tmp; on Windows GetTempPath's), gone when closed.
   bool OpenSpool();
   // The empty file open for reading and writing at fd.
   void Adopt(int fd);

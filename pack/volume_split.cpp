@@ -15,18 +15,58 @@ namespace {
 uint64_t RoundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
 
 // The payload bytes each volume takes, and the disk each goes on.
-bool PlanCut(uint64_t total, uint64_t firstBytes, const CutRule& rule, uint64_t firstFile,
-             std::vector<uint64_t>* counts, std::vector<uint16_t>* disks, std::string* error) {
-  counts->assign(1, firstBytes);
-  disks->assign(1, 1);
-  uint64_t left = total - firstBytes;
-  // On a floppy the next volume fills what disk 1 has left.
-  uint64_t room = 0;
+struct CutPlan {
+  std::vector<uint64_t> counts;
+  std::vector<uint16_t> disks;
+  uint64_t room = 0;  // what the last volume's disk has left for the next volume
+};
+
+// Cuts the stream's first bytes bytes: volume 1 takes up to firstBytes,
+// each further volume as much as its room holds behind its header; on a
+// floppy the volume after volume 1 fills what disk 1 has left (disk1Room),
+// every later one a disk of its own (perVolume bytes).
+bool GreedyCut(uint64_t bytes, uint64_t firstBytes, uint64_t disk1Room, uint64_t perVolume, CutPlan* plan,
+               std::string* error) {
+  plan->counts.assign(1, std::min(firstBytes, bytes));
+  plan->disks.assign(1, 1);
+  uint64_t left = bytes - plan->counts[0];
+  uint64_t room = disk1Room;
   uint16_t disk = 1;
+  while (left > 0) {
+    if (room <= kVolumeHeaderSize) {
+      room = perVolume;
+      ++disk;
+    }
+    uint64_t n = std::min(left, room - kVolumeHeaderSize);
+    plan->counts.push_back(n);
+    plan->disks.push_back(disk);
+    left -= n;
+    room = 0;
+    if (plan->counts.size() > kMaxVolumes) {
+      *error = "the payload of " + std::to_string(bytes) + " bytes takes more than " +
+               std::to_string(kMaxVolumes) + " volumes";
+      return false;
+    }
+  }
+  plan->room = room;
+  return true;
+}
+
+// The cut of a stream of total bytes whose installer reads the first
+// readEnd (through the terminator; the file table behind it is the
+// tools'): every volume holds at least one byte the installer reads, so
+// that no disk is asked for only to carry the table's tail. Where the
+// greedy cut leaves the last volume with table bytes alone, the stream
+// before the last byte read is cut again and one volume takes that byte
+// and the whole table; the set may then end a volume earlier.
+bool PlanCut(uint64_t total, uint64_t readEnd, uint64_t firstBytes, const CutRule& rule, uint64_t firstFile,
+             std::vector<uint64_t>* counts, std::vector<uint16_t>* disks, std::string* error) {
+  // On a floppy the next volume fills what disk 1 has left.
+  uint64_t disk1Room = 0;
   if (rule.disk.formatKb) {
     uint64_t c = rule.disk.clusterBytes;
     uint64_t used = RoundUp(firstFile, c) + RoundUp(rule.reserve, c);
-    room = rule.disk.dataBytes > used ? rule.disk.dataBytes - used : 0;
+    disk1Room = rule.disk.dataBytes > used ? rule.disk.dataBytes - used : 0;
   }
   uint64_t perVolume = rule.disk.formatKb ? rule.disk.dataBytes : rule.volumeSize;
   if (perVolume <= kVolumeHeaderSize) {
@@ -34,22 +74,34 @@ bool PlanCut(uint64_t total, uint64_t firstBytes, const CutRule& rule, uint64_t 
              std::to_string(kVolumeHeaderSize) + "-byte volume header";
     return false;
   }
-  while (left > 0) {
-    if (room <= kVolumeHeaderSize) {
-      room = perVolume;
-      ++disk;
-    }
-    uint64_t n = std::min(left, room - kVolumeHeaderSize);
-    counts->push_back(n);
-    disks->push_back(disk);
-    left -= n;
-    room = 0;
-    if (counts->size() > kMaxVolumes) {
-      *error = "the payload of " + std::to_string(total) + " bytes takes more than " +
-               std::to_string(kMaxVolumes) + " volumes";
+  CutPlan plan;
+  if (!GreedyCut(total, firstBytes, disk1Room, perVolume, &plan, error)) return false;
+  if (plan.counts.size() > 1 && total - plan.counts.back() >= readEnd) {
+    uint64_t tail = total - readEnd + 1;
+    CutPlan head;
+    if (!GreedyCut(readEnd - 1, firstBytes, disk1Room, perVolume, &head, error)) return false;
+    // Beside volume 1 on disk 1 when its rest holds the tail, else on a
+    // disk of its own.
+    bool sameDisk = head.room > kVolumeHeaderSize && tail <= head.room - kVolumeHeaderSize;
+    if (tail > perVolume - kVolumeHeaderSize) {
+      *error = "the file table's " + std::to_string(total - readEnd) +
+               " bytes and the last byte the installer reads take more than a volume of " +
+               std::to_string(perVolume) + " bytes holds behind its " + std::to_string(kVolumeHeaderSize) +
+               "-byte volume header; volumes of at least " + std::to_string(tail + kVolumeHeaderSize) +
+               " bytes keep the table off a volume of its own";
       return false;
     }
+    head.counts.push_back(tail);
+    head.disks.push_back(static_cast<uint16_t>(head.disks.back() + (sameDisk ? 0 : 1)));
+    if (head.counts.size() > kMaxVolumes) {
+      *error = "the payload of " + std::to_string(total) + " bytes takes more than " + std::to_string(kMaxVolumes) +
+               " volumes";
+      return false;
+    }
+    plan = head;
   }
+  *counts = plan.counts;
+  *disks = plan.disks;
   return true;
 }
 
@@ -231,8 +283,10 @@ bool CutIntoVolumes(const Bytes& stub, ByteSink* encoded, const Layout& layout, 
   }
   std::vector<uint64_t> counts;
   std::vector<uint16_t> disks;
-  if (!PlanCut(total, firstBytes, rule, headerEnd + stub.size() - info.headerBytes, &counts, &disks, error))
+  if (!PlanCut(total, layout.tableOffset, firstBytes, rule, headerEnd + stub.size() - info.headerBytes, &counts,
+               &disks, error))
     return false;
+  firstBytes = counts[0];  // less than volume 1 holds where the table would fill the next volume alone
   uint32_t identity = 0;
   if (!AnnounceSet(layout, counts, disks.back(), baseName, &payload, &identity)) {
     *error = kUnreadable;

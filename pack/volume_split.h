@@ -45,9 +45,12 @@ struct CutVolume {
 // DOS name, upper case) recorded for the further volumes' names. A payload
 // that volume 1 holds whole gives the one plain installer, byte for byte as
 // WidenMzHeader makes it. Volume 1 never passes the largest MZ header nor
-// the size DOSBox can start. False with the reason in error: a volume that
-// cannot hold a byte (stub and reserve fill disk 1, a volume size too
-// small), more than 999 volumes.
+// the size DOSBox can start. Every volume holds at least one byte that the
+// installer reads (the stream through the terminator), so that the file
+// table never fills a volume of its own. False with the reason in error: a
+// volume that cannot hold a byte (stub and reserve fill disk 1, a volume
+// size too small), a volume too small for the file table and a byte before
+// it, more than 999 volumes.
 bool CutIntoVolumes(const Bytes& stub, const Bytes& encoded, const Layout& layout, const CutRule& rule,
                     const std::string& baseName, std::vector<CutVolume>* volumes, std::string* error);
 

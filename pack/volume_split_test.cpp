@@ -30,6 +30,18 @@ Encoded PayloadOf(size_t size, bool checksums = true) {
   return e;
 }
 
+// A payload of count stored files of size bytes each, with checksums.
+Encoded PayloadOfFiles(size_t count, size_t size) {
+  pack::Payload p;
+  p.checksums = true;
+  for (size_t i = 0; i < count; ++i)
+    p.files.push_back(testing_support::DatedFile("F" + std::to_string(i) + ".BIN",
+                                                 testing_support::Pattern(size, static_cast<uint32_t>(i))));
+  Encoded e;
+  e.stream = pack::EncodePayload(p, &e.layout);
+  return e;
+}
+
 // The payload bytes of the volumes, joined, and their headers.
 Bytes Joined(const std::vector<pack::CutVolume>& volumes, const Bytes& stub, std::vector<VolumeHeader>* headers) {
   MzLayout mz = ReadMzLayout(stub.data());
@@ -144,6 +156,85 @@ TEST(VolumeSplit, TheIdentityFollowsTheInputsAndTheCut) {
   EXPECT_NE(identity(600000), identity(700000));
 }
 
+// Where the plain cut ends a volume inside the file table (volume 1, a
+// later volume, volume 2 beside volume 1 on a floppy), the last volume
+// still holds the last byte the installer reads, so that no disk is asked
+// for only to carry the table's tail; the volumes join to the stream.
+TEST(VolumeSplit, NoVolumeHoldsFileTableBytesAlone) {
+  Bytes stub = testing_support::StubExe();
+  MzLayout mz = ReadMzLayout(stub.data());
+  const uint64_t tail = stub.size() - mz.headerBytes, p = mz.payloadOffset;
+  // The cut each rule gives, checked: false when the cut is not the one
+  // plain installer and its last volume begins in the file table.
+  auto check = [&](const Encoded& e, const pack::CutRule& rule) {
+    std::vector<pack::CutVolume> volumes;
+    std::string error;
+    EXPECT_TRUE(pack::CutIntoVolumes(stub, e.stream, e.layout, rule, "INSTALL", &volumes, &error)) << error;
+    if (volumes.size() < 2) return true;
+    std::vector<VolumeHeader> headers;
+    EXPECT_EQ(Joined(volumes, stub, &headers).size(), e.stream.size());
+    for (const pack::CutVolume& v : volumes)
+      EXPECT_LE(v.file.size(), rule.volumeSize ? rule.volumeSize : rule.disk.dataBytes);
+    return e.stream.size() - headers.back().bytes < e.layout.tableOffset;
+  };
+  // The plain cut's last volume begins in the table: volume 1 holds its
+  // file's room in whole paragraphs, every further volume all it can.
+  auto plainCutInTable = [&](const Encoded& e, uint64_t size) {
+    uint64_t first = (size - tail) / 16 * 16 - p, total = e.stream.size(), each = size - kVolumeHeaderSize;
+    if (first >= total) return false;
+    uint64_t lastStart = first + (total - first - 1) / each * each;
+    return lastStart >= e.layout.tableOffset;
+  };
+  Encoded e = PayloadOfFiles(40, 3000);
+  const uint64_t readEnd = e.layout.tableOffset, total = e.stream.size();
+  ASSERT_EQ(total - readEnd, 160u) << "a table of 40 entries";
+  struct Sweep {
+    const char* what;
+    uint64_t from, to;
+  } sweeps[] = {
+      {"volume 2 behind volume 1", tail + p + readEnd - 64, tail + p + total + 32},
+      // Volume 1 and two further volumes of about a third each before the
+      // table; the cut moves by three bytes a step.
+      {"volume 4 behind volume 3", (readEnd + tail + p + 40) / 3 - 60, (readEnd + tail + p + 40) / 3 + 120},
+  };
+  for (const Sweep& s : sweeps) {
+    SCOPED_TRACE(s.what);
+    int inTable = 0;
+    for (uint64_t size = s.from; size <= s.to; ++size) {
+      pack::CutRule rule;
+      rule.volumeSize = size;
+      inTable += plainCutInTable(e, size);
+      bool ok = check(e, rule);
+      EXPECT_TRUE(ok) << "volumes of " << size << " bytes";
+      if (!ok) break;
+    }
+    EXPECT_GT(inTable, 0) << "the sweep passes cuts inside the table";
+  }
+  // On a 1.44 MB floppy volume 1 holds what DOSBox starts and volume 2 the
+  // rest of disk 1: a product whose installer-read bytes end just before
+  // volume 1 does.
+  pack::CutRule rule;
+  ASSERT_TRUE(pack::FloppyFitOf(1440, &rule.disk));
+  const uint64_t firstBytes =
+      std::min<uint64_t>((kDosBoxMaxFileBytes - tail) / kParagraphSize * kParagraphSize, kMaxHeaderEnd) - p;
+  Encoded near = PayloadOfFiles(4, 262144);
+  size_t last = 262144 + static_cast<size_t>(firstBytes - 10 - near.layout.tableOffset);
+  pack::Payload payload;
+  payload.checksums = true;
+  for (size_t i = 0; i < 4; ++i)
+    payload.files.push_back(testing_support::DatedFile(
+        "F" + std::to_string(i) + ".BIN", testing_support::Pattern(i == 3 ? last : 262144, static_cast<uint32_t>(i))));
+  near.stream = pack::EncodePayload(payload, &near.layout);
+  ASSERT_EQ(near.layout.tableOffset, firstBytes - 10);
+  EXPECT_TRUE(check(near, rule));
+  std::vector<pack::CutVolume> volumes;
+  std::string error;
+  ASSERT_TRUE(pack::CutIntoVolumes(stub, near.stream, near.layout, rule, "INSTALL", &volumes, &error)) << error;
+  ASSERT_EQ(volumes.size(), 2u);
+  EXPECT_EQ(volumes[1].disk, 1) << "beside volume 1";
+  EXPECT_EQ(volumes[1].file.size(), kVolumeHeaderSize + 1 + 16u);
+}
+
 TEST(VolumeSplit, APayloadThatFitsVolumeOneIsThePlainInstaller) {
   Encoded e = PayloadOf(600000);
   Bytes stub = testing_support::StubExe(), plain;
@@ -168,6 +259,11 @@ TEST(VolumeSplit, CutsThatCannotBeMadeAreRefused) {
       {"no checksums", PayloadOf(700000, false), {{}, 0, 300000}, "needs checksums"},
       {"volumes of a header's size", PayloadOf(700000), {{}, 0, 20}, "cannot hold the install header"},
       {"more than 999 volumes", PayloadOf(700000), {{}, 0, 400}, "more than 999 volumes"},
+      // 6,000 files of a byte: a table of 24,000 bytes, which volumes of
+      // 21,000 cannot hold beside a byte the installer reads.
+      {"a volume smaller than the file table", PayloadOfFiles(6000, 1), {{}, 0, 21000},
+       "the file table's 24000 bytes and the last byte the installer reads take more than a volume of 21000 "
+       "bytes holds behind its 20-byte volume header; volumes of at least 24021 bytes"},
   };
   for (const Case& c : cases) {
     std::vector<pack::CutVolume> volumes;

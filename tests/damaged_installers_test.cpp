@@ -133,8 +133,8 @@ TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
   EXPECT_EQ(ReadFile(m.installerPath), installer) << row.what;
   EXPECT_EQ(std::distance(fs::directory_iterator(m.a), fs::directory_iterator()), 1) << row.what;
   for (auto& entry : fs::recursive_directory_iterator(m.c)) {
-    std::string path = entry.path().string();
-    EXPECT_EQ(path.rfind(m.c + "/VEXA", 0), 0u) << row.what << ": " << path;
+    std::string path = entry.path().generic_u8string();
+    EXPECT_EQ(path.rfind(fs::u8path(m.c).generic_u8string() + "/VEXA", 0), 0u) << row.what << ": " << path;
   }
   if (code == 0) {
     for (const char* name : {"A.TXT", "B.BIN", "C.TXT", "D.DAT"})

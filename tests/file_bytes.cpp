@@ -20,11 +20,11 @@ std::map<std::string, std::string> Tree(const std::string& folder) {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> tree;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string rel = fs::relative(entry.path(), folder).string();
+    std::string rel = fs::relative(entry.path(), fs::u8path(folder)).generic_u8string();
     if (entry.is_directory()) {
       tree[rel + "/"] = "";
     } else {
-      pack::Bytes b = ReadFile(entry.path().string());
+      pack::Bytes b = ReadFile(entry.path().u8string());
       tree[rel] = std::string(b.begin(), b.end());
     }
   }

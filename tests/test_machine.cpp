@@ -1,11 +1,10 @@
 #include "tests/test_machine.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
+#include "host_common/os/os.h"
 #include "pack/mz_header.h"
 #include "platform/host/key_script.h"
 #include "platform/host/program_texts.h"
@@ -16,8 +15,8 @@ namespace {
 struct ScratchRoot {
   std::string path;
   ScratchRoot() {
-    char templ[] = "/tmp/vexa-test-XXXXXX";
-    path = mkdtemp(templ);
+    path = os::TempFolder() + "/vexa-test-XXXXXX";
+    if (!os::MakeTempFolder(&path)) path.clear();
   }
   ~ScratchRoot() {
     std::error_code ec;
@@ -49,8 +48,8 @@ PayloadReader ReaderOnBytes(host::Machine& machine, const Bytes& bytes, std::str
 }
 
 bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  os::FileInfo info;
+  return os::Info(path, &info);
 }
 
 Bytes StubExe(uint16_t relocationCount, uint16_t relocationOffset) {

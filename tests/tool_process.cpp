@@ -1,16 +1,14 @@
 #include "tests/tool_process.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 
+#include "host_common/os/os.h"
 #include "tools/common/child_process.h"
 
 namespace testing_support {
 
-std::string ToolPath(const std::string& name) { return std::string(VEXA_BUILD_DIR) + "/" + name; }
+std::string ToolPath(const std::string& name) { return std::string(VEXA_BUILD_DIR) + "/" + name + os::ExecutableSuffix(); }
 
 StartedProcess StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   StartedProcess s;
@@ -56,20 +54,17 @@ void WriteDated(const std::string& path, const Bytes& data, int year, int month,
   tm.tm_min = minute;
   tm.tm_sec = second;
   tm.tm_isdst = -1;
-  struct timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = mktime(&tm);
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  utimensat(AT_FDCWD, path.c_str(), times, 0);
+  os::SetModifiedAt(path, os::FromLocalTime(&tm));
 }
 
 time_t MTime(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? st.st_mtime : -1;
+  os::FileInfo info;
+  return os::Info(path, &info) ? info.mtime : -1;
 }
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().u8string());
   std::sort(names.begin(), names.end());
   return names;
 }

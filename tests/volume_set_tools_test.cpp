@@ -68,7 +68,9 @@ TEST_F(SetTools, ListVerifyAndExtractReadEveryVolume) {
   fs::rename(out + "/INSTALL.EXE", first + "/SETUP.EXE");
   r = Vexapack({"verify", first + "/SETUP.EXE"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err.find(first + "/INSTALL.002: missing: volume 2 of 4"), 0u) << r.err;
+  // The volume's path as the host joins it (a \ on Windows).
+  std::string missing = (fs::u8path(first) / "INSTALL.002").u8string();
+  EXPECT_EQ(r.err.find(missing + ": missing: volume 2 of 4"), 0u) << r.err;
   r = Vexapack({"verify", "--volumes", out, first + "/SETUP.EXE"});
   EXPECT_EQ(r.code, 0) << r.err;
   std::string extracted = dir + "/extracted";
@@ -103,7 +105,7 @@ TEST_F(SetTools, AMissingWrongOrDamagedVolumeIsNamedWithItsFile) {
     if (!c.volume3.empty()) WriteFile(out + "/INSTALL.003", c.volume3);
     testing_support::ProcessResult r = Vexapack({"verify", out + "/INSTALL.EXE"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.find(out + "/" + c.says), 0u) << r.err;
+    EXPECT_EQ(r.err.find((fs::u8path(out) / c.says).u8string()), 0u) << r.err;
     r = Vexapack({"extract", out + "/INSTALL.EXE", "-C", dir + "/x"});
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(fs::exists(dir + "/x/DATA/BIG.BIN"));

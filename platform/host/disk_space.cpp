@@ -1,6 +1,6 @@
 #include "platform/host/disk_space.h"
 
-#include <sys/statvfs.h>
+#include "host_common/os/os.h"
 
 namespace host {
 namespace {
@@ -21,10 +21,9 @@ DiskSpace DiskSpaceOfBytes(unsigned long long available, unsigned long long tota
 DiskSpace DriveDiskSpace(const std::map<char, DiskSpace>& fixed, char letter, const std::string& folder) {
   auto given = fixed.find(letter);
   if (given != fixed.end()) return given->second;
-  struct statvfs vfs;
-  if (statvfs(folder.c_str(), &vfs) != 0) return DiskSpace{0xFFFF, 0, 0, 0};
-  return DiskSpaceOfBytes(static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize,
-                          static_cast<unsigned long long>(vfs.f_blocks) * vfs.f_frsize);
+  uint64_t available, total;
+  if (!os::FreeSpace(folder, &available, &total)) return DiskSpace{0xFFFF, 0, 0, 0};
+  return DiskSpaceOfBytes(available, total);
 }
 
 }  // namespace host

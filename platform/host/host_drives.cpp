@@ -2,10 +2,10 @@
 // them.
 #include "platform/host/host_drives.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <vector>
 
 #include "format/dos_name.h"
+#include "host_common/os/os.h"
 #include "platform/dos_services.h"
 #include "platform/host/disk_space.h"
 #include "platform/host/drive_room.h"
@@ -22,8 +22,8 @@ namespace {
 enum { kGivenPathMax = 79, kPathFromRootMax = 80 };
 
 bool IsDir(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  os::FileInfo info;
+  return !path.empty() && os::Info(path, &info) && info.kind == os::Kind::kFolder;
 }
 
 // The DOS form of one name (upper case, longer parts cut to 8.3, as DOS
@@ -37,20 +37,18 @@ bool DosName(const std::string& raw, std::string* out) {
 
 // The entry of folder whose DOS name is name, or empty.
 std::string FindEntry(const std::string& folder, const std::string& name) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return "";
+  std::vector<std::string> entries;
+  if (!os::ListFolder(folder, &entries)) return "";
   std::string found;
-  while (dirent* e = readdir(dir)) {
-    std::string entry = e->d_name;
+  for (const std::string& entry : entries) {
     std::string dos;
-    if (entry == "." || entry == ".." || !DosName(entry, &dos)) continue;
+    if (!DosName(entry, &dos)) continue;
     if (dos == name) {
       found = entry;
       // An entry already in DOS form wins over one that only cuts to it.
       if (entry == name) break;
     }
   }
-  closedir(dir);
   return found;
 }
 
@@ -118,7 +116,7 @@ bool Drives::Start(const Config& cfg, std::string* error) {
   *this = Drives();
   std::map<char, std::string> roots = cfg.drives;
   if (!roots.count('A') && !cfg.installerPath.empty()) {
-    size_t slash = cfg.installerPath.rfind('/');
+    size_t slash = cfg.installerPath.find_last_of(os::Separators());
     roots['A'] = slash == std::string::npos ? "." : cfg.installerPath.substr(0, slash);
     if (roots['A'].empty()) roots['A'] = "/";
   }
@@ -215,9 +213,9 @@ bool Drives::MakeDir(const std::string& path) const {
   std::string hostPath;
   if (!ParseDos(path, &drive, &parts) || parts.empty() || !Resolve(drive, parts, true, &hostPath))
     return false;
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) == 0) return false;
-  return mkdir(hostPath.c_str(), 0777) == 0;
+  os::FileInfo info;
+  if (os::Info(hostPath, &info)) return false;
+  return os::MakeFolder(hostPath);
 }
 
 }  // namespace host

@@ -2,10 +2,6 @@
 // services on it.
 #include "platform/host/host_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -15,6 +11,7 @@
 #include "platform/host/drive_room.h"
 #include "platform/host/host_machine.h"
 #include "host_common/local_time.h"
+#include "host_common/os/os.h"
 
 namespace host {
 namespace {
@@ -38,7 +35,7 @@ int16_t FileTable::Adopt(int fd, const std::string& path) {
       return static_cast<int16_t>(h);
     }
   }
-  close(fd);
+  os::Close(fd);
   return -1;
 }
 
@@ -47,7 +44,7 @@ void FileTable::CloseAll() {
   readOnlyReads = ReadCount();
   created.clear();
   for (auto& f : files_) {
-    if (f.fd >= 0) close(f.fd);
+    if (f.fd >= 0) os::Close(f.fd);
     f = OpenFile();
   }
 }
@@ -55,7 +52,7 @@ void FileTable::CloseAll() {
 void FileTable::CloseUnder(const std::string& folder) {
   for (auto& f : files_)
     if (f.fd >= 0 && f.path.compare(0, folder.size() + 1, folder + "/") == 0) {
-      close(f.fd);
+      os::Close(f.fd);
       f = OpenFile();
     }
 }
@@ -72,8 +69,8 @@ namespace {
 
 // The size of the host file at path; 0 when there is none.
 uint64_t SizeOf(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  os::FileInfo info;
+  return os::Info(path, &info) && info.kind == os::Kind::kFile ? info.size : 0;
 }
 
 }  // namespace
@@ -83,9 +80,9 @@ int16_t OpenRead(const char* path) {
   if (m.DiskFaultAt(path, false)) return -1;
   std::string hostPath;
   if (!m.drives.ResolvePath(path, false, &hostPath)) return -1;
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  int fd = open(hostPath.c_str(), O_RDONLY);
+  os::FileInfo info;
+  if (!os::Info(hostPath, &info) || info.kind != os::Kind::kFile) return -1;
+  int fd = os::OpenRead(hostPath);
   int16_t handle = fd < 0 ? -1 : m.files.Adopt(fd, hostPath);
   if (handle >= 0) m.files.Lookup(handle)->readOnly = true;
   return handle;
@@ -105,7 +102,7 @@ int16_t Read(int16_t handle, void* buffer, uint16_t count) {
   }
   size_t done = 0;
   while (done < count) {
-    ssize_t n = read(f->fd, static_cast<char*>(buffer) + done, count - done);
+    int64_t n = os::Read(f->fd, static_cast<char*>(buffer) + done, count - done);
     if (n < 0) return done ? static_cast<int16_t>(done) : -1;
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -125,15 +122,15 @@ int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
   uint16_t allowed = count;
   if (left >= 0 && left < count) allowed = static_cast<uint16_t>(left);
   DiskSpace* room = f->drive ? &m.config.diskFree[f->drive] : nullptr;
-  struct stat st;
-  uint64_t sizeBefore = room && fstat(f->fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  os::FileInfo st;
+  uint64_t sizeBefore = room && os::InfoOf(f->fd, &st) ? st.size : 0;
   if (room) {
-    off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    int64_t pos = os::Seek(f->fd, 0, SEEK_CUR);
     allowed = host::BytesThatFit(*room, sizeBefore, pos < 0 ? 0 : static_cast<uint64_t>(pos), allowed);
   }
   size_t done = 0;
   while (done < allowed) {
-    ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
+    int64_t n = os::Write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
     // A full disk writes fewer bytes without failing; a handle not open
     // for writing fails.
     if (n < 0 && errno != ENOSPC && done == 0) return -1;
@@ -141,7 +138,7 @@ int16_t Write(int16_t handle, const void* buffer, uint16_t count) {
     done += static_cast<size_t>(n);
   }
   if (left >= 0) left -= static_cast<long>(done);
-  if (room && fstat(f->fd, &st) == 0) host::Resize(room, sizeBefore, static_cast<uint64_t>(st.st_size));
+  if (room && os::InfoOf(f->fd, &st)) host::Resize(room, sizeBefore, st.size);
   return static_cast<int16_t>(done);
 }
 
@@ -150,8 +147,8 @@ int32_t Seek(int16_t handle, int32_t offset, int16_t from) {
   host::FileTable::OpenFile* f = files.Lookup(handle);
   if (!f || from < 0 || from > 2) return -1;
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  off_t before = lseek(f->fd, 0, SEEK_CUR);
-  off_t pos = lseek(f->fd, offset, kWhence[from]);
+  int64_t before = os::Seek(f->fd, 0, SEEK_CUR);
+  int64_t pos = os::Seek(f->fd, offset, kWhence[from]);
   if (pos < 0 || pos > 0x7FFFFFFF) return -1;
   if (f->readOnly && !(from == kSeekCurrent && offset == 0))
     files.readOnlySeeks.push_back(
@@ -168,9 +165,9 @@ int32_t Tell(int16_t handle) {
 // Asked of the host file itself, so the position never moves.
 int32_t FileSize(int16_t handle) {
   host::FileTable::OpenFile* f = host::Bound().files.Lookup(handle);
-  struct stat st;
-  if (!f || fstat(f->fd, &st) != 0 || st.st_size > 0x7FFFFFFF) return -1;
-  return static_cast<int32_t>(st.st_size);
+  os::FileInfo info;
+  if (!f || !os::InfoOf(f->fd, &info) || info.size > 0x7FFFFFFF) return -1;
+  return static_cast<int32_t>(info.size);
 }
 
 int16_t CreateFile(const char* name, uint16_t) {
@@ -186,13 +183,12 @@ int16_t CreateFile(const char* name, uint16_t) {
   if (IsDosDeviceName(base.data(), static_cast<uint16_t>(base.size())) ||
       m.config.drivers.count(base))
     return -1;
-  struct stat st;
-  if (stat(hostPath.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0))
-    return -1;
+  os::FileInfo info;
+  if (os::Info(hostPath, &info) && (info.kind != os::Kind::kFile || !info.writable)) return -1;
   char letter = host::DriveLetterOf(m, name);
   DiskSpace* room = host::RoomOf(m, letter);
   uint64_t sizeBefore = room ? SizeOf(hostPath) : 0;
-  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  int fd = os::CreateTruncate(hostPath);
   if (fd < 0) return -1;
   m.files.created.push_back(hostPath);
   if (room) host::Resize(room, sizeBefore, 0);
@@ -213,13 +209,8 @@ int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date) {
 int16_t Close(int16_t handle) {
   host::FileTable::OpenFile* f = host::Bound().files.Lookup(handle);
   if (!f) return -1;
-  close(f->fd);
-  if (f->dated) {
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = host::DosToHostTime(f->time, f->date);
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    utimensat(AT_FDCWD, f->path.c_str(), times, 0);
-  }
+  os::Close(f->fd);
+  if (f->dated) os::SetModifiedAt(f->path, host::DosToHostTime(f->time, f->date));
   *f = host::FileTable::OpenFile();
   return 0;
 }
@@ -227,14 +218,13 @@ int16_t Close(int16_t handle) {
 int16_t DeleteFile(const char* name) {
   host::Machine& m = host::Bound();
   std::string hostPath;
-  struct stat st;
+  os::FileInfo info;
   // As DOS: a directory or a read-only file is not deleted.
-  if (m.DiskFaultAt(name, true) || !m.drives.ResolvePath(name, false, &hostPath) || stat(hostPath.c_str(), &st) != 0 ||
-      !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
+  if (m.DiskFaultAt(name, true) || !m.drives.ResolvePath(name, false, &hostPath) || !os::Info(hostPath, &info) ||
+      info.kind != os::Kind::kFile || !info.writable)
     return -1;
-  if (unlink(hostPath.c_str()) != 0) return -1;
-  if (DiskSpace* room = host::RoomOf(m, host::DriveLetterOf(m, name)))
-    host::Resize(room, static_cast<uint64_t>(st.st_size), 0);
+  if (!os::Remove(hostPath)) return -1;
+  if (DiskSpace* room = host::RoomOf(m, host::DriveLetterOf(m, name))) host::Resize(room, info.size, 0);
   return 0;
 }
 

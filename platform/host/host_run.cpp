@@ -1,12 +1,11 @@
 // Setting up the host machine and running the program (ProgramMain) on it.
-#include <sys/stat.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "format/upper_case.h"
+#include "host_common/os/os.h"
 #include "platform/command_tail.h"
 #include "platform/host/host_machine.h"
 #include "platform/host/program_texts.h"
@@ -49,11 +48,11 @@ bool Machine::Start(const Config& cfg, std::string* error) {
     if (error) *error = why;
     return false;
   }
-  std::string base = cfg.installerPath.substr(cfg.installerPath.rfind('/') + 1);
+  std::string base = cfg.installerPath.substr(cfg.installerPath.find_last_of(os::Separators()) + 1);
   for (char& c : base) c = UpperCase(c);
   programPath = cfg.installerPath.empty() ? "" : "A:\\" + base;
   LoadProductTexts(cfg.installerPath);
-  if (!cfg.screensDir.empty()) mkdir(cfg.screensDir.c_str(), 0777);
+  if (!cfg.screensDir.empty()) os::MakeFolder(cfg.screensDir);
   Binding self(*this);
   StartConsole();
   return true;

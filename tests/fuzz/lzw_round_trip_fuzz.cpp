@@ -29,8 +29,8 @@ size_t RoundTrip(const uint8_t* data, size_t size, pack::LzwEffort effort) {
   block.insert(block.end(), {'N', 'E', 'X', 'T'});
   static std::vector<uint8_t> dest(kChunkMax), dictionary(kLzwDictionaryBytes);
   uint32_t used = 0;
-  LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), dest.data(), dictionary.data(),
-                                   static_cast<uint16_t>(size), &used);
+  LzwResult result = DecodeBlockAt(block.data(), static_cast<uint32_t>(block.size()), dest.data(),
+                                   static_cast<uint16_t>(size), dictionary.data(), &used);
   fuzz::Check(result == LzwResult::kDone, "an encoded block decodes");
   fuzz::Check(std::memcmp(dest.data(), data, size) == 0, "to the same bytes");
   fuzz::Check(used == length, "using the block and nothing behind it");

@@ -1,8 +1,11 @@
 #include "tools/common/command_line.h"
 #include "tools/common/shown_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
+
+#include "host_common/os/os.h"
 
 namespace command_line {
 
@@ -33,6 +36,9 @@ CLI::Validator Number(int64_t min, int64_t max) {
 }
 
 void Conventions(CLI::App* app) {
+  // /x is a path on every host, never an option (CLI11 would take it for
+  // one on Windows); subcommands added later inherit this.
+  app->allow_windows_style_options(false);
   app->set_version_flag("--version", app->get_name() + " " VEXA_VERSION);
   app->failure_message([](const CLI::App* failed, const CLI::Error& e) {
     const CLI::App* top = failed;
@@ -46,8 +52,13 @@ int Parse(CLI::App* app, int argc, char** argv) {
     std::cerr << app->help();
     return kExitUsage;
   }
+  // UTF-8 on every host (on Windows from the wide command line); CLI11
+  // takes the arguments after the program's name in reverse order.
+  std::vector<std::string> args = os::ProgramArguments(argc, argv);
+  if (!args.empty()) args.erase(args.begin());
+  std::reverse(args.begin(), args.end());
   try {
-    app->parse(argc, argv);
+    app->parse(args);
   } catch (const CLI::ParseError& e) {
     return app->exit(e) == 0 ? 0 : kExitUsage;
   }

@@ -1,11 +1,9 @@
 #include "tools/common/progress_line.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 
+#include "host_common/os/os.h"
 #include "tools/common/grouped_number.h"
 
 namespace progress {
@@ -38,7 +36,7 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool Wanted(std::FILE* out, bool quiet) { return !quiet && isatty(fileno(out)) == 1; }
+bool Wanted(std::FILE* out, bool quiet) { return !quiet && os::IsTerminal(out); }
 
 ProgressLine::ProgressLine(std::FILE* out, bool shown, std::string verb, int64_t filesTotal, int64_t bytesTotal,
                            Clock clock)
@@ -74,16 +72,14 @@ void ProgressLine::Advance(int64_t files, int64_t bytes) {
   if (!shown_ || finished_) return;
   double now = clock_();
   if (now - start_ < kFirstDraw || (drawn_ && now - lastDrawn_ < kRedraw)) return;
-  // \r and erase to the end of the line: a shorter line leaves nothing of
+  // Over the line before, to its end: a shorter line leaves nothing of
   // the longer one before it.
   std::string text = Text(verb_, filesDone_, filesTotal_, bytesDone_, bytesTotal_, now - start_);
   // A line as wide as the terminal would wrap, and \r would then redraw
   // only its last part.
-  struct winsize size;
-  if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col)
-    text.resize(size.ws_col - 1);
-  std::fprintf(out_, "\r%s\x1b[K", text.c_str());
-  std::fflush(out_);
+  int width = os::TerminalWidth(out_);
+  if (width > 1 && text.size() >= static_cast<size_t>(width)) text.resize(static_cast<size_t>(width) - 1);
+  os::RedrawLine(out_, text);
   drawn_ = true;
   lastDrawn_ = now;
 }
@@ -92,8 +88,7 @@ void ProgressLine::Finish() {
   if (finished_) return;
   finished_ = true;
   if (!drawn_) return;
-  std::fputs("\r\x1b[K", out_);
-  std::fflush(out_);
+  os::RedrawLine(out_, "");
 }
 
 }  // namespace progress

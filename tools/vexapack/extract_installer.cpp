@@ -1,9 +1,5 @@
 #include "tools/vexapack/extract_installer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>  // futimens
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +8,7 @@
 #include <vector>
 
 #include "host_common/local_time.h"
+#include "host_common/os/os.h"
 #include "tools/common/progress_line.h"
 #include "tools/common/shown_text.h"
 #include "tools/vexapack/payload_walk.h"
@@ -192,7 +189,7 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   for (const WalkedFile* f : chosen) bytes += f->size;
   // The names written scroll by on a terminal; a progress line there would
   // be torn by them.
-  progress::ProgressLine line(stderr, progress::Wanted(stderr, options.quiet) && isatty(fileno(out)) != 1,
+  progress::ProgressLine line(stderr, progress::Wanted(stderr, options.quiet) && !os::IsTerminal(out),
                               "extracting", static_cast<int64_t>(chosen.size()), bytes);
   // The bytes are read a second time, in pieces, as they are written.
   ChosenWriter writer(dir, w, chosen, out, &line);

@@ -1,13 +1,12 @@
 #include "tools/vexapack/input_tree.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "format/payload_format.h"
 #include "format/upper_case.h"
+#include "host_common/glob_match.h"
 #include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/dos_rename.h"
 
@@ -65,8 +64,7 @@ struct Walker {
   bool Excluded(const std::string& name, const std::string& relative) const {
     for (const std::vector<std::string>* globs : {&options.excludes, &input->excludes})
       for (const std::string& glob : *globs)
-        if (fnmatch(glob.c_str(), name.c_str(), 0) == 0 ||
-            (!relative.empty() && fnmatch(glob.c_str(), relative.c_str(), FNM_PATHNAME) == 0))
+        if (host::GlobMatch(glob, name) || (!relative.empty() && host::GlobMatch(glob, relative, true)))
           return true;
     return false;
   }

@@ -23,6 +23,24 @@ int Ratio(size_t packed, int32_t size) {
   return static_cast<int>((saved + half) / size);
 }
 
+// The digits of n, at least least: a column as wide as its widest figure.
+int Digits(uint64_t n, int least) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return std::max(digits, least);
+}
+
+// "INSTALL.002" for a set of two, "INSTALL.002 to INSTALL.005" for five.
+std::string FurtherVolumes(const Walked& w) {
+  auto name = [&w](unsigned number) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, ".%03u", number);
+    return w.setBaseName + digits;
+  };
+  if (w.setVolumes <= 2) return "further volume " + name(2);
+  return "further volumes " + name(2) + " to " + name(w.setVolumes);
+}
+
 void WriteHeader(const Walked& w, std::FILE* out) {
   std::fprintf(out, "Payload at offset %u, MZ header to %u (%u relocation%s)\n", w.payloadOffset, w.headerBytes,
                w.relocationCount, w.relocationCount == 1 ? "" : "s");
@@ -30,10 +48,13 @@ void WriteHeader(const Walked& w, std::FILE* out) {
   std::fprintf(out, "Required space:    %dK\n", w.requiredKb);
   std::fprintf(out, "Default directory: %s\n", shown_text::Shown(w.defaultDir).c_str());
   if (!w.isSet) return;
-  std::fprintf(out, "Volume set:        %u volumes on %u disks, identity %08X, further volumes %s.002 on\n",
-               w.setVolumes, w.setDisks, w.setIdentity, w.setBaseName.c_str());
+  std::fprintf(out, "Volume set:        %u volumes on %u %s, identity %08X, %s\n", w.setVolumes, w.setDisks,
+               w.setDisks == 1 ? "disk" : "disks", w.setIdentity, FurtherVolumes(w).c_str());
+  size_t most = 0;
+  for (const WalkedVolume& v : w.volumes) most = std::max(most, v.bytes);
   for (const WalkedVolume& v : w.volumes)
-    std::fprintf(out, "  volume %-3u disk %-3u %9zu payload bytes  %s\n", v.number, v.disk, v.bytes, v.file.c_str());
+    std::fprintf(out, "  volume %-3u disk %-3u %*zu payload bytes  %s\n", v.number, v.disk, Digits(most, 9), v.bytes,
+                 v.file.c_str());
 }
 
 // The file's CRC-32 as the file table holds it, when there is a table.
@@ -50,11 +71,20 @@ std::string CrcColumn(const Walked& w, const WalkedFile& f) {
 int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir) {
   Walked w;
   if (!WalkInstallerFile(path, &w, err, volumesDir)) return 1;
+  return WriteListing(path, w, out, err);
+}
+
+int WriteListing(const std::string& path, const Walked& w, std::FILE* out, std::FILE* err) {
   bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + kInstallHeaderSize;
-  // The name column fits the longest DOS path, so that the columns behind
-  // it stay in line; with 8.3 names a row is 80 columns wide at most (sizes
-  // up to 8 digits), as a terminal shows it without wrapping.
-  int width = 12;
+  // The name column fits the longest DOS path and the size columns their
+  // widest figure, so that the columns stay in line for any size; with 8.3
+  // names and sizes up to 8 digits a row is 80 columns wide at most, as a
+  // terminal shows it without wrapping.
+  int width = 12, sizeWidth = 8, payloadWidth = 8;
+  for (const WalkedFile& f : w.files) {
+    sizeWidth = Digits(static_cast<uint64_t>(std::max(f.size, 0)), sizeWidth);
+    payloadWidth = Digits(f.dataBytes, payloadWidth);
+  }
   for (const WalkedFile& f : w.files)
     width = std::max(width, static_cast<int>(shown_text::Shown(DosPathOf(f)).size()));
   for (const WalkedFolder& f : w.folders)
@@ -62,21 +92,22 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const
   if (headerRead) {
     WriteHeader(w, out);
     if (w.hasTexts) WriteProductTexts(w.texts, out);
-    std::fprintf(out, "\n%-*s %8s  %-10s %8s  %5s  %-10s %s\n", width, "Name", "Size", "Packing", "Payload",
-                 "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
+    std::fprintf(out, "\n%-*s %*s  %-10s %*s  %5s  %-10s %s\n", width, "Name", sizeWidth, "Size", "Packing",
+                 payloadWidth, "Payload", "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
   }
   int64_t size = 0, packed = 0;
   size_t nextFolder = 0;
   // The folder records that stand before file number file, in order.
   auto folderRows = [&](size_t file) {
     for (; nextFolder < w.folders.size() && w.folders[nextFolder].firstFile <= file; ++nextFolder)
-      std::fprintf(out, "%-*s %8s  %s\n", width, shown_text::Shown(w.folders[nextFolder].path + "\\").c_str(), "",
-                   "folder");
+      std::fprintf(out, "%-*s %*s  %s\n", width, shown_text::Shown(w.folders[nextFolder].path + "\\").c_str(),
+                   sizeWidth, "", "folder");
   };
   for (const WalkedFile& f : w.files) {
     folderRows(static_cast<size_t>(&f - w.files.data()));
-    std::fprintf(out, "%-*s %8d  %-10s %8zu  %4d%%  %s%s\n", width, shown_text::Shown(DosPathOf(f)).c_str(), f.size,
-                 IsStoredKind(f.kind) ? "stored" : "compressed", f.dataBytes, Ratio(f.dataBytes, f.size),
+    std::fprintf(out, "%-*s %*d  %-10s %*zu  %4d%%  %s%s\n", width, shown_text::Shown(DosPathOf(f)).c_str(),
+                 sizeWidth, f.size, IsStoredKind(f.kind) ? "stored" : "compressed", payloadWidth, f.dataBytes,
+                 Ratio(f.dataBytes, f.size),
                  host::FormatDosStamp(DosStamp{f.time, f.date}).c_str(), CrcColumn(w, f).c_str());
     size += f.size;
     packed += static_cast<int64_t>(f.dataBytes);

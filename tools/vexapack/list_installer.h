@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/vexapack/walked_installer.h"
+
 namespace vexapack {
 
 // Writes the install header's fields to out, then one row per file: name,
@@ -16,6 +18,11 @@ namespace vexapack {
 // fault" on err for each fault found).
 // A volume set's further volumes come from volumesDir, or beside path.
 int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir = "");
+
+// The same listing of what a walk of the installer at path found. Every
+// column is as wide as its widest figure, so that the rows stay in line
+// for any size.
+int WriteListing(const std::string& path, const Walked& w, std::FILE* out, std::FILE* err);
 
 }  // namespace vexapack
 

@@ -5,7 +5,9 @@
 #include <set>
 #include <sstream>
 
+#include "format/payload_format.h"
 #include "pack/mz_header.h"
+#include "tools/vexapack/list_installer.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
 
@@ -117,6 +119,76 @@ TEST(ListInstaller, RowsOfShortNamesFitEightyColumnsAndFolderPathsWidenTheNameCo
       EXPECT_NE(r.out.find("\nSOUND\\DRIVERS\\       "), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("\nSOUND\\DRIVERS\\ABCDEFGH.TXT   300000  compressed"), std::string::npos) << r.out;
     }
+  }
+}
+
+// The listing of a walk with files of 10 digits and a set whose volumes
+// hold as many: the header's columns and the rows' stay in line, and the
+// set's line names its further volumes.
+TEST(ListInstaller, ColumnsStayInLineForAnySizeAndTheSetNamesItsFurtherVolumes) {
+  vexapack::Walked w;
+  w.announced = true;
+  vexapack::WalkedFile big, small;
+  big.name = "BIG.DAT";
+  big.size = 2147483647;
+  big.dataBytes = 2147483647;
+  big.kind = kKindStored;
+  small.name = "SMALL.TXT";
+  small.size = 4000;
+  small.dataBytes = 1500;
+  small.kind = kKindLzw;
+  small.haveTableCrc = true;
+  w.files = {big, small};
+  w.isSet = true;
+  w.setBaseName = "INSTALL";
+  w.setDisks = 3;
+  for (uint16_t n = 1; n <= 3; ++n) {
+    vexapack::WalkedVolume v;
+    v.number = v.disk = n;
+    v.bytes = n == 2 ? 2147483627u : 1000u;
+    v.file = n == 1 ? "INSTALL.EXE" : "INSTALL.00" + std::to_string(n);
+    w.volumes.push_back(v);
+  }
+  for (uint16_t volumes : {3, 2}) {
+    w.setVolumes = volumes;
+    w.volumes.resize(volumes);
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    EXPECT_EQ(vexapack::WriteListing("INSTALL.EXE", w, out, stderr), 0);
+    std::fclose(out);
+    std::string listing(text, size);
+    std::free(text);
+    EXPECT_NE(listing.find(volumes == 3 ? ", further volumes INSTALL.002 to INSTALL.003\n"
+                                        : ", further volume INSTALL.002\n"),
+              std::string::npos)
+        << listing;
+    // Where each column ends in the heading and in every row of its kind.
+    std::set<size_t> sizeEnds, packings, payloadEnds, crcs, volumeEnds;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("Name ", 0) == 0) {
+        sizeEnds.insert(line.find("Size") + 4);
+        packings.insert(line.find("Packing"));
+        payloadEnds.insert(line.find("Payload") + 7);
+        crcs.insert(line.find("CRC-32"));
+      } else if (line.find(".DAT ") != std::string::npos || line.find(".TXT ") != std::string::npos) {
+        bool stored = line.find("stored") != std::string::npos;
+        size_t packing = line.find(stored ? "stored" : "compressed");
+        packings.insert(packing);
+        sizeEnds.insert(packing - 2);
+        payloadEnds.insert(line.find_first_not_of(' ', packing + 10) +
+                           std::string(stored ? "2147483647" : "1500").size());
+        crcs.insert(line.find(stored ? "--------" : "00000000"));
+      } else if (line.rfind("  volume ", 0) == 0) {
+        volumeEnds.insert(line.find(" payload bytes"));
+      }
+    }
+    EXPECT_EQ(sizeEnds.size(), 1u) << listing;
+    EXPECT_EQ(packings.size(), 1u) << listing;
+    EXPECT_EQ(payloadEnds.size(), 1u) << listing;
+    EXPECT_EQ(crcs.size(), 1u) << listing;
+    EXPECT_EQ(volumeEnds.size(), 1u) << listing;
   }
 }
 

@@ -98,6 +98,7 @@ struct BuildLine {
   std::string volumeSize, productFile;
   std::vector<std::string> inputs;
   CLI::Option* fileOption = nullptr;
+  CLI::Option* reserveOption = nullptr;
 };
 
 // A product text's option: set when given, else left to the stub or the
@@ -153,9 +154,9 @@ void AddBuildVolumes(CLI::App* cmd, BuildLine* b) {
                                                           "floppies of this size in KB: 360, 720, 1200, 1440 or "
                                                           "2880")
                           ->check(Rule(vexapack::BuildRule::kDiskKb, "KB"));
-  cmd->add_option("--reserve", o.reserve, "With --disk: bytes kept free on disk 1 for more files")
-      ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"))
-      ->needs(disk);
+  // Checked once the product file's disk is known, which --reserve may add to.
+  b->reserveOption = cmd->add_option("--reserve", o.reserve, "With --disk: bytes kept free on disk 1 for more files")
+                         ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"));
   cmd->add_option("--volume-size", b->volumeSize, "Cut the payload into volumes of at most SIZE bytes each (a "
                                                   "number, or with K or M)")
       ->check(Rule(vexapack::BuildRule::kVolumeSize, "SIZE"))
@@ -226,15 +227,36 @@ int ReadBuildFile(BuildLine* b) {
   return -1;
 }
 
+// --reserve keeps room on the first floppy, so it needs a disk size from
+// the command line or the product file; false with the line printed.
+bool ReserveHasDisk(const BuildLine& b) {
+  if (!*b.reserveOption || b.options.diskKb != 0) return true;
+  if (b.options.productFile.empty())
+    std::fprintf(stderr, "vexapack: --reserve requires --disk (see vexapack --help)\n");
+  else
+    std::fprintf(stderr, "vexapack: --reserve requires --disk, or disk in [build] of %s\n",
+                 shown_text::Shown(b.options.productFile).c_str());
+  return false;
+}
+
+// The settings in force as a product file on stdout.
+int ShowSettings(const vexapack::BuildOptions& options) {
+  std::string text, error;
+  if (!vexapack::WriteSettings(options, vexapack::ProductFileFolder(options.productFile), &text, &error)) {
+    std::fprintf(stderr, "vexapack: --show-settings: %s\n", error.c_str());
+    return command_line::kExitUsage;
+  }
+  std::fputs(text.c_str(), stdout);
+  return 0;
+}
+
 int RunBuild(BuildLine* b) {
   if (!ReadSourceDateEpoch(&b->options.sourceDateEpoch)) return command_line::kExitUsage;
   ApplyFlags(b);
   int code = ReadBuildFile(b);
   if (code >= 0) return code;
-  if (b->showSettings) {
-    vexapack::WriteSettings(b->options, vexapack::ProductFileFolder(b->options.productFile), stdout);
-    return 0;
-  }
+  if (!ReserveHasDisk(*b)) return command_line::kExitUsage;
+  if (b->showSettings) return ShowSettings(b->options);
   std::vector<std::string> warnings;
   std::string error;
   bool built = vexapack::BuildInstaller(b->options, &warnings, &error, stdout);

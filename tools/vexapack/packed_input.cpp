@@ -1,14 +1,11 @@
 #include "tools/vexapack/packed_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "host_common/os/os.h"
 #include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 #include "payload/lzw_decoder.h"
@@ -32,7 +29,7 @@ size_t PieceBytes(int64_t size) {
 struct Fd {
   int fd;
   ~Fd() {
-    if (fd >= 0) close(fd);
+    if (fd >= 0) os::Close(fd);
   }
 };
 
@@ -42,20 +39,20 @@ std::string ChangedWhileRead(const std::string& path) {
 
 // The file as the read found it at its end against st, its state when the
 // read began: the same size and modification time, and that size read.
-PackResult CheckUnchanged(int fd, const std::string& path, const struct stat& st, int64_t read,
+PackResult CheckUnchanged(int fd, const std::string& path, const os::FileInfo& st, int64_t read,
                           std::string* error) {
-  struct stat now;
-  if (fstat(fd, &now) != 0) {
+  os::FileInfo now;
+  if (!os::InfoOf(fd, &now)) {
     *error = path + ": cannot be read: " + std::strerror(errno);
     return PackResult::kUnreadable;
   }
-  if (read < st.st_size || now.st_size < st.st_size) {
+  const int64_t size = static_cast<int64_t>(st.size), nowSize = static_cast<int64_t>(now.size);
+  if (read < size || nowSize < size) {
     *error = path + ": was cut short while it was being read (" + std::to_string(read) + " of its " +
-             std::to_string(st.st_size) + " bytes read); build again once it stays as it is";
+             std::to_string(size) + " bytes read); build again once it stays as it is";
     return PackResult::kUnreadable;
   }
-  if (read != now.st_size || now.st_size != st.st_size || now.st_mtim.tv_sec != st.st_mtim.tv_sec ||
-      now.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
+  if (read != nowSize || nowSize != size || now.mtime != st.mtime || now.mtimeNanos != st.mtimeNanos) {
     *error = ChangedWhileRead(path);
     return PackResult::kUnreadable;
   }
@@ -96,24 +93,25 @@ int64_t LeastWrittenBytes(int64_t size, Packing packing) {
 
 PackResult PackInputFile(const std::string& path, const PackSettings& settings, int64_t room, pack::ByteSink* sink,
                          PackedInput* out, int64_t* least, std::string* error) {
-  // O_NONBLOCK: a named pipe must not hold the build up; it is refused below.
-  Fd file{open(path.c_str(), O_RDONLY | O_NONBLOCK)};
-  struct stat st;
-  if (file.fd < 0 || fstat(file.fd, &st) != 0) {
+  // A named pipe must not hold the build up (os::OpenRead does not wait
+  // for a writer); it is refused below.
+  Fd file{os::OpenRead(path)};
+  os::FileInfo st;
+  if (file.fd < 0 || !os::InfoOf(file.fd, &st)) {
     *error = path + ": cannot be read: " + std::strerror(errno);
     return PackResult::kUnreadable;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (st.kind != os::Kind::kFile) {
     *error = path + ": is not a regular file";
     return PackResult::kUnreadable;
   }
   *out = PackedInput{};
-  out->mtime = st.st_mtime;
+  out->mtime = st.mtime;
   const uint64_t start = sink->Size();
   bool store = settings.packing != Packing::kCompress, compress = settings.packing != Packing::kStore;
-  std::vector<uint8_t> piece(PieceBytes(st.st_size));
+  std::vector<uint8_t> piece(PieceBytes(static_cast<int64_t>(st.size)));
   pack::Bytes blocks;
-  int64_t expected = st.st_size;  // the size when the read began; a file may still grow
+  int64_t expected = static_cast<int64_t>(st.size);  // the size when the read began; a file may still grow
   int64_t storeLeast = 0, lzwLeast = 0, blockBytes = 0;
   auto sinkFault = [&] {
     *error = "the payload's temporary file cannot be written: " + std::string(std::strerror(errno));

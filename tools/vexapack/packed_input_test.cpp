@@ -1,12 +1,10 @@
 #include "tools/vexapack/packed_input.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 
+#include "host_common/os/os.h"
 #include "pack/crc32_of.h"
 #include "pack/lzw_encoder.h"
 #include "tests/test_machine.h"
@@ -39,24 +37,44 @@ Packed Pack(const std::string& path, Packing packing, int64_t room = INT64_MAX,
 }
 
 // Files of several 1 MB pieces: random bytes lose to their blocks part-way
-// and are read again and stored; text keeps its blocks; each as the whole
-// file's choice would be, with its size and CRC-32.
+// and are read again and stored; text keeps its blocks; a file whose kind
+// changes part-way gets the choice its whole bytes give (text ahead until
+// the noise behind it, noise behind until the text); a byte or a chunk's
+// worth is stored. Each as the whole file's choice would be, with its size
+// and CRC-32.
 TEST(PackInputFile, TheSmallerOfStoredAndBlocksOverSeveralPieces) {
   std::string dir = testing_support::ScratchDir();
   struct Case {
+    const char* what;
     Bytes data;
     Packing packing;
     bool compress;
   };
   Bytes noise = testing_support::Pattern(2500000, 5), text = testing_support::Text(2500000, 5);
-  const Case cases[] = {{noise, Packing::kSmaller, false}, {text, Packing::kSmaller, true},
-                        {noise, Packing::kCompress, true}, {text, Packing::kStore, false}};
+  auto joined = [](Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  Bytes textThenNoise = joined(testing_support::Text(500000, 6), noise);
+  Bytes noiseThenText = joined(testing_support::Pattern(1200000, 7), testing_support::Text(8000000, 7));
+  const Case cases[] = {{"noise", noise, Packing::kSmaller, false},
+                        {"text", text, Packing::kSmaller, true},
+                        {"noise, compressed", noise, Packing::kCompress, true},
+                        {"text, stored", text, Packing::kStore, false},
+                        {"text, then noise", textThenNoise, Packing::kSmaller, false},
+                        {"noise, then text", noiseThenText, Packing::kSmaller, true},
+                        {"one byte", Bytes{'A'}, Packing::kSmaller, false},
+                        {"a chunk of noise", testing_support::Pattern(4096, 8), Packing::kSmaller, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::string path = dir + "/F.DAT";
     testing_support::WriteFile(path, c.data);
     Packed p = Pack(path, c.packing);
     ASSERT_EQ(p.result, PackResult::kPacked);
     EXPECT_EQ(p.input.compress, c.compress);
+    if (c.packing == Packing::kSmaller) {
+      EXPECT_EQ(c.compress, pack::LzwEncodeFile(c.data, pack::LzwEffort::kFast).size() < c.data.size());
+    }
     EXPECT_EQ(p.input.size, static_cast<int64_t>(c.data.size()));
     EXPECT_EQ(p.input.crc, pack::Crc32Of(c.data.data(), c.data.size()));
     EXPECT_EQ(p.input.written, static_cast<int64_t>(p.written.size()));
@@ -88,18 +106,22 @@ TEST(PackInputFile, AFileThatChangesWhileItIsReadIsRefused) {
     const char* says;
   };
   auto rewrite = [&] {
-    int fd = open(path.c_str(), O_WRONLY);
-    ASSERT_EQ(pwrite(fd, "CHANGED", 7, 2000000), 7);
-    struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 5}};
-    futimens(fd, later);
-    close(fd);
+    int fd = os::OpenReadWrite(path);
+    ASSERT_EQ(os::WriteAt(fd, "CHANGED", 7, 2000000), 7);
+    os::SetModified(fd, 2000000000);
+    os::Close(fd);
+  };
+  auto resize = [&](uint64_t size) {
+    int fd = os::OpenReadWrite(path);
+    ASSERT_TRUE(os::Truncate(fd, size));
+    os::Close(fd);
   };
   const Case cases[] = {
-      {"cut short", Packing::kSmaller, [&] { ASSERT_EQ(truncate(path.c_str(), 1500000), 0); },
+      {"cut short", Packing::kSmaller, [&] { resize(1500000); },
        ": was cut short while it was being read (1500000 of its 2500000 bytes read)"},
-      {"cut short, stored", Packing::kStore, [&] { ASSERT_EQ(truncate(path.c_str(), 1500000), 0); },
+      {"cut short, stored", Packing::kStore, [&] { resize(1500000); },
        ": was cut short while it was being read"},
-      {"grown", Packing::kSmaller, [&] { ASSERT_EQ(truncate(path.c_str(), 3000000), 0); },
+      {"grown", Packing::kSmaller, [&] { resize(3000000); },
        ": changed while it was being read"},
       {"written in place", Packing::kSmaller, rewrite, ": changed while it was being read"},
       {"written in place, stored", Packing::kStore, rewrite, ": changed while it was being read"},

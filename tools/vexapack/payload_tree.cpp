@@ -1,12 +1,11 @@
 #include "tools/vexapack/payload_tree.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "format/payload_format.h"
 #include "format/payload_rules.h"
+#include "host_common/os/os.h"
 #include "pack/lzw_encoder.h"
 #include "tools/common/progress_line.h"
 #include "tools/vexapack/dos_file_name.h"
@@ -49,13 +48,13 @@ bool CheckSizes(const InputTree& tree, const BuildOptions& options, std::string*
         *error = Fault(in.hostPath, fault);
         return false;
       }
-      struct stat st;
-      if (stat(in.hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      if (st.st_size > kLargestFile) {
-        *error = TooLarge(in.hostPath, st.st_size);
+      os::FileInfo st;
+      if (!os::Info(in.hostPath, &st) || st.kind != os::Kind::kFile) continue;
+      if (st.size > static_cast<uint64_t>(kLargestFile)) {
+        *error = TooLarge(in.hostPath, static_cast<int64_t>(st.size));
         return false;
       }
-      least += LeastWrittenBytes(st.st_size, options.packing);
+      least += LeastWrittenBytes(static_cast<int64_t>(st.size), options.packing);
       fault = PayloadLimitFault(0, PayloadOverhead(files, 0, options.checksums) + static_cast<uint64_t>(least), files,
                                 options.checksums, true);
       if (!fault.empty()) {
@@ -158,9 +157,9 @@ bool LoadTree(const InputTree& tree, const BuildOptions& options, pack::PayloadS
   int64_t files = 0, bytes = 0;
   for (const TreeFolder& folder : tree.folders)
     for (const TreeFile& in : folder.files) {
-      struct stat st;
+      os::FileInfo st;
       ++files;
-      if (stat(in.hostPath.c_str(), &st) == 0) bytes += st.st_size;
+      if (os::Info(in.hostPath, &st)) bytes += static_cast<int64_t>(st.size);
     }
   // A set is not walked back whole (see BuildVolumeSet): its blocks are checked as they are made.
   pack::LzwBlockPool pool(options.jobs ? options.jobs : pack::MachineJobs(), CutsIntoVolumes(options));

@@ -1,7 +1,5 @@
 #include "tools/vexapack/payload_walk.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include "format/payload_format.h"
 #include "format/payload_rules.h"
 #include "format/upper_case.h"
+#include "host_common/os/os.h"
 #include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 #include "payload/lzw_decoder.h"
@@ -289,7 +288,7 @@ bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, 
   if (fd >= 0 && (!ReadHead(fd, s.fileBytes, &head) ||
                   !ScanProductTexts(head.data(), head.size(), s.fileBytes, pieceAt, &w.hasTexts, &w.texts))) {
     error = path + ": cannot be read: " + std::strerror(errno);
-    close(fd);
+    os::Close(fd);
     fd = -1;
   }
   if (fd < 0) {
@@ -306,9 +305,9 @@ bool WalkInstallerFile(const std::string& path, Walked* walked, std::FILE* err, 
   progress::ProgressLine line(stderr, progress.verb && progress::Wanted(stderr, progress.quiet),
                               progress.verb ? progress.verb : "", 0, bytes);
   Walk(&s, [&](size_t limit) { s.stream.AddFile(fd, 0, limit); }, further, &line, &w);
-  close(fd);
+  os::Close(fd);
   for (const VolumeInput& v : further)
-    if (v.fd >= 0) close(v.fd);
+    if (v.fd >= 0) os::Close(v.fd);
   if (w.isSet) w.volumes.front().file = path;
   *walked = std::move(w);
   return true;

@@ -29,6 +29,14 @@ const std::vector<std::string> kBuildKeys = {"output",      "stub",   "compressi
 const std::vector<std::string> kFilesKeys = {"from", "into", "exclude", "rename"};
 const std::vector<std::string> kTables = {"product", "build", "files"};
 
+// The header of the table a key belongs in, or null for no key.
+const char* TableOf(const std::string& key) {
+  auto in = [&key](const std::vector<std::string>& keys) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+  };
+  return in(kProductKeys) ? "[product]" : in(kBuildKeys) ? "[build]" : in(kFilesKeys) ? "[[files]]" : nullptr;
+}
+
 // The product texts' settings named by their keys in faults.
 ProductTextNames KeyNames() {
   ProductTextNames names;
@@ -82,7 +90,9 @@ const char* TypeName(const toml::node& node) {
     case toml::node_type::boolean: return "true or false";
     case toml::node_type::array: return "an array";
     case toml::node_type::table: return "a table";
-    default: return "a date or time";
+    case toml::node_type::date: return "a date without a time";
+    case toml::node_type::time: return "a time without a date";
+    default: return "a date and time";
   }
 }
 
@@ -207,8 +217,10 @@ struct Reader {
       std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02uT%02u:%02u:%02u", dt->date.year, dt->date.month,
                     dt->date.day, dt->time.hour, dt->time.minute, dt->time.second);
       text = buffer;
-    } else if (!Text(node, "date", &text)) {
-      return;
+    } else if (!node.is_string()) {
+      return (void)WrongType(node, "date", "a local date and time (1994-08-23T10:51:14) or a string");
+    } else {
+      text = *node.value<std::string>();
     }
     if (Ruled(node, "date", BuildRule::kDate, text)) options->date = text;
   }
@@ -284,6 +296,9 @@ struct Reader {
           continue;
         }
         for (const toml::node& entry : *node.as_array()) FilesEntry(*entry.as_table());
+      } else if (const char* table = TableOf(name)) {
+        // A key above the first table header is a slip of place.
+        Fail(key.source().begin, "unknown key " + Quoted(name) + " above the tables (it belongs in " + table + ")");
       } else {
         Fail(key.source().begin, UnknownKey(name, kTables, ""));
       }

@@ -139,6 +139,27 @@ TEST_F(ProductFile, TheCommandLineOverridesTheFileAndAddsExclusionsAndRenaming) 
   EXPECT_TRUE(Tree(dir + "/b").count("SETUP.EXE"));
 }
 
+TEST_F(ProductFile, ReserveOnTheCommandLineKeepsRoomOnTheFilesDisk) {
+  Write("", "disk = 720");
+  Result byFile = VexapackIn(product, {"build", "-q", "--reserve", "4096"});
+  ASSERT_EQ(byFile.code, 0) << byFile.err;
+  Result byOptions = BuildByOptions({"--disk", "720", "--reserve", "4096"});
+  ASSERT_EQ(byOptions.code, 0) << byOptions.err;
+  EXPECT_TRUE(Tree(dir + "/a") == Tree(dir + "/b"));
+  // Without a disk in force, here or there, it is refused.
+  fs::remove_all(dir + "/b");
+  for (const char* build : {"", "volume-size = \"40K\""}) {
+    Write("", build);
+    Result refused = VexapackIn(product, {"build", "-q", "--reserve", "4096"});
+    EXPECT_EQ(refused.code, 64);
+    EXPECT_EQ(refused.err, "vexapack: --reserve requires --disk, or disk in [build] of vexa.toml\n");
+  }
+  Write("", "disk = 720");
+  Result cut = VexapackIn(product, {"build", "-q", "--volume-size", "40K", "--reserve", "4096"});
+  EXPECT_EQ(cut.code, 64);
+  EXPECT_FALSE(fs::exists(dir + "/b"));
+}
+
 TEST_F(ProductFile, IntoPutsAnInputIntoAFolderThatOtherInputsShare) {
   Put(dir + "/drivers/SB16.DRV", testing_support::Text(100, 4));
   Put(dir + "/drivers/GUS/GUS.DRV", testing_support::Text(100, 5));
@@ -241,6 +262,15 @@ TEST_F(ProductFile, ShownSettingsBuildTheSameInstallerWhenReadBack) {
   Result again = VexapackIn(dir, {"build", "-q", "-f", "product/shown.toml"});
   ASSERT_EQ(again.code, 0) << again.err << shown.out;
   EXPECT_TRUE(first == Tree(dir + "/b"));
+
+  // A host name that is not UTF-8 has no TOML string: refused, not shown.
+  std::string latin1 = dir + "/caf\xe9";
+  Put(latin1 + "/A.TXT", testing_support::Text(10, 8));
+  Result unshown = testing_support::Vexapack({"build", "--show-settings", "-o", dir + "/c.exe", latin1});
+  EXPECT_EQ(unshown.code, 64);
+  EXPECT_EQ(unshown.out, "");
+  EXPECT_EQ(unshown.err, "vexapack: --show-settings: from " + dir + "/caf\\xE9: not UTF-8 text, which a product "
+                         "file cannot hold\n");
 }
 
 TEST_F(ProductFile, EachFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
@@ -259,6 +289,7 @@ TEST_F(ProductFile, EachFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
       {head + files + "bogus = 1\n", "6:1: unknown key \"bogus\" in [[files]] (the keys are from, into, exclude, "
                                      "rename)"},
       {"[prodcut]\n" + files, "1:2: unknown key \"prodcut\" (did you mean \"product\"?)"},
+      {"name = \"X\"\n" + files, "1:1: unknown key \"name\" above the tables (it belongs in [product])"},
       {head + "jobs = \"4\"\n" + files, "4:8: jobs: an integer is expected here, not a string"},
       {head + "checksums = \"no\"\n" + files, "4:13: checksums: true or false is expected here, not a string"},
       {"[product]\nname = 7\n" + files, "2:8: name: a string is expected here, not an integer"},
@@ -268,6 +299,8 @@ TEST_F(ProductFile, EachFaultIsOneLineWithItsPlaceAndNothingIsWritten) {
       {head + "volume-size = \"12Q\"\n" + files, "4:15: volume-size: not a size: give bytes, or a number with K or M"},
       {head + "date = \"1994-02-30T00:00:00\"\n" + files, "4:8: date: '1994-02-30T00:00:00' is not a date YYYY-MM-DDTHH:MM:SS "
                                                                "from 1980 to 2107"},
+      {head + "date = 1994-08-23\n" + files, "4:8: date: a local date and time (1994-08-23T10:51:14) or a string is "
+                                               "expected here, not a date without a time"},
       {head + "compression = \"zip\"\n" + files,
        "4:15: compression \"zip\": it is \"best\", \"fast\", \"store\" or \"compress\""},
       {head + "disk = 1440\nvolume-size = \"1M\"\n" + files,

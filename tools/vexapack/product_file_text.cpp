@@ -3,10 +3,28 @@
 #include <filesystem>
 #include <optional>
 
+#include "tools/common/shown_text.h"
+
 namespace vexapack {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The settings' text as it is written, and the first value that TOML,
+// which is UTF-8 throughout, cannot hold.
+struct Settings {
+  std::string text, fault;
+
+  // value as a TOML string, or the fault of key when it is not UTF-8.
+  std::string Quoted(const std::string& key, const std::string& value) {
+    std::string quoted = TomlString(value);
+    // Control codes are escaped, so only bytes that are not UTF-8 remain.
+    if (fault.empty() && !shown_text::ShowsAsItIs(quoted))
+      fault = key + " " + shown_text::Shown(value) + ": not UTF-8 text, which a product file cannot hold";
+    return quoted;
+  }
+  void Key(const std::string& key, const std::string& value) { text += key + " = " + Quoted(key, value) + "\n"; }
+};
 
 // path as the product file in folder names it; a path of the command line
 // is taken from the current directory.
@@ -19,18 +37,18 @@ std::string FromFolder(const std::string& path, const std::string& folder) {
   return relative.empty() ? full.generic_string() : relative.generic_string();
 }
 
-void PathKey(const char* key, const std::string& path, const std::string& folder, std::FILE* out) {
+void PathKey(const char* key, const std::string& path, const std::string& folder, Settings* out) {
   std::string shown = FromFolder(path, folder);
   if (fs::path(shown).is_absolute())
-    std::fprintf(out, "# an absolute path: the file builds the same only on this machine\n");
+    out->text += "# an absolute path: the file builds the same only on this machine\n";
   else if (shown == ".." || shown.compare(0, 3, "../") == 0)
-    std::fprintf(out, "# a path that leaves the product file's folder\n");
-  std::fprintf(out, "%s = %s\n", key, TomlString(shown).c_str());
+    out->text += "# a path that leaves the product file's folder\n";
+  out->Key(key, shown);
 }
 
-void TextKey(const char* key, const std::optional<std::string>& value, std::FILE* out) {
-  if (value) std::fprintf(out, "%s = %s\n", key, TomlString(*value).c_str());
-  else std::fprintf(out, "# %s: the stub's own\n", key);
+void TextKey(const char* key, const std::optional<std::string>& value, Settings* out) {
+  if (value) out->Key(key, *value);
+  else out->text += std::string("# ") + key + ": the stub's own\n";
 }
 
 const char* Compression(const BuildOptions& o) {
@@ -59,45 +77,51 @@ std::string TomlString(const std::string& text) {
   return s + "\"";
 }
 
-void WriteSettings(const BuildOptions& o, const std::string& folder, std::FILE* out) {
-  if (o.productFile.empty()) std::fprintf(out, "# The settings of vexapack build's command line.\n");
-  else std::fprintf(out, "# The settings of vexapack build: %s with the command line's.\n",
-                    TomlString(o.productFile).c_str());
-  std::fprintf(out, "[product]\n");
-  TextKey("name", o.texts.product, out);
-  TextKey("version", o.texts.version, out);
-  TextKey("maker", o.texts.maker, out);
-  if (o.texts.noticeFile) PathKey("notice", *o.texts.noticeFile, folder, out);
-  else std::fprintf(out, "# notice: the stub's own\n");
-  TextKey("config-program", o.texts.configProgram, out);
-  std::fprintf(out, "default-dir = %s\n", TomlString(o.defaultDir).c_str());
-  std::fprintf(out, "\n[build]\n");
-  if (!o.output.empty()) PathKey("output", o.output, folder, out);
-  if (!o.stub.empty()) PathKey("stub", o.stub, folder, out);
-  std::fprintf(out, "compression = \"%s\"\n", Compression(o));
-  std::fprintf(out, "checksums = %s\n", o.checksums ? "true" : "false");
-  if (o.diskKb != 0) std::fprintf(out, "disk = %d\nreserve = %lld\n", o.diskKb, static_cast<long long>(o.reserve));
-  if (o.volumeSize != 0) std::fprintf(out, "volume-size = %lld\n", static_cast<long long>(o.volumeSize));
-  if (o.requiredKb >= 0) std::fprintf(out, "required-kb = %lld\n", static_cast<long long>(o.requiredKb));
-  if (!o.date.empty()) std::fprintf(out, "date = %s\n", TomlString(o.date).c_str());
-  if (o.jobs != 0) std::fprintf(out, "jobs = %u\n", o.jobs);
+bool WriteSettings(const BuildOptions& o, const std::string& folder, std::string* text, std::string* error) {
+  Settings out;
+  if (o.productFile.empty()) out.text += "# The settings of vexapack build's command line.\n";
+  else
+    out.text += "# The settings of vexapack build: \"" + shown_text::Shown(o.productFile) + "\" with the command "
+                "line's.\n";
+  out.text += "[product]\n";
+  TextKey("name", o.texts.product, &out);
+  TextKey("version", o.texts.version, &out);
+  TextKey("maker", o.texts.maker, &out);
+  if (o.texts.noticeFile) PathKey("notice", *o.texts.noticeFile, folder, &out);
+  else out.text += "# notice: the stub's own\n";
+  TextKey("config-program", o.texts.configProgram, &out);
+  out.Key("default-dir", o.defaultDir);
+  out.text += "\n[build]\n";
+  if (!o.output.empty()) PathKey("output", o.output, folder, &out);
+  if (!o.stub.empty()) PathKey("stub", o.stub, folder, &out);
+  out.text += std::string("compression = \"") + Compression(o) + "\"\n";
+  out.text += std::string("checksums = ") + (o.checksums ? "true" : "false") + "\n";
+  if (o.diskKb != 0)
+    out.text += "disk = " + std::to_string(o.diskKb) + "\nreserve = " + std::to_string(o.reserve) + "\n";
+  if (o.volumeSize != 0) out.text += "volume-size = " + std::to_string(o.volumeSize) + "\n";
+  if (o.requiredKb >= 0) out.text += "required-kb = " + std::to_string(o.requiredKb) + "\n";
+  if (!o.date.empty()) out.Key("date", o.date);
+  if (o.jobs != 0) out.text += "jobs = " + std::to_string(o.jobs) + "\n";
   for (const TreeInput& in : o.inputs) {
-    std::fprintf(out, "\n[[files]]\n");
-    PathKey("from", in.path, folder, out);
+    out.text += "\n[[files]]\n";
+    PathKey("from", in.path, folder, &out);
     if (!in.into.empty()) {
       std::string into;
       for (const std::string& name : in.into) into += (into.empty() ? "" : "/") + name;
-      std::fprintf(out, "into = %s\n", TomlString(into).c_str());
+      out.Key("into", into);
     }
     std::vector<std::string> globs = o.excludes;
     globs.insert(globs.end(), in.excludes.begin(), in.excludes.end());
     if (!globs.empty()) {
-      std::fprintf(out, "exclude = [");
-      for (size_t i = 0; i < globs.size(); ++i) std::fprintf(out, "%s%s", i ? ", " : "", TomlString(globs[i]).c_str());
-      std::fprintf(out, "]\n");
+      out.text += "exclude = [";
+      for (size_t i = 0; i < globs.size(); ++i) out.text += (i ? ", " : "") + out.Quoted("exclude", globs[i]);
+      out.text += "]\n";
     }
-    if (in.rename || o.rename) std::fprintf(out, "rename = true\n");
+    if (in.rename || o.rename) out.text += "rename = true\n";
   }
+  *text = out.text;
+  *error = out.fault;
+  return out.fault.empty();
 }
 
 }  // namespace vexapack

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "host_common/os/os.h"
 #include "platform/host/host_control.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
@@ -187,6 +188,9 @@ std::vector<TextsCase> Cases() {
 TEST(ProductTexts, EachShowsOnTheHostEngineAsBuilt) {
   for (const TextsCase& c : Cases()) {
     SCOPED_TRACE(c.what);
+    // A run that ends by starting the configuration program needs a host
+    // engine that starts host programs (not the Windows build's).
+    if (c.code != 0 && !os::StartsHostPrograms()) continue;
     Result r;
     Built b = Build(c.options, &r);
     ASSERT_EQ(r.code, 0) << r.err;

@@ -1,31 +1,16 @@
 #include "tools/vexapack/temp_file.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace vexapack {
+#include "host_common/os/os.h"
 
-int CreateTempFile(std::string* pattern) {
-  int fd = mkstemp(&(*pattern)[0]);
-  if (fd < 0) return -1;
-  mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) == 0) return fd;
-  int fault = errno;
-  close(fd);
-  unlink(pattern->c_str());
-  errno = fault;
-  return -1;
-}
+namespace vexapack {
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   for (size_t at = 0; at < size;) {
-    ssize_t n = write(fd, data + at, size - at);
+    int64_t n = os::Write(fd, data + at, size - at);
     if (n <= 0) {
       if (n == 0) errno = EIO;
       return false;
@@ -38,7 +23,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 bool AtomicFile::Open(const std::string& path) {
   path_ = path;
   temp_ = path + ".XXXXXX";
-  fd_ = CreateTempFile(&temp_);
+  fd_ = os::CreateTemp(&temp_);
   ok_ = fd_ >= 0;
   if (!ok_) errno_ = errno;
   return ok_;
@@ -51,25 +36,22 @@ bool AtomicFile::Write(const uint8_t* data, size_t size) {
 
 bool AtomicFile::Commit(std::string* error, const std::time_t* mtime) {
   if (ok_ && mtime) {
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = *mtime;
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    if (futimens(fd_, times) != 0) ok_ = false, errno_ = errno;
+    if (!os::SetModified(fd_, *mtime)) ok_ = false, errno_ = errno;
   }
-  if (fd_ >= 0 && close(fd_) != 0 && ok_) ok_ = false, errno_ = errno;
+  if (fd_ >= 0 && !os::Close(fd_) && ok_) ok_ = false, errno_ = errno;
   bool opened = fd_ >= 0;
   fd_ = -1;
-  if (ok_ && std::rename(temp_.c_str(), path_.c_str()) != 0) ok_ = false, errno_ = errno;
+  if (ok_ && !os::Rename(temp_, path_)) ok_ = false, errno_ = errno;
   if (ok_) return true;
   *error = path_ + ": cannot be written: " + std::strerror(errno_);
-  if (opened) unlink(temp_.c_str());
+  if (opened) os::Remove(temp_);
   return false;
 }
 
 AtomicFile::~AtomicFile() {
   if (fd_ < 0) return;
-  close(fd_);
-  unlink(temp_.c_str());
+  os::Close(fd_);
+  os::Remove(temp_);
 }
 
 bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* error,

@@ -1,13 +1,12 @@
 #include "tools/vexapack/volume_join.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "format/volume_format.h"
+#include "host_common/os/os.h"
 #include "tools/vexapack/walk_faults.h"
 
 namespace vexapack {
@@ -28,7 +27,7 @@ size_t VolumeBytes(const VolumeInput& in) { return in.fd >= 0 ? in.fileBytes : i
 // it is shorter, into header; false when they cannot be read.
 bool ReadVolumeStart(const VolumeInput& in, uint8_t* header, size_t n) {
   if (in.fd < 0) return std::memcpy(header, in.bytes.data(), n), true;
-  return pread(in.fd, header, n, 0) == static_cast<ssize_t>(n);
+  return os::ReadAt(in.fd, header, n, 0) == static_cast<int64_t>(n);
 }
 
 // True when the n bytes at p begin a volume header of the set of identity:

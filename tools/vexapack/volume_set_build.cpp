@@ -1,12 +1,12 @@
 #include "tools/vexapack/volume_set_build.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "format/upper_case.h"
 #include "format/volume_format.h"
+#include "host_common/os/os.h"
 #include "pack/volume_split.h"
 #include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/dry_run.h"
@@ -61,7 +61,7 @@ class SetFiles : public pack::VolumeSinks {
   SetFiles(const std::string& output, const std::string& hostBase, const std::string& dosBase, bool dry)
       : output_(output), hostBase_(hostBase), dosBase_(dosBase), dry_(dry) {}
   ~SetFiles() override {
-    for (const std::string& t : temps_) unlink(t.c_str());
+    for (const std::string& t : temps_) os::Remove(t);
   }
 
   pack::ByteSink* Volume(uint16_t number, uint16_t disk, std::string* error) override {
@@ -78,7 +78,7 @@ class SetFiles : public pack::VolumeSinks {
       return counted_.back().get();
     }
     std::string temp = path + ".XXXXXX";
-    int fd = CreateTempFile(&temp);
+    int fd = os::CreateTemp(&temp);
     if (fd < 0) {
       *error = path + ": cannot be written: " + std::strerror(errno);
       return nullptr;
@@ -117,7 +117,7 @@ class SetFiles : public pack::VolumeSinks {
         return false;
       }
     for (size_t i = 0; i < temps_.size(); ++i)
-      if (rename(temps_[i].c_str(), paths[i].c_str()) != 0) {
+      if (!os::Rename(temps_[i], paths[i])) {
         *error = SystemFault(paths[i], "cannot be written");
         return false;
       }

@@ -1,7 +1,6 @@
 #include "tools/vexapack/web_page.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "tools/common/data_files.h"
+#include "host_common/os/os.h"
 #include "tools/common/child_process.h"
 #include "tools/vexapack/dos_file_name.h"
 #include "tools/common/grouped_number.h"
@@ -193,13 +193,12 @@ bool WholePicture(const std::string& path) {
 // written to picture; a fault names it as shown (its place in the page).
 bool WelcomePicture(const std::string& installer, const std::string& dosName, const std::vector<Volume>& volumes,
                     const std::string& picture, const std::string& shown, std::string* error) {
-  std::string vexarun = data_files::OwnFolder() + "/vexarun";
-  char templ[] = "/tmp/vexapack-web-XXXXXX";
-  if (!mkdtemp(templ)) {
-    *error = shown + ": no scratch folder in /tmp for the welcome screen";
+  std::string vexarun = data_files::OwnFolder() + "/vexarun" + os::ExecutableSuffix();
+  std::string scratch = os::TempFolder() + "/vexapack-web-XXXXXX";
+  if (!os::MakeTempFolder(&scratch)) {
+    *error = shown + ": no scratch folder in " + os::TempFolder() + " for the welcome screen";
     return false;
   }
-  std::string scratch = templ;
   std::error_code ec;
   fs::create_directories(scratch + "/a", ec);
   fs::create_directories(scratch + "/c", ec);
@@ -299,12 +298,12 @@ bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) 
   std::string output = fs::path(options.output).lexically_normal().string();
   while (output.size() > 1 && output.back() == '/') output.pop_back();
   std::string temp = output + ".partXXXXXX";
-  if (!mkdtemp(&temp[0])) {
+  if (!os::MakeTempFolder(&temp)) {
     *error = options.output + ": cannot be written";
     return false;
   }
   std::error_code ec;
-  chmod(temp.c_str(), 0755);
+  fs::permissions(temp, fs::perms(0755), ec);
   // The page names the product as its screens do; an installer without
   // product texts by its file.
   std::string product = ProductTitle(bytes);

@@ -128,8 +128,9 @@ bool UnpackImages(host::Config* cfg, UnpackedImages* unpacked, std::string* erro
         return false;
       }
       if (!Unpack(image, disk, folder, error)) return false;
-      if (n == 0 && !cfg->diskFree.count(letter)) cfg->diskFree[letter] = SpaceOf(disk);
-      if (n == 0) cfg->sizedDrives.insert(letter);
+      // A set's disks change under the drive; its room would be disk 1's.
+      if (disks.size() == 1 && !cfg->diskFree.count(letter)) cfg->diskFree[letter] = SpaceOf(disk);
+      if (disks.size() == 1) cfg->sizedDrives.insert(letter);
       disks[n] = folder;
     }
     first = disks[0];

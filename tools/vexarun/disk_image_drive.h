@@ -41,8 +41,8 @@ struct UnpackedImages {
 
 // Replaces every image among cfg's drives and sets of disks by a folder in
 // unpacked (made here) holding the image's files and folders (names in
-// CP437 shown as UTF-8). A drive whose disk at the start is an image
-// reports that image's capacity and free space (unless --disk-free gave
+// CP437 shown as UTF-8). A drive that holds one image (not a set of
+// disks) reports that image's capacity and free space (unless --disk-free gave
 // its own), and the installer's writes to it are held to that free space
 // (Config::sizedDrives). What the installer writes there does not reach
 // the image. False with the image and the fault in error.

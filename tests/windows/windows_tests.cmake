@@ -1,0 +1,20 @@
+# The tests of the Windows build, run under Wine (the toolchain's
+# CMAKE_CROSSCOMPILING_EMULATOR): every unit test that does not need a
+# POSIX system or the Linux-only parts of vexarun, and the tests of
+# tests/windows/ that compare the Windows programs with the Linux build's.
+# Left out: vexarun's tests (its Windows build is apart), the install
+# test (it installs the tree with cmake --install, a Linux layout), and the
+# tests that make symbolic links, named pipes and POSIX modes, which a
+# Windows file system does not have as POSIX has them.
+list(FILTER TEST_SOURCES EXCLUDE REGEX
+     "/tools/vexarun/|/tests/install_test\\.cpp$|/(input_tree|install_run|floppy_image|extract_installer|build_installer|progress_line)_test\\.cpp$")
+file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
+add_executable(vexa_tests ${TEST_SOURCES} ${TEST_HELPERS} ${WINDOWS_TESTS})
+target_include_directories(vexa_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(vexa_tests PRIVATE ${VEXA_WARNINGS})
+target_compile_definitions(vexa_tests PRIVATE
+  VEXA_BUILD_DIR="${CMAKE_BINARY_DIR}" VEXA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VEXA_CMAKE="${CMAKE_COMMAND}"
+  VEXA_HARDENED=${VEXA_HARDENED} VEXA_LINUX_BUILD_DIR="${VEXA_LINUX_BUILD_DIR}")
+target_link_libraries(vexa_tests PRIVATE vexapack_lib GTest::gtest GTest::gtest_main)
+add_dependencies(vexa_tests vexapack)
+gtest_discover_tests(vexa_tests DISCOVERY_TIMEOUT 120)
