@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "tests/tool_process.h"
 
@@ -164,6 +165,47 @@ TEST_F(SetTools, ACutLastVolumeGivesEveryFileThatIsThere) {
       }
     }
   }
+}
+
+// A rebuild replaces the set all together or not at all: with a volume
+// that cannot take its place (a folder of its name), every file of the
+// earlier set stays as it was and nothing else is left; a set that is
+// written removes the volumes of an earlier, longer set beside it (and
+// only volumes), as does a plain installer written in their place.
+TEST_F(SetTools, ASetIsReplacedWholeOrNotAtAllAndLeavesNoStaleVolumes) {
+  auto names = [this] {
+    std::set<std::string> found;
+    for (const fs::directory_entry& e : fs::directory_iterator(out)) found.insert(e.path().filename().string());
+    return found;
+  };
+  ASSERT_EQ(Build(out + "/INSTALL.EXE", {"--volume-size", "1000K"}).code, 0);
+  ASSERT_EQ(names(), (std::set<std::string>{"INSTALL.EXE", "INSTALL.002"}));
+  Bytes first = ReadFile(out + "/INSTALL.EXE"), second = ReadFile(out + "/INSTALL.002");
+  fs::create_directory(out + "/INSTALL.003");
+  WriteFile(product + "/MORE.TXT", testing_support::Text(5000, 3));
+  testing_support::ProcessResult r = Build(out + "/INSTALL.EXE", {"--volume-size", "400K"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("\n" + out + "/INSTALL.003: cannot be written: Is a directory\n"), std::string::npos) << r.err;
+  EXPECT_EQ(names(), (std::set<std::string>{"INSTALL.EXE", "INSTALL.002", "INSTALL.003"}));
+  EXPECT_TRUE(ReadFile(out + "/INSTALL.EXE") == first);
+  EXPECT_TRUE(ReadFile(out + "/INSTALL.002") == second);
+  // Once the folder is gone the longer set takes the shorter one's place;
+  // then a shorter set removes the later volumes and keeps a file of a
+  // volume's name that is no volume.
+  fs::remove(out + "/INSTALL.003");
+  ASSERT_EQ(Build(out + "/INSTALL.EXE", {"--volume-size", "400K"}).code, 0);
+  ASSERT_EQ(names(), (std::set<std::string>{"INSTALL.EXE", "INSTALL.002", "INSTALL.003", "INSTALL.004"}));
+  WriteFile(out + "/INSTALL.005", testing_support::Text(100, 4));
+  r = Build(out + "/INSTALL.EXE", {"--volume-size", "1000K"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(out + "/INSTALL.004: removed, a volume of an earlier, longer set\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(names(), (std::set<std::string>{"INSTALL.EXE", "INSTALL.002", "INSTALL.005"}));
+  EXPECT_EQ(Vexapack({"verify", out + "/INSTALL.EXE"}).code, 0);
+  // A product that fits one installer, built without a cut.
+  fs::remove_all(product + "/DATA");
+  ASSERT_EQ(Build(out + "/INSTALL.EXE").code, 0);
+  EXPECT_EQ(names(), (std::set<std::string>{"INSTALL.EXE", "INSTALL.005"}));
 }
 
 // Each refusal and warning of a build names the real fault and the limit.

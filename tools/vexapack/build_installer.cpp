@@ -9,6 +9,7 @@
 #include "pack/mz_header.h"
 #include "pack/payload_stream.h"
 #include "tools/common/dosbox_limit.h"
+#include "tools/common/shown_text.h"
 #include "tools/vexapack/default_dir.h"
 #include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/dos_path_check.h"
@@ -18,6 +19,7 @@
 #include "tools/vexapack/payload_tree.h"
 #include "tools/vexapack/read_back_check.h"
 #include "tools/vexapack/required_space.h"
+#include "tools/vexapack/stale_volumes.h"
 #include "tools/vexapack/stub_file.h"
 #include "tools/vexapack/temp_file.h"
 #include "tools/vexapack/volume_set_build.h"
@@ -62,7 +64,8 @@ bool CollectTree(const BuildOptions& options, std::string* defaultDir, InputTree
   if (!CheckDosPathLimit(*tree, *defaultDir, error, &warning)) return false;
   if (!warning.empty()) warnings->push_back(warning);
   if (report)
-    for (const Renamed& r : tree->renamed) std::fprintf(report, "%s -> %s\n", r.hostPath.c_str(), r.dosPath.c_str());
+    for (const Renamed& r : tree->renamed)
+      std::fprintf(report, "%s -> %s\n", shown_text::Shown(r.hostPath).c_str(), r.dosPath.c_str());
   return true;
 }
 
@@ -114,7 +117,8 @@ bool ProductStub(const BuildOptions& options, const InputTree& tree, pack::Bytes
 // The one installer file: the stub with the payload in its MZ header,
 // checked, and moved into the output's place unless this is a dry run.
 bool BuildOneFile(const BuildOptions& options, const InputTree& tree, const PackedPayload& packed,
-                  const pack::Bytes& stub, const std::string& named, std::string* error, std::FILE* report) {
+                  const pack::Bytes& stub, const std::string& named, std::vector<std::string>* warnings,
+                  std::string* error, std::FILE* report) {
   pack::Bytes encoded(packed.sink->Size());
   if (!packed.sink->Read(0, encoded.data(), encoded.size())) {
     *error = PayloadSinkFault("read");
@@ -138,7 +142,9 @@ bool BuildOneFile(const BuildOptions& options, const InputTree& tree, const Pack
     if (report) WriteDryRun(tree, packed.payload, report);
     return true;
   }
-  return WriteFileAtomically(options.output, exe.data(), exe.size(), error);
+  if (!WriteFileAtomically(options.output, exe.data(), exe.size(), error)) return false;
+  for (const std::string& w : RemoveStaleVolumes(options.output, 2, report)) warnings->push_back(w);
+  return true;
 }
 
 }  // namespace
@@ -164,8 +170,9 @@ bool BuildInstaller(const BuildOptions& options, std::vector<std::string>* warni
     return false;
   }
   if (CutsIntoVolumes(options))
-    return BuildVolumeSet(options, tree, packed.payload, stub, packed.sink, packed.layout, named, error, report);
-  return BuildOneFile(options, tree, packed, stub, named, error, report);
+    return BuildVolumeSet(options, tree, packed.payload, stub, packed.sink, packed.layout, named, warnings, error,
+                          report);
+  return BuildOneFile(options, tree, packed, stub, named, warnings, error, report);
 }
 
 }  // namespace vexapack

@@ -50,13 +50,17 @@ struct BuildOptions {
 // installer; false with "FILE: fault" in error, the output untouched and
 // no temporary file left. A set is the output and BASE.002 and on beside it
 // (BASE the output's name before its extension), written after all of them
-// were checked. The fault is one line, except that every name
+// were checked, which replace an earlier set's files all together or not at
+// all; volumes of an earlier, longer set beside the output (BASE.NNN past
+// the new set's, which begin with a volume header) are removed once the new
+// installer is in place, each named on report. The fault is one line, except that every name
 // without a DOS name has its own line. Renamed entries ("HOST -> DOS", one
 // a line) and the dry run's listing go to report when it is given. What
 // the build allows but the installer may trip over (an output DOS cannot
 // start by its name, a folder that a wider destination would take past
-// DOS's path limit, a configuration program not in the tree) is added to
-// warnings, one line each, whether or not the build succeeds.
+// DOS's path limit, a configuration program not in the tree) and an
+// earlier set's volume that cannot be removed are added to warnings, one
+// line each, whether or not the build succeeds.
 bool BuildInstaller(const BuildOptions& options, std::vector<std::string>* warnings, std::string* error,
                     std::FILE* report = nullptr);
 

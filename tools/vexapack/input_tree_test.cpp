@@ -79,12 +79,14 @@ TEST_F(NamesTest, RenamePrintsTheMapAndPacksTheShortNames) {
   Make("p/long file other.txt", 13);
   Make("p/con.txt", 14);
   Make("q/readme.txt", 15);
+  Make("q/clear\x1b[2J.txt", 16);  // shown escaped, never sent to the terminal
   Result r = Build({"--rename", dir + "/p", dir + "/q"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, dir + "/p/con.txt -> CON~1.TXT\n" + dir + "/p/long file name.txt -> LONGFI~1.TXT\n" + dir +
-                       "/p/long file other.txt -> LONGFI~2.TXT\n" + dir + "/q/readme.txt -> README~1.TXT\n");
+                       "/p/long file other.txt -> LONGFI~2.TXT\n" + dir + "/q/clear\\x1B[2J.txt -> CLEAR2~1.TXT\n" +
+                       dir + "/q/readme.txt -> README~1.TXT\n");
   auto files = Extracted();
-  EXPECT_EQ(files.size(), 5u);
+  EXPECT_EQ(files.size(), 6u);
   EXPECT_EQ(files["LONGFI~1.TXT"].size(), 12u);
   EXPECT_EQ(files["README.TXT"].size(), 11u);
   EXPECT_EQ(files["README~1.TXT"].size(), 15u);

@@ -62,4 +62,52 @@ bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t si
   return file.Commit(error, mtime);
 }
 
+bool MoveAllIntoPlace(const std::vector<std::string>& temps, const std::vector<std::string>& paths,
+                      std::string* error) {
+  std::vector<std::string> asides(paths.size());  // where each place's old file waits; "" for none
+  size_t placed = 0;
+  // Every place back as it was, the last moved first, with the fault of
+  // the place at.
+  auto fail = [&](size_t at, int fault) {
+    *error = paths[at] + ": cannot be written: " + std::strerror(fault);
+    for (size_t i = placed; i-- > 0;) {
+      if (asides[i].empty()) {
+        if (!os::Rename(paths[i], temps[i])) os::Remove(paths[i]);
+      } else if (!os::Rename(asides[i], paths[i])) {
+        *error += "; the earlier " + paths[i] + " is kept as " + asides[i];
+      }
+    }
+    return false;
+  };
+  for (size_t i = 0; i < paths.size(); ++i) {
+    os::FileInfo info;
+    if (os::Info(paths[i], &info)) {
+      if (info.kind == os::Kind::kFolder) return fail(i, EISDIR);
+      std::string aside = paths[i] + ".old-XXXXXX";
+      int fd = os::CreateTemp(&aside);
+      if (fd < 0) return fail(i, errno);
+      os::Close(fd);
+      if (!os::Rename(paths[i], aside)) {
+        int fault = errno;
+        os::Remove(aside);
+        return fail(i, fault);
+      }
+      asides[i] = aside;
+    } else if (errno != ENOENT) {
+      return fail(i, errno);
+    }
+    if (!os::Rename(temps[i], paths[i])) {
+      int fault = errno;
+      bool restored = asides[i].empty() || os::Rename(asides[i], paths[i]);
+      fail(i, fault);
+      if (!restored) *error += "; the earlier " + paths[i] + " is kept as " + asides[i];
+      return false;
+    }
+    ++placed;
+  }
+  for (const std::string& aside : asides)
+    if (!aside.empty()) os::Remove(aside);
+  return true;
+}
+
 }  // namespace vexapack

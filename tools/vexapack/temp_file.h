@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace vexapack {
 
@@ -44,6 +45,15 @@ class AtomicFile {
 // error, path untouched and no temporary file left.
 bool WriteFileAtomically(const std::string& path, const uint8_t* data, size_t size, std::string* error,
                          const std::time_t* mtime = nullptr);
+
+// Moves each file temps[i] to its place paths[i], all together or not at
+// all: a file already at a place is moved aside first (PATH.old-XXXXXX)
+// and removed once every file is in place; when any move fails, every
+// place gets back what it held and the temporary files are left for their
+// owner to remove. False with "PATH: cannot be written: reason" in error
+// for the place that failed (a directory at a place is refused as one).
+bool MoveAllIntoPlace(const std::vector<std::string>& temps, const std::vector<std::string>& paths,
+                      std::string* error);
 
 }  // namespace vexapack
 

@@ -12,6 +12,7 @@
 #include "tools/vexapack/dry_run.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/read_back_check.h"
+#include "tools/vexapack/stale_volumes.h"
 #include "tools/vexapack/temp_file.h"
 
 namespace vexapack {
@@ -116,11 +117,9 @@ class SetFiles : public pack::VolumeSinks {
         *error = SystemFault(paths[i], "cannot be written");
         return false;
       }
-    for (size_t i = 0; i < temps_.size(); ++i)
-      if (!os::Rename(temps_[i], paths[i])) {
-        *error = SystemFault(paths[i], "cannot be written");
-        return false;
-      }
+    // All of them or none: an earlier set stays whole when one cannot
+    // take its place.
+    if (!MoveAllIntoPlace(temps_, paths, error)) return false;
     temps_.clear();
     return true;
   }
@@ -140,7 +139,8 @@ class SetFiles : public pack::VolumeSinks {
 
 bool BuildVolumeSet(const BuildOptions& options, const InputTree& tree, const pack::Payload& payload,
                     const pack::Bytes& stub, pack::ByteSink* sink, const pack::Layout& layout,
-                    const std::string& named, std::string* error, std::FILE* report) {
+                    const std::string& named, std::vector<std::string>* warnings, std::string* error,
+                    std::FILE* report) {
   pack::CutRule rule;
   if (options.diskKb && !pack::FloppyFitOf(options.diskKb, &rule.disk)) {
     *error = "--disk " + std::to_string(options.diskKb) + ": not a floppy format (360, 720, 1200, 1440, 2880)";
@@ -172,6 +172,8 @@ bool BuildVolumeSet(const BuildOptions& options, const InputTree& tree, const pa
     return true;
   }
   if (!files.Commit(error)) return false;
+  for (const std::string& w : RemoveStaleVolumes(options.output, static_cast<uint16_t>(files.Count() + 1), report))
+    warnings->push_back(w);
   if (report && files.Count() > 1)
     for (size_t i = 0; i < files.Count(); ++i)
       std::fprintf(report, "%s: volume %zu of %zu, disk %d, %llu bytes\n", files.paths[i].c_str(), i + 1,

@@ -1,9 +1,11 @@
 #include "tools/vexarun/image_copy.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include "host_common/os/os.h"
 #include "tools/common/fat12_reader.h"
 #include "tools/common/grouped_number.h"
 #include "tools/common/whole_file.h"
@@ -49,6 +51,9 @@ bool CopyImage(const std::string& original, const std::string& copy, ImageCopy* 
     *why = copy + ": cannot be written";
     return false;
   }
+  // DOSBox sees the copy as it would the image: read-only when it is.
+  std::error_code ec;
+  fs::permissions(copy, fs::status(original, ec).permissions(), ec);
   made->original = original;
   made->copy = copy;
   return true;
@@ -71,9 +76,28 @@ PutBack PutImageBack(const ImageCopy& image, std::string* why) {
   }
   if (after == image.before) return PutBack::kUnchanged;
   if (!SoundAfterRun(image.before, after, why)) return PutBack::kKept;
-  std::string temp = image.original + ".vexarun-new";
-  fs::copy_file(image.copy, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temp, image.original, ec);
+  // The file a link names is replaced, not the link, and keeps its mode.
+  std::string target = fs::canonical(image.original, ec).string();
+  os::FileInfo info;
+  if (ec || !os::Info(target, &info) || info.kind != os::Kind::kFile) {
+    *why = "it is gone";
+    return PutBack::kKept;
+  }
+  if (!info.writable) {
+    *why = "it is write-protected";
+    return PutBack::kKept;
+  }
+  // What another program wrote to it meanwhile is not overwritten.
+  std::vector<uint8_t> now;
+  if (!whole_file::Read(target, &now, &fault) || now != image.before) {
+    *why = "it changed during the run";
+    return PutBack::kKept;
+  }
+  std::string temp = target + ".vexarun-new";
+  fs::perms mode = fs::status(target, ec).permissions();
+  if (!ec) fs::copy_file(image.copy, temp, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::permissions(temp, mode, ec);
+  if (!ec && !os::Rename(temp, target)) ec = std::error_code(errno, std::generic_category());
   if (ec) {
     *why = "it cannot be written: " + ec.message();
     fs::remove(temp, ec);

@@ -30,9 +30,12 @@ bool CopyImage(const std::string& original, const std::string& copy, ImageCopy* 
 enum class PutBack { kUnchanged, kPutBack, kKept };
 
 // After the run: the copy over the original when it changed and is sound
-// (written beside the original, then renamed over it), kUnchanged when it
-// did not change, else kKept with the reason in why and the original as it
-// was.
+// (written beside the file the original names, links followed, with its
+// mode, then renamed over it), kUnchanged when it did not change, else
+// kKept with the reason in why and the original as it was: also when the
+// original is write-protected or changed during the run. CopyImage gives
+// the copy the original's mode, so that DOSBox sees it read-only when the
+// image is.
 PutBack PutImageBack(const ImageCopy& image, std::string* why);
 
 }  // namespace vexarun

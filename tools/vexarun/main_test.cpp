@@ -443,4 +443,52 @@ TEST_F(DosboxStandIn, ADosboxThatEndsWithoutTheExitCodeSaysWhatWentWrong) {
   }
 }
 
+// A sound copy goes back to the file the image's path names, links
+// followed and its mode kept; a write-protected image, or one another
+// program wrote to during the run, is left as it is.
+TEST_F(DosboxStandIn, ASoundCopyGoesBackToTheImageAsItIsUnlessItIsProtectedOrChanged) {
+  namespace fs = std::filesystem;
+  std::string image = s.dir + "/USER.IMG", link = s.dir + "/LINK.IMG";
+  // A byte into the last sector, a free cluster: the copy stays sound.
+  const std::string poke = "printf x | dd of=\"$HOME/IMAGE1.IMG\" bs=1 seek=368000 conv=notrunc 2>/dev/null\n";
+  const std::string ended = "vexarun: DOSBox ended without the installer's exit code (";
+  auto kept = [&](const std::string& why) {
+    return "vexarun: " + link + ": left as it was, without what the run wrote to it: " + why + "\n" + ended + link +
+           ": " + why + ")\n";
+  };
+  const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const fs::perms ro = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    std::string body, err;
+    int changedAt;  // the offset of the one byte the image differs in; -1 for none
+    char to;
+  } cases[] = {
+      {"a sound change", rw, poke, ended + "it gave no reason; VEXA_DOSBOX_KEEP=1 keeps its log)\n", 368000, 'x'},
+      {"write-protected", ro, poke, kept("it is write-protected"), -1, 0},
+      {"changed meanwhile", rw, poke + "printf y | dd of='" + image + "' bs=1 seek=367000 conv=notrunc 2>/dev/null\n",
+       kept("it changed during the run"), 367000, 'y'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(image);
+    fs::remove(link);
+    ASSERT_EQ(Vexapack({"image", "-o", image, "--format", "360", s.installer}).code, 0);
+    fs::create_symlink(image, link);
+    fs::permissions(image, c.mode);
+    Bytes expected = ReadFile(image);
+    if (c.changedAt >= 0) expected[c.changedAt] = static_cast<uint8_t>(c.to);
+    std::string script = "#!/bin/sh\n" + c.body + "exit 0\n";
+    WriteFile(s.dir + "/dosbox", Bytes(script.begin(), script.end()));
+    testing_support::ProcessResult r = testing_support::RunProcess(
+        {testing_support::ToolPath("vexarun"), "--dosbox", "--keys", s.keys, "--drive", "C=" + link, s.installer}, env);
+    EXPECT_EQ(r.code, 70);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::status(image).permissions(), c.mode);
+    EXPECT_TRUE(ReadFile(image) == expected);
+  }
+}
+
 }  // namespace
