@@ -343,6 +343,17 @@ TEST(VolumeSetInDosbox, APollLineWhoseCheckWentByIsTypedAtTheNextCheckAsOnTheHos
   ExpectSameScreens(host, dos);
 }
 
+TEST(VolumeSetInDosbox, AKeyScriptThatEndsAtADiskPromptLeavesNoCutFileAsOnTheHostEngine) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  Scene scene = KeysEndAtTheDiskPrompt(set);
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  EXPECT_EQ(dos.code, 65);
+  ExpectEveryInstalledFileWhole(set, dos);
+  EXPECT_EQ(Installed(dos), Installed(host));
+  ExpectSameScreens(host, dos);
+}
+
 // The faults at a disk prompt in DOSBox (an empty drive is an unmounted
 // one there), and a flipped byte in volume 2: what the host engine shows.
 TEST(VolumeSetInDosbox, ThePromptsAndTheDamageWarningAreTheHostEnginesOnes) {
