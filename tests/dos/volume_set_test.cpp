@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "format/volume_format.h"
 #include "tests/dos/dos_engines.h"
 #include "tests/tool_process.h"
 
@@ -275,6 +276,25 @@ std::string WithAFlippedByteInVolumeTwo(const Set& set) {
 TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
   const Set& set = TheSet();
   std::string damaged = WithAFlippedByteInVolumeTwo(set);
+  Scene scene;
+  scene.keys = std::string(kToCopy) + "ENTER\n";
+  scene.disks['A'] = {damaged};
+  Outcome o = RunHost(scene);
+  EXPECT_EQ(o.code, 4);
+  EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+}
+
+// Volume 2 counting more bytes than the announced length leaves the
+// stream (as when the length wrapped past 4 GiB): damage, found before a
+// byte of the volume is read.
+TEST(VolumeSet, AVolumeCountThatTheAnnouncedLengthCannotHoldIsDamage) {
+  const Set& set = TheSet();
+  std::string damaged = testing_support::ScratchDir();
+  for (const auto& entry : fs::directory_iterator(set.folder))
+    fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
+  Bytes v2 = ReadFile(damaged + "/INSTALL.002");
+  PutLe32(v2.data() + kVolumeBytes, 0x7FFF0000u);
+  WriteFile(damaged + "/INSTALL.002", v2);
   Scene scene;
   scene.keys = std::string(kToCopy) + "ENTER\n";
   scene.disks['A'] = {damaged};
