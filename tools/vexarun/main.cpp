@@ -1,7 +1,5 @@
 // vexarun: runs an installer file on the host emulation, in the terminal or
 // headless with a key script and screen captures.
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "tools/common/whole_file.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/dosbox_run.h"
+#include "tools/vexarun/host_setup.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/png_capture.h"
 #include "tools/vexarun/screens_folder.h"
@@ -131,9 +130,9 @@ int main(int argc, char** argv) {
     return vexarun::kExitUsage;
   }
   vexarun::CellFont font;
-  if (o.png && !vexarun::LoadConsoleFont(vexarun::kDefaultConsoleFont, &font, &error)) {
-    std::fprintf(stderr, "vexarun: --png: %s: %s (apt-get install console-data)\n", vexarun::kDefaultConsoleFont,
-                 error.c_str());
+  if (o.png && !vexarun::LoadConsoleFont(vexarun::ConsoleFontPath(), &font, &error)) {
+    std::fprintf(stderr, "vexarun: --png: %s: %s (%s)\n", shown_text::Shown(vexarun::ConsoleFontPath()).c_str(),
+                 error.c_str(), vexarun::NoFontAdvice().c_str());
     return vexarun::kExitUsage;
   }
   // Last of the checks, as it removes an earlier run's captures.
