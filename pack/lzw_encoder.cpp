@@ -20,6 +20,7 @@ enum : uint32_t {
   kChunk = 16384,
   kFirstFree = 256,
   kCodesPerCycle = 3840,
+  kCodes = 4096,
   kSlots = 8192,       // at least twice the entries of one cycle
   kCandidates = 8,     // match lengths tried at each place, the longest first
 };
@@ -33,7 +34,10 @@ unsigned WidthOf(uint32_t n) { return n <= 256 ? 9 : n <= 768 ? 10 : n <= 1792 ?
 // Bits of the codes, least significant bit first, appended to *to.
 void Pack(const Codes& codes, std::vector<uint8_t>* to) {
   std::vector<uint8_t>& out = *to;
-  out.reserve(out.size() + codes.size() * 3 / 2 + 2);
+  size_t at = out.size();
+  // 12 bits a code at most, and eight bytes of room for the last store.
+  out.resize(at + codes.size() * 3 / 2 + 10);
+  uint8_t* o = out.data() + at;
   uint64_t pending = 0;
   unsigned count = 0;
   uint32_t n = 0;
@@ -41,94 +45,176 @@ void Pack(const Codes& codes, std::vector<uint8_t>* to) {
     n = n == kCodesPerCycle ? 1 : n + 1;
     pending |= static_cast<uint64_t>(code) << count;
     count += WidthOf(n);
-    while (count >= 8) {
-      out.push_back(static_cast<uint8_t>(pending));
-      pending >>= 8;
-      count -= 8;
+    if (count >= 32) {
+      for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(pending >> (8 * i));
+      o += 4;
+      pending >>= 32;
+      count -= 32;
     }
   }
-  if (count > 0) out.push_back(static_cast<uint8_t>(pending));
+  while (count > 0) {
+    *o++ = static_cast<uint8_t>(pending);
+    pending >>= 8;
+    count = count > 8 ? count - 8 : 0;
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
-size_t PackedBits(const Codes& codes) {
-  size_t bits = 0;
-  uint32_t n = 0;
-  for (size_t i = 0; i < codes.size(); ++i) {
-    n = n == kCodesPerCycle ? 1 : n + 1;
-    bits += WidthOf(n);
-  }
-  return bits;
+// Fewer codes always pack into fewer bits: every width is at least 9.
+size_t LeastCodes(size_t size) {
+  // The n-th code of a cycle covers at most n bytes, and a chunk needs
+  // fewer codes than one cycle holds.
+  size_t codes = 0;
+  for (size_t covered = 0; covered < size;) covered += ++codes;
+  return codes;
 }
 
 uint32_t Key(uint32_t code, uint8_t byte) { return code << 8 | byte; }
 
-// The strings of one cycle: child (code, byte) -> code, open addressing.
-// A slot is live when its stamp equals the current cycle's; its key and
-// code share one word (20 and 12 bits) so that a probe touches one cache
-// line. Each string is held once: an entry the decoder adds twice keeps
-// its first code here.
+// The strings of one cycle: child (code, byte) -> code. The first child
+// of a code past the single bytes is held with the code itself, as most
+// such codes have one child or none, and the rest in open addressing,
+// each slot its key and code in one word (20 and 12 bits; 0 is free, as
+// every child's code is at least 256). A new cycle frees the slots that
+// the last one filled, and a code's own record is made afresh when the
+// code is, so a cycle costs what it adds. Each string is held once: an
+// entry the decoder adds twice keeps its first code here.
+//
+// stamp counts the changes, over all blocks; grown[c] is the stamp of the
+// last child given to code c, so a longest match found at stamp s that
+// ends in c stands while grown[c] <= s, and one found before cycleStart
+// belongs to an earlier dictionary.
 struct Table {
-  struct Slot {
-    uint32_t stamp;
-    uint32_t keyAndCode;  // key << 12 | code
-  };
-  Slot slot[kSlots];
-  uint32_t cycle = 0;    // grows over all blocks, so an old stamp never matches
-  uint32_t version = 0;  // grows with every change
+  // A code's first child: its code, its byte << 12, kHas, and kMore when
+  // the code has others, which are in the slots; 0 when it has none.
+  enum : uint32_t { kHas = 1u << 20, kMore = 1u << 21 };
+  uint32_t first[kCodes];
+  uint32_t slot[kSlots];
+  uint16_t filled[kCodesPerCycle];
+  uint32_t filledCount = 0;
+  uint16_t parent[kCodes];  // the code of each string without its last byte
+  uint32_t grown[kCodes];
+  uint32_t stamp = 0;
+  uint32_t cycleStart = 0;
 
-  Table() { std::memset(slot, 0, sizeof slot); }
+  Table() {
+    std::memset(first, 0, sizeof first);
+    std::memset(slot, 0, sizeof slot);
+    std::memset(parent, 0, sizeof parent);
+    std::memset(grown, 0, sizeof grown);
+  }
   void NewCycle() {
-    ++cycle;
-    ++version;
+    for (uint32_t i = 0; i < filledCount; ++i) slot[filled[i]] = 0;
+    filledCount = 0;
+    cycleStart = ++stamp;
   }
   static uint32_t Home(uint32_t k) { return (k * 2654435761u) >> (32 - 13); }
-  // The child's code, or 0 when it is not in the table (codes of strings of
-  // two bytes or more are at least 256).
+  static bool IsFirst(uint32_t f, uint8_t byte) { return (f >> 12 & 0x1FF) == (kHas >> 12 | byte); }
+  // The child's code, or 0 when it is not in the table.
   uint16_t Find(uint32_t k) const {
+    uint32_t code = k >> 8;
+    if (code >= kFirstFree) {
+      uint32_t f = first[code];
+      if (IsFirst(f, static_cast<uint8_t>(k))) return static_cast<uint16_t>(f & 0xFFF);
+      if (!(f & kMore)) return 0;
+    }
+    return FindInSlots(k);
+  }
+  // As Find, for a child that is not a first child past the single bytes.
+  uint16_t FindInSlots(uint32_t k) const {
     for (uint32_t s = Home(k);; s = (s + 1) & (kSlots - 1)) {
-      if (slot[s].stamp != cycle) return 0;
-      if (slot[s].keyAndCode >> 12 == k) return static_cast<uint16_t>(slot[s].keyAndCode & 0xFFF);
+      uint32_t v = slot[s];
+      if (v == 0) return 0;
+      if (v >> 12 == k) return static_cast<uint16_t>(v & 0xFFF);
     }
   }
   void Add(uint32_t k, uint16_t c) {
+    uint32_t code = k >> 8;
+    first[c] = 0;
+    parent[c] = static_cast<uint16_t>(code);
+    grown[code] = ++stamp;
+    if (code >= kFirstFree) {
+      if (first[code] == 0) {
+        first[code] = kHas | (k & 0xFF) << 12 | c;
+        return;
+      }
+      first[code] |= kMore;
+    }
     uint32_t s = Home(k);
-    while (slot[s].stamp == cycle) s = (s + 1) & (kSlots - 1);
-    slot[s] = Slot{cycle, k << 12 | c};
-    ++version;
+    while (slot[s] != 0) s = (s + 1) & (kSlots - 1);
+    slot[s] = k << 12 | c;
+    filled[filledCount++] = static_cast<uint16_t>(s);
+  }
+  // The code of the first length bytes of code's string, which has more.
+  uint16_t Ancestor(uint16_t code, uint32_t steps) const {
+    while (steps-- > 0) code = parent[code];
+    return code;
   }
 };
 
-// Codes of the longest match at every place, in *codes.
+// Codes of the longest match at every place, in *codes. The hottest loop
+// of packing: a match's first step is always in the slots, every later
+// one most often its code's first child, and the place where the step
+// past the match was missed is where its entry goes.
 void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
   Codes& codes = *out;
-  codes.clear();
+  codes.resize(size);
+  size_t count = 0;
   table.NewCycle();
   uint32_t n = 0;  // codes of this cycle so far
   size_t at = 0;
   while (at < size) {
     uint32_t code = data[at++];
-    while (at < size) {
-      uint16_t child = table.Find(Key(code, data[at]));
-      if (child == 0) break;
-      code = child;
-      ++at;
+    uint32_t* hole = nullptr;  // a free slot for the entry, when one was met
+    if (at < size) {
+      uint32_t k = Key(code, data[at]);
+      uint32_t s = Table::Home(k);
+      uint32_t v;
+      while ((v = table.slot[s]) != 0 && v >> 12 != k) s = (s + 1) & (kSlots - 1);
+      if (v == 0) {
+        hole = &table.slot[s];
+      } else {
+        code = v & 0xFFF;
+        for (++at; at < size; ++at) {
+          uint32_t f = table.first[code];
+          if (Table::IsFirst(f, data[at])) {
+            code = f & 0xFFF;
+            continue;
+          }
+          if (!(f & Table::kMore)) break;
+          uint16_t child = table.FindInSlots(Key(code, data[at]));
+          if (child == 0) break;
+          code = child;
+        }
+      }
     }
-    codes.push_back(static_cast<uint16_t>(code));
+    codes[count++] = static_cast<uint16_t>(code);
     if (++n == kCodesPerCycle) {
       // The decoder starts afresh here; the next code is a first code.
       table.NewCycle();
       n = 0;
     } else if (at < size) {
       // The entry the decoder adds when it reads the next code.
-      table.Add(Key(code, data[at]), static_cast<uint16_t>(kFirstFree + n - 1));
+      uint32_t k = Key(code, data[at]);
+      uint16_t c = static_cast<uint16_t>(kFirstFree + n - 1);
+      if (hole) {
+        table.first[c] = 0;
+        *hole = k << 12 | c;
+        table.filled[table.filledCount++] = static_cast<uint16_t>(hole - table.slot);
+      } else {
+        table.Add(k, c);
+      }
     }
   }
+  codes.resize(count);
 }
 
 // For each place, how long a prefix of the rest of the chunk occurs again
 // further on: an entry the decoder adds is worth keeping only if its
-// string comes back. Found lazily over a chain of the places that share
-// the next three bytes, the nearest kChainLength of them.
+// string comes back. Looked for over a chain of the places that share the
+// next three bytes, the nearest kChainLength of them; the lookahead only
+// asks whether it is longer than a given length, so the chain is walked
+// only until it is, and a later question goes on from there.
 class Recurrence {
  public:
   void Reset(const uint8_t* data, size_t size) {
@@ -139,7 +225,7 @@ class Recurrence {
     head_.resize(kHashSize, kNone);
     lastPair_.resize(65536);
     next_.assign(size, kNone);
-    known_.assign(size, kNone);
+    scan_.resize(size);
     for (size_t i = 0; i + 2 < size; ++i) head_[Hash(i)] = kNone;
     for (size_t i = size; i-- > 0;) {
       if (i + 2 >= size) continue;
@@ -150,22 +236,29 @@ class Recurrence {
     // Only the pairs of this chunk are ever looked up, and each is written
     // here, so no entry of an earlier chunk is read.
     for (size_t i = 0; i + 1 < size; ++i) lastPair_[Pair(i)] = static_cast<uint16_t>(i);
+    for (size_t i = 0; i < size; ++i) {
+      uint8_t pair = i + 1 < size && lastPair_[Pair(i)] > i ? 2 : 0;
+      scan_[i] = Scan{next_[i], pair, 0};  // no chain where fewer than three bytes are left
+    }
   }
 
-  // The longest length (0 when not even two bytes come back, at most
-  // kLongest) of a string at p that occurs again at a later place.
-  uint32_t At(size_t p) {
-    if (known_[p] != kNone) return known_[p];
-    uint32_t best = p + 1 < size_ && lastPair_[Pair(p)] > p ? 2 : 0;
-    uint16_t j = p + 2 < size_ ? next_[p] : kNone;
-    size_t limit = std::min<size_t>(size_, p + kLongest);
-    for (uint32_t n = 0; j != kNone && n < kChainLength && best < kLongest; j = next_[j], ++n) {
-      uint32_t length = 0;
-      while (j + length < size_ && p + length < limit && data_[p + length] == data_[j + length]) ++length;
-      best = std::max(best, length);
+  // Whether a string at p of more than length bytes occurs again at a
+  // later place: the longest such string is 0 when not even two bytes come
+  // back, and counts as at most kLongest.
+  bool Exceeds(size_t p, uint32_t length) {
+    Scan& s = scan_[p];
+    if (s.best > length) return true;
+    while (s.next != kNone && s.count < kChainLength && s.best < kLongest) {
+      size_t j = s.next;
+      s.next = next_[j];
+      ++s.count;
+      uint32_t common = Common(p, j, std::min<size_t>(size_ - j, kLongest));
+      if (common > s.best) {
+        s.best = static_cast<uint8_t>(common);
+        if (common > length) return true;
+      }
     }
-    known_[p] = static_cast<uint16_t>(best);
-    return best;
+    return false;
   }
 
  private:
@@ -173,20 +266,44 @@ class Recurrence {
   // weighing: their entries count as not coming back.
   enum : uint32_t { kHashBits = 14, kHashSize = 1 << kHashBits, kChainLength = 16, kLongest = 64 };
   static constexpr uint16_t kNone = 0xFFFF;  // no place: chunks are shorter
+  // Where the walk of a place's chain stands: the next place, the longest
+  // common length so far and the places compared.
+  struct Scan {
+    uint16_t next;
+    uint8_t best, count;
+  };
+
   uint32_t Hash(size_t i) const {
     return ((uint32_t{data_[i]} << 16 | uint32_t{data_[i + 1]} << 8 | data_[i + 2]) * 2654435761u) >>
            (32 - kHashBits);
   }
   uint32_t Pair(size_t i) const { return uint32_t{data_[i]} << 8 | data_[i + 1]; }
 
+  // How many bytes at p and at j agree, at most most.
+  uint32_t Common(size_t p, size_t j, size_t most) const {
+    size_t n = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; n + 8 <= most; n += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, data_ + p + n, 8);
+      std::memcpy(&b, data_ + j + n, 8);
+      if (a != b) return static_cast<uint32_t>(n + static_cast<unsigned>(__builtin_ctzll(a ^ b)) / 8);
+    }
+#endif
+    while (n < most && data_[p + n] == data_[j + n]) ++n;
+    return static_cast<uint32_t>(n);
+  }
+
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
-  std::vector<uint16_t> head_, next_, lastPair_, known_;
+  std::vector<uint16_t> head_, next_, lastPair_;
+  std::vector<Scan> scan_;
 };
 
-// The walk that the lookahead's Longest last made from each place.
+// The longest match that the lookahead last found at each place, at the
+// table's stamp then.
 struct Walk {
-  uint32_t cycle, version;  // the table's then
+  uint32_t stamp;
   uint16_t length, node;
 };
 struct Memo {
@@ -211,58 +328,49 @@ class Lookahead {
       : data_(data), size_(size), table_(table), memo_(memo), recurrence_(recurrence),
         lostEntryBytes_(lostEntryBytes) {}
 
-  // The codes of the chunk in *out; path holds at least size + 1 entries.
-  void Encode(uint16_t* path, Codes* out) {
+  // The codes of the chunk in *out. False, with the codes unfinished, as
+  // soon as they reach most: then the block would not be smaller.
+  bool Encode(size_t most, Codes* out) {
     Codes& codes = *out;
     codes.clear();
     table_.NewCycle();
     uint32_t n = 0;
-    // path[d]: the code of the first d bytes at this place
     size_t at = 0;
     while (at < size_) {
-      uint32_t longest = Path(at, path);
+      if (codes.size() + 1 >= most) return false;
+      uint16_t node;
+      uint32_t longest = Longest(at, &node);
       // Near a cycle's end the lookahead would count entries that the
       // fresh dictionary drops.
-      uint32_t take = n + kCodesLookedAt < kCodesPerCycle ? Choose(at, longest, path[longest], n) : longest;
-      codes.push_back(path[take]);
+      uint32_t take = n + kCodesLookedAt < kCodesPerCycle ? Choose(at, longest, node, n) : longest;
+      codes.push_back(take == longest ? node : table_.Ancestor(node, longest - take));
       at += take;
       if (++n == kCodesPerCycle) {
         table_.NewCycle();
         n = 0;
       } else if (at < size_ && take == longest) {
         // Shorter matches add a string the table already holds.
-        table_.Add(Key(path[take], data_[at]), static_cast<uint16_t>(kFirstFree + n - 1));
+        table_.Add(Key(node, data_[at]), static_cast<uint16_t>(kFirstFree + n - 1));
       }
     }
+    return codes.size() < most;
   }
 
  private:
   enum { kCodesLookedAt = 3 };
 
-  // The codes of the longest match at q, by length; returns the length.
-  uint32_t Path(size_t q, uint16_t* path) const {
-    uint32_t length = 1;
-    path[1] = data_[q];
-    while (q + length < size_) {
-      uint16_t child = table_.Find(Key(path[length], data_[q + length]));
-      if (child == 0) break;
-      path[++length] = child;
-    }
-    return length;
-  }
-
   // The length of the longest match at q and its code in *node. Within a
   // cycle the table only grows, so a walk resumes where it last stopped,
-  // and stands while the table is unchanged.
+  // and stands while its last code has had no child since.
   uint32_t Longest(size_t q, uint16_t* node) {
+    Walk& walk = memo_.at[q];
     uint32_t length = 1;
     uint16_t code = data_[q];
-    Walk& walk = memo_.at[q];
-    if (walk.version == table_.version) {
-      *node = walk.node;
-      return walk.length;
-    }
-    if (walk.cycle == table_.cycle) {
+    if (walk.stamp >= table_.cycleStart) {
+      if (table_.grown[walk.node] <= walk.stamp) {
+        *node = walk.node;
+        return walk.length;
+      }
       length = walk.length;
       code = walk.node;
     }
@@ -272,7 +380,7 @@ class Lookahead {
       code = child;
       ++length;
     }
-    walk = Walk{table_.cycle, table_.version, static_cast<uint16_t>(length), code};
+    walk = Walk{table_.stamp, static_cast<uint16_t>(length), code};
     *node = code;
     return length;
   }
@@ -291,26 +399,34 @@ class Lookahead {
     return length;
   }
 
-  // The score of taking k bytes at q where the longest match is longest.
-  int Taken(size_t q, uint32_t k, uint32_t longest) {
-    bool lost = k < longest && lostEntryBytes_ > 0 && recurrence_->At(q) > longest;
-    return static_cast<int>(k) - (lost ? lostEntryBytes_ : 0);
+  // What taking fewer than longest bytes at q costs: lostEntryBytes when
+  // the longest match's entry would have come back.
+  int Lost(size_t q, uint32_t longest) {
+    return lostEntryBytes_ > 0 && recurrence_->Exceeds(q, longest) ? lostEntryBytes_ : 0;
   }
 
-  // The best score of codes codes from q; supposed[0..count) hold already
+  // The best score of two codes from q; supposed[0..count) hold already
   // and the next entry would get nextCode.
-  int Cover(size_t q, Supposed* supposed, int count, uint16_t nextCode, int codes) {
+  int CoverTwo(size_t q, Supposed* supposed, int count, uint16_t nextCode) {
     uint16_t node;
     uint32_t longest = LongestWith(q, supposed, count, &node);
-    if (codes == 1) return static_cast<int>(longest);
     int best = INT_MIN;
+    int lost = -1;  // Lost(q, longest), once asked
     for (uint32_t k = longest; k >= 1 && k + kCandidates > longest; --k) {
       size_t next = q + k;
-      int score = Taken(q, k, longest);
+      int score = static_cast<int>(k);
+      if (k < longest) {
+        if (lost < 0) lost = Lost(q, longest);
+        score -= lost;
+      }
       if (next < size_) {
-        int added = count;
-        if (k == longest) supposed[added++] = Supposed{Key(node, data_[next]), nextCode};
-        score += Cover(next, supposed, added, static_cast<uint16_t>(nextCode + 1), codes - 1);
+        uint16_t last;
+        if (k == longest) {
+          supposed[count] = Supposed{Key(node, data_[next]), nextCode};
+          score += static_cast<int>(LongestWith(next, supposed, count + 1, &last));
+        } else {
+          score += static_cast<int>(LongestWith(next, supposed, count, &last));
+        }
       }
       best = std::max(best, score);
     }
@@ -324,14 +440,19 @@ class Lookahead {
     uint16_t first = static_cast<uint16_t>(kFirstFree + n);  // the entry after this code
     int best = INT_MIN;
     uint32_t take = longest;
+    int lost = -1;
     for (uint32_t k = longest; k >= 1 && k + kCandidates > longest; --k) {
       size_t next = q + k;
-      int score = Taken(q, k, longest);
+      int score = static_cast<int>(k);
+      if (k < longest) {
+        if (lost < 0) lost = Lost(q, longest);
+        score -= lost;
+      }
       if (next < size_) {
         Supposed supposed[kCodesLookedAt - 1];
         int count = 0;
         if (k == longest) supposed[count++] = Supposed{Key(node, data_[next]), first};
-        score += Cover(next, supposed, count, static_cast<uint16_t>(first + 1), kCodesLookedAt - 1);
+        score += CoverTwo(next, supposed, count, static_cast<uint16_t>(first + 1));
       }
       if (score > best) {
         best = score;
@@ -352,15 +473,22 @@ class Lookahead {
 }  // namespace
 
 // Everything a block's encoding needs besides its bytes. The table and the
-// memo are stamped with the table's cycle and version, which only grow,
-// so that no block reads what an earlier one left; the rest is sized by
-// each block. So a block costs what it holds, however small.
+// memo are stamped with the table's stamp, which only grows, so that no
+// block reads what an earlier one left; the rest is sized by each block.
+// So a block costs what it holds, however small.
 struct LzwEncoder::State {
   Table table;
   Memo memo;
   Recurrence recurrence;
   Codes best, tight;
-  std::vector<uint16_t> path = std::vector<uint16_t>(kChunk + 1);
+
+  // Before a block: the stamps start again long before they could wrap.
+  void Renew() {
+    if (table.stamp < 0xF0000000u) return;
+    std::memset(table.grown, 0, sizeof table.grown);
+    std::memset(memo.at, 0, sizeof memo.at);
+    table.stamp = table.cycleStart = 0;
+  }
 };
 
 LzwEncoder::LzwEncoder() : state_(new State) {}
@@ -372,19 +500,16 @@ void LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort,
   if (size == 0) return;
   if (size > kChunk) size = kChunk;
   State& s = *state_;
+  s.Renew();
   Greedy(data, size, s.table, &s.best);
-  if (effort == LzwEffort::kTight) {
+  // A greedy block of the fewest codes there are is as small as any.
+  if (effort == LzwEffort::kTight && s.best.size() > LeastCodes(size)) {
     // Which weight of a lost entry pays depends on the data: C source gains
     // most from keeping entries, prose and machine code from covering more.
     s.recurrence.Reset(data, size);
-    size_t bestBits = PackedBits(s.best);
     for (int lostEntryBytes : {0, 1, 2}) {
-      Lookahead(data, size, s.table, s.memo, &s.recurrence, lostEntryBytes).Encode(s.path.data(), &s.tight);
-      size_t bits = PackedBits(s.tight);
-      if (bits < bestBits) {
+      if (Lookahead(data, size, s.table, s.memo, &s.recurrence, lostEntryBytes).Encode(s.best.size(), &s.tight))
         std::swap(s.best, s.tight);
-        bestBits = bits;
-      }
     }
   }
   Pack(s.best, out);
@@ -401,13 +526,8 @@ std::vector<uint8_t> LzwEncodeBlock(const uint8_t* data, size_t size, LzwEffort 
 }
 
 uint64_t LzwLeastFileBytes(uint64_t size) {
-  // The codes a chunk needs: the least n with 1 + 2 + ... + n >= size; a
-  // chunk needs at most 181 of the first cycle's 9-bit codes.
-  auto leastBlock = [](uint64_t chunk) {
-    uint64_t codes = 0;
-    for (uint64_t covered = 0; covered < chunk;) covered += ++codes;
-    return (codes * 9 + 7) / 8;
-  };
+  // The codes a chunk needs, each of the first cycle's 9 bits.
+  auto leastBlock = [](uint64_t chunk) { return (LeastCodes(chunk) * 9 + 7) / 8; };
   return size / kChunk * leastBlock(kChunk) + (size % kChunk ? leastBlock(size % kChunk) : 0);
 }
 

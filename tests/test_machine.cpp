@@ -15,12 +15,14 @@ namespace {
 struct ScratchRoot {
   std::string path;
   ScratchRoot() {
-    path = os::TempFolder() + "/vexa-test-XXXXXX";
+    // With / between its names on every host, so that tests can join and
+    // quote paths as text (in a product file, in an expected message).
+    path = std::filesystem::u8path(os::TempFolder()).generic_u8string() + "/vexa-test-XXXXXX";
     if (!os::MakeTempFolder(&path)) path.clear();
   }
   ~ScratchRoot() {
     std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+    std::filesystem::remove_all(std::filesystem::u8path(path), ec);
   }
 };
 

@@ -351,6 +351,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
 
 bool StartsHostPrograms() { return true; }
 
+bool NamesAreBytes() { return true; }
+
 int ExecutableCopy(const std::string& path, int skip) {
   int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return -1;

@@ -724,6 +724,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
 
 bool StartsHostPrograms() { return false; }
 
+bool NamesAreBytes() { return false; }
+
 int ExecutableCopy(const std::string&, int) {
   errno = ENOSYS;
   return -1;

@@ -23,6 +23,10 @@ class FileTable {
     char drive = 0;  // its drive letter, for a file created on a sized drive
     bool dated = false;
     uint16_t time = 0, date = 0;
+    // The file's disk left its drive: as on DOS, the handle stays taken
+    // (no file opened later gets its number) and every call on it fails,
+    // until the program closes it.
+    bool lost = false;
   };
 
   FileTable() = default;
@@ -32,9 +36,11 @@ class FileTable {
 
   // Closes every handle and forgets what was read and created.
   void CloseAll();
-  // Closes the handles of the files under a host folder: the disk they are
-  // on has left its drive.
+  // Closes the files under a host folder, their disk having left its
+  // drive: their handles are lost until the program closes them.
   void CloseUnder(const std::string& folder);
+  // Frees handle when it is lost; false when it is not.
+  bool ReleaseLost(int16_t handle);
   // Handles still open.
   int OpenHandles() const;
   // The open file of handle, or null.

@@ -182,6 +182,42 @@ TEST(VolumeSet, EscAtADiskPromptLeavesNoCutFile) {
   }
 }
 
+// A floppy pulled in the middle of the copy and put back: disk 1 while its
+// first files are read, then disk 2 in the middle of its volume. The read
+// fails on the handle the system closed; the prompt asks for the disk
+// again, and the installer opens the volume again, checks it by its header
+// and reads on where it stopped: the set installs whole, with one prompt
+// per pulled disk beside the plain ones.
+Scene PulledDisksScene(const Set& set) {
+  Scene scene;
+  scene.keys = std::string(kToCopy) +
+               "disk A: empty\npoll 1:\n"  // disk 1 pulled after the first file
+               "disk A: 1\nENTER\n"        // put back at the prompt
+               "disk A: 2\nENTER\n"        // the plain prompt for disk 2
+               "disk A: empty\npoll 6:\n"  // disk 2 pulled in the middle of its volume
+               "disk A: 2\nENTER\n"
+               "disk A: 3\nENTER\nESC\n";
+  scene.disks['A'] = set.disks;
+  return scene;
+}
+
+void ExpectPulledDisksInstallWhole(const Set& set, const Outcome& o) {
+  EXPECT_EQ(o.code, 0);
+  EXPECT_TRUE(Installed(o) == testing_support::Tree(set.product)) << "the product installs whole";
+  std::vector<std::string> texts = Texts(o);
+  if (getenv("DEBUGTEXTS")) for (auto& t : texts) printf("-----\n%s", t.c_str());
+  EXPECT_EQ(CountWith(texts, "The disk cannot be read; insert disk 1 of VEXA"), 1);
+  EXPECT_EQ(CountWith(texts, "The disk cannot be read; insert disk 2 of VEXA"), 1);
+  EXPECT_EQ(CountWith(texts, "Insert disk 2 of VEXA into drive A: and press"), 1);
+  EXPECT_EQ(CountWith(texts, "Insert disk 3 of VEXA into drive A: and press"), 1);
+}
+
+TEST(VolumeSet, APulledDiskPutBackIsOpenedAgainAndReadOnWhereTheReadStopped) {
+  const Set& set = TheSet();
+  Outcome o = RunHost(PulledDisksScene(set));
+  ExpectPulledDisksInstallWhole(set, o);
+}
+
 // A copy of the set in one folder, one bit of INSTALL.002 flipped.
 std::string WithAFlippedByteInVolumeTwo(const Set& set) {
   std::string damaged = testing_support::ScratchDir();
@@ -243,6 +279,15 @@ TEST(VolumeSetInDosbox, InstallsFromOneFolderAndFromTheImagesAsOnTheHostEngine) 
     EXPECT_EQ(CountWith(Texts(dos), "Insert disk"), c.prompts);
     ExpectSameScreens(host, dos);
   }
+}
+
+TEST(VolumeSetInDosbox, APulledDiskPutBackIsReadOnAsOnTheHostEngine) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  Scene scene = PulledDisksScene(set);
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  ExpectPulledDisksInstallWhole(set, dos);
+  ExpectSameScreens(host, dos);
 }
 
 // The faults at a disk prompt in DOSBox (an empty drive is an unmounted

@@ -92,6 +92,8 @@ bool checkAgain;
 // The codes typed and not yet read: an offset into script and a count.
 uint16_t typedAt, typedLeft;
 char keysPath[kPathMax], capturePath[kPathMax], ranOutPath[kPathMax];
+// The empty file that stands in for the installer's files on a disk taken out.
+char lostPath[kPathMax + 12];
 
 // Answers of HelperDispatch to the INT 21h entry (helper_start.S): AL is
 // the answer; or INT 23h is issued and the call starts again.
@@ -312,15 +314,25 @@ int16_t HandleDrive(uint16_t handle) {
 
 // Closes the current program's files on drive (0 = A:): the handles of its
 // PSP beyond the five standard ones (count at PSP offset 32h, the table's
-// far pointer at 34h).
+// far pointer at 34h). As on DOS after a disk change, each handle stays
+// taken and reads nothing more: it is made an empty file of the helper's
+// opened for reading, so that a file the program opens next cannot get its
+// number. (DOSBox's NUL would not do: its reads deliver zeros.)
 void CloseFilesOn(uint8_t drive) {
   uint16_t psp = CurrentPsp();
   uint16_t count = static_cast<uint16_t>(PeekByte(psp, 0x32) | PeekByte(psp, 0x33) << 8);
   uint16_t offset = static_cast<uint16_t>(PeekByte(psp, 0x34) | PeekByte(psp, 0x35) << 8);
   uint16_t segment = static_cast<uint16_t>(PeekByte(psp, 0x36) | PeekByte(psp, 0x37) << 8);
   for (uint16_t h = 5; h < count; ++h)
-    if (PeekByte(segment, static_cast<uint16_t>(offset + h)) != 0xFF && HandleDrive(h) == drive)
+    if (PeekByte(segment, static_cast<uint16_t>(offset + h)) != 0xFF && HandleDrive(h) == drive) {
       DosClose(static_cast<int16_t>(h));
+      // The lowest free handle, most often h itself.
+      int16_t lost = DosOpen(lostPath, 0);
+      if (lost >= 0 && lost != static_cast<int16_t>(h)) {
+        DosForceDuplicate(lost, static_cast<int16_t>(h));
+        DosClose(lost);
+      }
+    }
 }
 
 // A disk line: the installer's files on the drive closed, the commands run
@@ -574,6 +586,11 @@ extern "C" void HelperMain() {
     WriteError(keysPath);
     WriteError(": not a compiled key script\r\n");
     return;
+  }
+  if (hasDiskLines) {
+    BesideCaptures("LOST.BIN", lostPath);
+    int16_t lost = DosCreate(lostPath);
+    if (lost >= 0) DosClose(lost);
   }
   // The shell that started the helper: PSP offset 16h, the parent's PSP.
   shellPsp = static_cast<uint16_t>(PeekByte(DataSegment(), 0x16) | PeekByte(DataSegment(), 0x17) << 8);
