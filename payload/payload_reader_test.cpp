@@ -140,7 +140,7 @@ TEST(PayloadReader, EveryInstallerIsReadOnceForward) {
     pack::Payload payload;
     payload.files = c.files;
     Bytes installer = Installer(payload, c.stub);
-    Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
+    InstallRig m = MakeInstallRig(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
     fs::create_directories(m.c + "/VEXA");
     EXPECT_EQ(testing_support::RunInstaller(&m), 0);
     for (const pack::PayloadFile& f : c.files) EXPECT_EQ(ReadFile(m.c + "/VEXA/" + f.name), f.data) << f.name;

@@ -14,7 +14,7 @@ using namespace testing_support;
 
 // Opens the installer file built from payload on machine, started afresh.
 PayloadReader Open(host::Machine& machine, const Bytes& installer, InstallHeader* header, LookupResult* result) {
-  Machine m = MakeMachine(installer, "");
+  InstallRig m = MakeInstallRig(installer, "");
   EXPECT_TRUE(machine.Start(m.config, nullptr));
   PayloadReader own;
   *result = OpenPayload("A:\\INSTALL.EXE", &own, header);

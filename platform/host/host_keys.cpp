@@ -92,7 +92,9 @@ int16_t KeyWaiting() {
   } else {
     const auto& keys = m.config.keys;
     size_t k = host::NextTyping(m);
-    if (k < keys.size() && keys[k].poll == m.polls) host::Type(m, k);
+    // A poll line whose check went by while the line before it waited
+    // for a prompt is typed at this one.
+    if (k < keys.size() && keys[k].poll != 0 && keys[k].poll <= m.polls) host::Type(m, k);
   }
   if (host::HaveTyped(m) && m.typed[m.typedRead] == host::kCtrlC) {
     // DOS takes the Ctrl-C. The system's break handling ends the program;

@@ -205,7 +205,6 @@ void ExpectPulledDisksInstallWhole(const Set& set, const Outcome& o) {
   EXPECT_EQ(o.code, 0);
   EXPECT_TRUE(Installed(o) == testing_support::Tree(set.product)) << "the product installs whole";
   std::vector<std::string> texts = Texts(o);
-  if (getenv("DEBUGTEXTS")) for (auto& t : texts) printf("-----\n%s", t.c_str());
   EXPECT_EQ(CountWith(texts, "The disk cannot be read; insert disk 1 of VEXA"), 1);
   EXPECT_EQ(CountWith(texts, "The disk cannot be read; insert disk 2 of VEXA"), 1);
   EXPECT_EQ(CountWith(texts, "Insert disk 2 of VEXA into drive A: and press"), 1);
@@ -216,6 +215,23 @@ TEST(VolumeSet, APulledDiskPutBackIsOpenedAgainAndReadOnWhereTheReadStopped) {
   const Set& set = TheSet();
   Outcome o = RunHost(PulledDisksScene(set));
   ExpectPulledDisksInstallWhole(set, o);
+}
+
+// A poll line whose check went by while the line before it waited for a
+// disk prompt (checks 2 and on pass while disk 1's files are copied) is
+// typed at the next check, and the lines behind it are reached.
+Scene LatePollScene(const Set& set) {
+  Scene scene;
+  scene.keys = std::string(kToCopy) + "poll 1:\ndisk A: 2\nENTER\npoll 2:\ndisk A: 3\nENTER\nESC\n";
+  scene.disks['A'] = set.disks;
+  return scene;
+}
+
+TEST(VolumeSet, APollLineWhoseCheckWentByIsTypedAtTheNextCheck) {
+  const Set& set = TheSet();
+  Outcome o = RunHost(LatePollScene(set));
+  EXPECT_EQ(o.code, 0);
+  EXPECT_TRUE(Installed(o) == testing_support::Tree(set.product));
 }
 
 // A copy of the set in one folder, one bit of INSTALL.002 flipped.
@@ -287,6 +303,16 @@ TEST(VolumeSetInDosbox, APulledDiskPutBackIsReadOnAsOnTheHostEngine) {
   Scene scene = PulledDisksScene(set);
   Outcome host = RunHost(scene), dos = RunDosbox(scene);
   ExpectPulledDisksInstallWhole(set, dos);
+  ExpectSameScreens(host, dos);
+}
+
+TEST(VolumeSetInDosbox, APollLineWhoseCheckWentByIsTypedAtTheNextCheckAsOnTheHostEngine) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  Scene scene = LatePollScene(set);
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  EXPECT_EQ(dos.code, 0);
+  EXPECT_TRUE(Installed(dos) == testing_support::Tree(set.product));
   ExpectSameScreens(host, dos);
 }
 

@@ -8,9 +8,10 @@
 #include <set>
 
 #include "format/payload_format.h"
-#include "host_common/os/os.h"
 #include "format/payload_rules.h"
 #include "format/upper_case.h"
+#include "host_common/os/os.h"
+#include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 #include "payload/lzw_decoder.h"
 #include "tools/common/shown_text.h"
@@ -239,15 +240,12 @@ void Walk(Source* s, const std::function<void(size_t limit)>& addVolumeOne,
 }
 
 
-// Reads n bytes at offset of fd into out; false when it cannot.
+// Reads n bytes at offset of fd into out; false when it cannot (errno
+// EIO when the file has become shorter).
 bool ReadAt(int fd, size_t offset, size_t n, uint8_t* out) {
-  for (size_t done = 0; done < n;) {
-    int64_t r = os::ReadAt(fd, out + done, n - done, offset + done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    done += static_cast<size_t>(r);
-  }
-  return true;
+  int64_t got = host::ReadFullyAt(fd, out, n, offset);
+  if (got >= 0 && static_cast<size_t>(got) < n) errno = EIO;
+  return got >= 0 && static_cast<size_t>(got) == n;
 }
 
 // The file's first bytes, through the install header when it has them.

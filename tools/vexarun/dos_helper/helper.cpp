@@ -461,7 +461,10 @@ uint32_t ReadKey() {
 uint32_t KeyStatus(uint16_t psp) {
   if (!checkAgain) {
     ++polls;
-    if (TypingLineLeft() && NextPoll() == polls) TypeNextLine();
+    // A poll line whose check went by while the line before it waited
+    // for a prompt is typed at this one.
+    uint32_t next = TypingLineLeft() ? NextPoll() : 0;
+    if (next != 0 && next <= polls) TypeNextLine();
   }
   checkAgain = false;
   if (typedLeft != 0 && script[typedAt] == 3) {
