@@ -4,7 +4,6 @@
 #include "tools/vexapack/build_installer.h"
 
 #include "format/mz_layout.h"
-#include "format/payload_format.h"
 #include "pack/byte_sink.h"
 #include "pack/mz_header.h"
 #include "pack/payload_stream.h"

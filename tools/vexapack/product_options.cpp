@@ -10,6 +10,7 @@
 #include "host_common/cp437.h"
 #include "host_common/local_time.h"
 #include "host_common/utf8.h"
+#include "installer/product_texts.h"
 #include "tools/common/command_line.h"
 #include "tools/common/whole_file.h"
 #include "tools/vexapack/dos_file_name.h"

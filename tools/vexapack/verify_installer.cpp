@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "format/payload_format.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/common/grouped_number.h"
 #include "tools/common/shown_text.h"

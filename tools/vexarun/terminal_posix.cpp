@@ -17,6 +17,7 @@
 #include "platform/host/host_machine.h"
 #include "platform/pc_keys.h"
 #include "tools/vexarun/disk_swap.h"
+#include "tools/vexarun/options.h"
 #include "tools/vexarun/terminal.h"
 
 namespace vexarun {
