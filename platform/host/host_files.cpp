@@ -58,6 +58,15 @@ void FileTable::CloseUnder(const std::string& folder) {
     }
 }
 
+void FileTable::RemoveUnfinished() {
+  for (auto& f : files_)
+    if (f.fd >= 0 && f.made) {
+      os::Close(f.fd);
+      os::Remove(f.path);
+      f = OpenFile();
+    }
+}
+
 bool FileTable::ReleaseLost(int16_t handle) {
   if (handle < kFirstHandle || handle >= kHandles || !files_[handle].lost) return false;
   files_[handle] = OpenFile();
@@ -200,6 +209,7 @@ int16_t CreateFile(const char* name, uint16_t) {
   m.files.created.push_back(hostPath);
   if (room) host::Resize(room, sizeBefore, 0);
   int16_t handle = m.files.Adopt(fd, hostPath);
+  if (handle >= 0) m.files.Lookup(handle)->made = true;
   if (room && handle >= 0) m.files.Lookup(handle)->drive = letter;
   return handle;
 }

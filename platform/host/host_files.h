@@ -27,6 +27,7 @@ class FileTable {
     // (no file opened later gets its number) and every call on it fails,
     // until the program closes it.
     bool lost = false;
+    bool made = false;  // opened by CreateFile: a file being written
   };
 
   FileTable() = default;
@@ -39,6 +40,9 @@ class FileTable {
   // Closes the files under a host folder, their disk having left its
   // drive: their handles are lost until the program closes them.
   void CloseUnder(const std::string& folder);
+  // Closes and removes every file that CreateFile opened and the program
+  // has not closed: a run cut short leaves no file half written.
+  void RemoveUnfinished();
   // Frees handle when it is lost; false when it is not.
   bool ReleaseLost(int16_t handle);
   // Handles still open.

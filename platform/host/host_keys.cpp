@@ -40,6 +40,8 @@ void Type(Machine& m, size_t k) {
   std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
   m.end = EndKind::kKeysRanOut;
   m.TakeCapture();
+  // As Esc at a disk prompt would: the file cut short there goes.
+  m.files.RemoveUnfinished();
   throw ProgramEnded{65};
 }
 

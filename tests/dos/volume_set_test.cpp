@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "format/volume_format.h"
 #include "tests/dos/dos_engines.h"
 #include "tests/tool_process.h"
 
@@ -182,6 +183,33 @@ TEST(VolumeSet, EscAtADiskPromptLeavesNoCutFile) {
   }
 }
 
+// A key script that ends at a disk prompt: the run ends with 65, and the
+// file cut short at the prompt is removed as Esc there removes it.
+void ExpectEveryInstalledFileWhole(const Set& set, const Outcome& o) {
+  std::map<std::string, std::string> installed = Installed(o), product = testing_support::Tree(set.product);
+  EXPECT_FALSE(installed.empty());
+  for (const auto& [path, contents] : installed)
+    if (path.back() != '/') {
+      EXPECT_EQ(contents, product[path]) << path;
+    }
+}
+
+Scene KeysEndAtTheDiskPrompt(const Set& set) {
+  Scene scene;
+  scene.keys = kToCopy;
+  scene.disks['A'] = set.disks;
+  return scene;
+}
+
+TEST(VolumeSet, AKeyScriptThatEndsAtADiskPromptLeavesNoCutFile) {
+  const Set& set = TheSet();
+  Outcome o = RunHost(KeysEndAtTheDiskPrompt(set));
+  EXPECT_EQ(o.code, 65);
+  ASSERT_FALSE(o.screens.empty());
+  EXPECT_NE(Texts(o).back().find("disk 2 of VEXA into"), std::string::npos);
+  ExpectEveryInstalledFileWhole(set, o);
+}
+
 // A floppy pulled in the middle of the copy and put back: disk 1 while its
 // first files are read, then disk 2 in the middle of its volume. The read
 // fails on the handle the system closed; the prompt asks for the disk
@@ -256,6 +284,25 @@ TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
   EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
 }
 
+// Volume 2 counting more bytes than the announced length leaves the
+// stream (as when the length wrapped past 4 GiB): damage, found before a
+// byte of the volume is read.
+TEST(VolumeSet, AVolumeCountThatTheAnnouncedLengthCannotHoldIsDamage) {
+  const Set& set = TheSet();
+  std::string damaged = testing_support::ScratchDir();
+  for (const auto& entry : fs::directory_iterator(set.folder))
+    fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
+  Bytes v2 = ReadFile(damaged + "/INSTALL.002");
+  PutLe32(v2.data() + kVolumeBytes, 0x7FFF0000u);
+  WriteFile(damaged + "/INSTALL.002", v2);
+  Scene scene;
+  scene.keys = std::string(kToCopy) + "ENTER\n";
+  scene.disks['A'] = {damaged};
+  Outcome o = RunHost(scene);
+  EXPECT_EQ(o.code, 4);
+  EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+}
+
 void ExpectSameScreens(const Outcome& host, const Outcome& dos) {
   ASSERT_EQ(dos.screens.size(), host.screens.size());
   for (size_t i = 0; i < host.screens.size(); ++i) EXPECT_EQ(dos.screens[i], host.screens[i]) << "capture " << i + 1;
@@ -313,6 +360,17 @@ TEST(VolumeSetInDosbox, APollLineWhoseCheckWentByIsTypedAtTheNextCheckAsOnTheHos
   Outcome host = RunHost(scene), dos = RunDosbox(scene);
   EXPECT_EQ(dos.code, 0);
   EXPECT_TRUE(Installed(dos) == testing_support::Tree(set.product));
+  ExpectSameScreens(host, dos);
+}
+
+TEST(VolumeSetInDosbox, AKeyScriptThatEndsAtADiskPromptLeavesNoCutFileAsOnTheHostEngine) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  Scene scene = KeysEndAtTheDiskPrompt(set);
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  EXPECT_EQ(dos.code, 65);
+  ExpectEveryInstalledFileWhole(set, dos);
+  EXPECT_EQ(Installed(dos), Installed(host));
   ExpectSameScreens(host, dos);
 }
 

@@ -20,7 +20,9 @@
 // the installer ends or starts a program with INT 23h or INT 24h not given
 // back as its PSP had them, it creates HOOKED.FLG beside the captures. When
 // the installer waits for a key and the script has nothing left for it,
-// the helper creates RANOUT.FLG and ends the installer with exit code 65.
+// the helper creates RANOUT.FLG and ends the installer with exit code 65,
+// first removing the file the installer created and has not closed (it
+// makes the installer's files itself, AH=3Ch, to learn their handles).
 // When the key script asks for it, every INT 21h and INT 10h call the
 // installer makes comes back with every register changed that the call
 // does not answer in (helper_start.S), as a BIOS or DOS may leave them.
@@ -39,6 +41,10 @@ extern "C" __attribute__((regparm(0))) int32_t DosExec(uint16_t name, uint16_t p
 // The end of the helper's image and .bss; the key script is read in
 // behind it and stays resident with it.
 extern "C" uint8_t __resident_end[];
+// Where the INT 21h entry left the caller's registers (helper_start.S):
+// ES, DS, then PUSHAD's EDI ... EAX, then the IRET frame (IP, CS, FLAGS).
+extern "C" uint16_t caller_ss;
+extern "C" uint32_t caller_esp;
 
 // Read by the interrupt entries (helper_start.S) through CS.
 extern "C" {
@@ -108,6 +114,25 @@ uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   return value;
 }
 
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%k1)"
+               : : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value) : "memory");
+}
+
+// The caller's saved registers, by their offset from caller_esp.
+enum : uint16_t { kSavedDs = 2, kSavedDx = 24, kSavedBx = 20, kSavedCx = 28, kSavedAx = 32, kSavedFlags = 40 };
+
+uint16_t SavedWord(uint16_t at) {
+  uint16_t base = static_cast<uint16_t>(caller_esp + at);
+  return static_cast<uint16_t>(PeekByte(caller_ss, base) | PeekByte(caller_ss, static_cast<uint16_t>(base + 1)) << 8);
+}
+
+void SetSavedWord(uint16_t at, uint16_t value) {
+  uint16_t base = static_cast<uint16_t>(caller_esp + at);
+  PokeByte(caller_ss, base, static_cast<uint8_t>(value));
+  PokeByte(caller_ss, static_cast<uint16_t>(base + 1), static_cast<uint8_t>(value >> 8));
+}
+
 // INT 21h AH=3Dh open file. In: AL = mode, DS:DX = path. Out: CF clear, AX
 // = handle; CF set, AX = error.
 int16_t DosOpen(const char* path, uint8_t mode) {
@@ -154,6 +179,30 @@ void DosWrite(int16_t handle, uint16_t segment, uint16_t offset, uint16_t count)
 void DosSeekEnd(int16_t handle) {
   uint16_t ax = 0x4202, dx = 0;
   asm volatile("int $0x21" : "+a"(ax), "+d"(dx) : "b"(handle), "c"(0) : "cc");
+}
+
+// INT 21h AH=3Ch create for the caller: CX = attribute, segment:offset =
+// path. Out: CF clear, AX = handle; CF set, AX = error.
+uint16_t DosCreateAt(uint16_t segment, uint16_t offset, uint16_t attribute, bool* carry) {
+  uint16_t ax = 0x3C00;
+  asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "+a"(ax), "=@ccc"(*carry)
+               : "c"(attribute), "r"(segment), "d"(offset)
+               : "memory");
+  return ax;
+}
+
+// INT 21h AH=41h delete. In: DS:DX = path.
+void DosDelete(const char* path) {
+  uint16_t ax = 0x4100;
+  asm volatile("int $0x21" : "+a"(ax) : "d"(Near(path)) : "cc", "memory");
+}
+
+// INT 21h AH=47h current directory of drive (DL, 1 = A:) into DS:SI, 64
+// bytes, without the leading backslash.
+void DosCurrentDir(uint8_t drive, char* out) {
+  uint16_t ax = 0x4700;
+  asm volatile("int $0x21" : "+a"(ax) : "d"(drive), "S"(Near(out)) : "cc", "memory");
 }
 
 // INT 21h AH=3Eh close. In: BX = handle. Out: CF set on error.
@@ -420,14 +469,61 @@ void EndOfRun() {
   gArmed = 0;
 }
 
+uint32_t Answer(uint8_t al) { return kAnswer | al; }
+
+// The file the installer created last and has not closed: its handle (-1
+// for none) and its full path, so that a run whose key script ends while
+// the file is half written removes it, as Esc at a disk prompt would.
+int16_t madeHandle = -1;
+char madePath[3 + 64 + 1 + kPathMax];
+
+// AH=3Ch from the installer, made by the helper so that it learns the
+// handle: AX and the carry flag go into the caller's saved registers.
+uint32_t CreateForInstaller() {
+  uint16_t segment = SavedWord(kSavedDs), offset = SavedWord(kSavedDx);
+  bool carry;
+  uint16_t ax = DosCreateAt(segment, offset, SavedWord(kSavedCx), &carry);
+  SetSavedWord(kSavedAx, ax);
+  uint16_t flags = SavedWord(kSavedFlags);
+  SetSavedWord(kSavedFlags, static_cast<uint16_t>(carry ? flags | 1 : flags & ~1));
+  if (carry) return Answer(static_cast<uint8_t>(ax));
+  madeHandle = static_cast<int16_t>(ax);
+  char name[kPathMax];
+  uint16_t n = 0;
+  for (; n < kPathMax - 1 && PeekByte(segment, static_cast<uint16_t>(offset + n)) != 0; ++n)
+    name[n] = static_cast<char>(PeekByte(segment, static_cast<uint16_t>(offset + n)));
+  name[n] = '\0';
+  uint16_t at = 0;
+  if (name[0] == '\0' || name[1] != ':') {
+    uint8_t drive = DosCurrentDrive();
+    madePath[at++] = static_cast<char>('A' + drive);
+    madePath[at++] = ':';
+    if (name[0] != '\\') {
+      madePath[at++] = '\\';
+      DosCurrentDir(static_cast<uint8_t>(drive + 1), madePath + at);
+      while (madePath[at]) ++at;
+      if (madePath[at - 1] != '\\') madePath[at++] = '\\';
+    }
+  }
+  for (uint16_t i = 0; i <= n; ++i) madePath[at + i] = name[i];
+  return Answer(static_cast<uint8_t>(ax));
+}
+
+// AH=3Eh from the installer: the file made last is done with once closed.
+void NoteClose() {
+  if (static_cast<int16_t>(SavedWord(kSavedBx)) == madeHandle) madeHandle = -1;
+}
+
 [[noreturn]] void KeysRanOut() {
   EndOfRun();
+  if (madeHandle >= 0) {
+    DosClose(madeHandle);
+    DosDelete(madePath);
+  }
   int16_t flag = DosCreate(ranOutPath);
   if (flag >= 0) DosClose(flag);
   DosExit(kExitKeysRanOut);
 }
-
-uint32_t Answer(uint8_t al) { return kAnswer | al; }
 
 // The 4 bytes at segment:offset, a vector (offset, then segment): in the
 // table at 0000h, or as the PSP keeps INT 23h (offset 0Eh) and INT 24h
@@ -570,6 +666,11 @@ extern "C" __attribute__((regparm(0))) uint32_t HelperDispatch(uint16_t ax) {
   if (function == 0x4C || (function == 0x4B && (ax & 0xFF) == 0)) {
     CheckVectorsGivenBack(psp);
     EndOfRun();
+    return 0;
+  }
+  if (function == 0x3C) return CreateForInstaller();
+  if (function == 0x3E) {
+    NoteClose();
     return 0;
   }
   if (!scripted || function == 0x4B) return 0;
