@@ -29,3 +29,12 @@ add_test(NAME VexarunOnWindows.SameCapturesPicturesAndFilesAsLinux
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/vexarun_same_as_linux.sh ${CMAKE_BINARY_DIR}
                  "${VEXA_LINUX_BUILD_DIR}" ${CMAKE_SOURCE_DIR})
 set_tests_properties(VexarunOnWindows.SameCapturesPicturesAndFilesAsLinux PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# The Windows vexapack makes what the Linux one makes (a CMake script that
+# runs both).
+add_test(NAME WindowsBuild.MakesTheLinuxBuildsBytes
+         COMMAND ${CMAKE_COMMAND} -DLINUX_BUILD=${VEXA_LINUX_BUILD_DIR} -DWINDOWS=${CMAKE_BINARY_DIR}
+                 -DWINE=${CMAKE_SOURCE_DIR}/scripts/wine-run -DPREFIX=${CMAKE_BINARY_DIR}/wine
+                 -DDEMO=${CMAKE_SOURCE_DIR}/examples/demo/vexa.toml -DSCRATCH=${CMAKE_BINARY_DIR}/same-as-linux
+                 -P ${CMAKE_SOURCE_DIR}/tests/windows/same_as_linux.cmake)
+set_tests_properties(WindowsBuild.MakesTheLinuxBuildsBytes PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
