@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace os {
@@ -189,6 +190,12 @@ namespace {
 // through the callers' loops.
 unsigned Piece(size_t size) { return static_cast<unsigned>(std::min<size_t>(size, 1u << 30)); }
 
+// A read or write at an offset on a handle opened for synchronous use
+// moves its file position, which pread and pwrite leave as it was: the
+// position is put back, under one lock, so that transfers of several
+// threads at once do not put back each other's.
+std::mutex transferLock;
+
 int64_t Transfer(int fd, void* data, size_t size, uint64_t offset, bool write) {
   HANDLE h = HandleOf(fd);
   if (h == INVALID_HANDLE_VALUE) return errno = EBADF, -1;
@@ -196,9 +203,15 @@ int64_t Transfer(int fd, void* data, size_t size, uint64_t offset, bool write) {
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD done = 0;
+  std::lock_guard<std::mutex> hold(transferLock);
+  LARGE_INTEGER zero = {}, position = {};
+  bool seekable = SetFilePointerEx(h, zero, &position, FILE_CURRENT) != 0;
   BOOL ok = write ? WriteFile(h, data, Piece(size), &done, &at) : ReadFile(h, data, Piece(size), &done, &at);
+  DWORD error = GetLastError();
+  if (seekable) SetFilePointerEx(h, position, nullptr, FILE_BEGIN);
   if (ok) return done;
-  if (!write && GetLastError() == ERROR_HANDLE_EOF) return 0;
+  if (!write && error == ERROR_HANDLE_EOF) return 0;
+  SetLastError(error);
   Failed();
   return -1;
 }

@@ -18,3 +18,12 @@ target_compile_definitions(vexa_tests PRIVATE
 target_link_libraries(vexa_tests PRIVATE vexapack_lib GTest::gtest GTest::gtest_main)
 add_dependencies(vexa_tests vexapack)
 gtest_discover_tests(vexa_tests DISCOVERY_TIMEOUT 120)
+
+# The Windows vexapack makes what the Linux one makes (a CMake script that
+# runs both).
+add_test(NAME WindowsBuild.MakesTheLinuxBuildsBytes
+         COMMAND ${CMAKE_COMMAND} -DLINUX_BUILD=${VEXA_LINUX_BUILD_DIR} -DWINDOWS=${CMAKE_BINARY_DIR}
+                 -DWINE=${CMAKE_SOURCE_DIR}/scripts/wine-run -DPREFIX=${CMAKE_BINARY_DIR}/wine
+                 -DDEMO=${CMAKE_SOURCE_DIR}/examples/demo/vexa.toml -DSCRATCH=${CMAKE_BINARY_DIR}/same-as-linux
+                 -P ${CMAKE_SOURCE_DIR}/tests/windows/same_as_linux.cmake)
+set_tests_properties(WindowsBuild.MakesTheLinuxBuildsBytes PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")

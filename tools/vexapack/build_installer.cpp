@@ -4,6 +4,7 @@
 #include "tools/vexapack/build_installer.h"
 
 #include "format/mz_layout.h"
+#include "host_common/os/os.h"
 #include "pack/byte_sink.h"
 #include "pack/mz_header.h"
 #include "pack/payload_stream.h"
@@ -32,7 +33,7 @@ namespace {
 void WarnOfOutputName(const std::string& output, std::vector<std::string>* warnings) {
   if (output.empty()) return;
   std::string dosName, why;
-  if (!DosFileName(output.substr(output.rfind('/') + 1), &dosName, &why))
+  if (!DosFileName(output.substr(output.find_last_of(os::Separators()) + 1), &dosName, &why))
     warnings->push_back(output + ": " + why + "; the installer finds itself only under a DOS 8.3 name");
   else if (!StartsAsProgram(dosName))
     warnings->push_back(output + ": DOS starts a program only by the extension .EXE or .COM; name the installer " +

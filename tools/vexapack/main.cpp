@@ -208,7 +208,7 @@ int ReadBuildFile(BuildLine* b) {
   if (!b->inputs.empty()) return -1;
   vexapack::BuildOptions settings = b->options;
   std::string path = *b->fileOption ? b->productFile : vexapack::kProductFileName, error;
-  if (!*b->fileOption && !std::filesystem::exists(path)) {
+  if (!*b->fileOption && !std::filesystem::exists(std::filesystem::u8path(path))) {
     std::fprintf(stderr, "vexapack: no inputs given, and no %s here (vexapack init writes one; see vexapack build "
                          "--help)\n", vexapack::kProductFileName);
     return command_line::kExitUsage;

@@ -54,7 +54,7 @@ const KeyLine kKeys[] = {
 
 // path inside dir, as the file names it.
 std::string Inside(const std::string& path, const std::string& dir) {
-  std::string relative = fs::path(path).lexically_relative(dir).generic_string();
+  std::string relative = fs::u8path(path).lexically_relative(fs::u8path(dir)).generic_u8string();
   return relative.empty() ? path : relative;
 }
 
@@ -67,7 +67,7 @@ std::string NameWarnings(const std::string& dir) {
   CollectInputTree({TreeInput{dir, {}, {}, false}}, options, &tree, &faults);
   std::string lines;
   for (const Renamed& r : tree.renamed) {
-    std::string name = fs::path(r.hostPath).filename().string(), dosName, why;
+    std::string name = fs::u8path(r.hostPath).filename().u8string(), dosName, why;
     if (DosFileName(name, &dosName, &why)) why = "shares its DOS name " + dosName + " with another name there";
     lines += "# warning: " + shown_text::Shown(Inside(r.hostPath, dir)) + ": " + why +
              "; rename = true (--rename) makes it " + r.dosPath + "\n";
@@ -79,12 +79,12 @@ std::string NameWarnings(const std::string& dir) {
 
 bool InitProductFile(const std::string& dir, std::FILE* report, std::string* error) {
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
+  if (!fs::is_directory(fs::u8path(dir), ec)) {
     *error = Fault(dir, "is no folder; vexapack init writes the product file of a folder");
     return false;
   }
-  std::string path = (fs::path(dir) / kProductFileName).generic_string();
-  if (fs::exists(fs::symlink_status(path, ec))) {
+  std::string path = (fs::u8path(dir) / kProductFileName).generic_u8string();
+  if (fs::exists(fs::symlink_status(fs::u8path(path), ec))) {
     *error = Fault(path, "exists; vexapack init never overwrites a product file");
     return false;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -249,7 +250,7 @@ bool CheckConfigProgramFile(const std::vector<uint8_t>& stub, const InputTree& t
   if (!IsProgramName(name.c_str())) return true;
   for (const TreeFile& f : tree.folders.front().files) {
     if (f.dosName != name) continue;
-    std::ifstream in(f.hostPath, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(f.hostPath), std::ios::binary);
     uint8_t head[2] = {0, 0};
     in.read(reinterpret_cast<char*>(head), 2);
     if (IsStartableProgram(name.c_str(), head, static_cast<int16_t>(in.gcount()))) return true;

@@ -21,7 +21,7 @@ namespace {
 // The base name of the set's further volumes: the output's file name
 // before its extension, upper-cased, which must be a DOS name.
 bool SetBaseName(const std::string& named, std::string* hostBase, std::string* dosBase, std::string* error) {
-  std::string leaf = named.substr(named.rfind('/') + 1);
+  std::string leaf = named.substr(named.find_last_of(os::Separators()) + 1);
   *hostBase = named.substr(0, named.size() - leaf.size()) + leaf.substr(0, leaf.find('.'));
   std::string stem = leaf.substr(0, leaf.find('.')), dosName, why;
   std::string upper;
