@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -771,6 +772,56 @@ bool OnPath(const std::string& name) {
     at = end + 1;
   }
   return false;
+}
+
+namespace {
+
+std::atomic<int> stopCaught{0};
+HANDLE stopEvent = nullptr;
+// How long a closed console waits for the program to clean up; Windows
+// ends it when the handler returns.
+const DWORD kCloseGraceMs = 3000;
+
+BOOL WINAPI NoteStop(DWORD event) {
+  int signal = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
+  int none = 0;
+  stopCaught.compare_exchange_strong(none, signal);
+  if (stopEvent) SetEvent(stopEvent);
+  if (signal == SIGTERM) Sleep(kCloseGraceMs);
+  return TRUE;
+}
+
+}  // namespace
+
+void CatchStops() {
+  stopCaught = 0;
+  if (!stopEvent) stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (stopEvent) ResetEvent(stopEvent);
+  SetConsoleCtrlHandler(NoteStop, TRUE);
+}
+
+void ReleaseStops() { SetConsoleCtrlHandler(NoteStop, FALSE); }
+
+int StopCaught() { return stopCaught; }
+
+ChildWait AwaitChild(ChildId id, int timeoutMs) {
+  HANDLE waits[2] = {reinterpret_cast<HANDLE>(id), stopEvent};
+  DWORD n = stopEvent ? 2 : 1;
+  DWORD got = WaitForMultipleObjects(n, waits, FALSE, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+  if (stopCaught) return ChildWait::kStopped;
+  return got == WAIT_OBJECT_0 ? ChildWait::kEnded : ChildWait::kTimedOut;
+}
+
+void EndChild(ChildId id, int graceMs) {
+  HANDLE process = reinterpret_cast<HANDLE>(id);
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, static_cast<DWORD>(graceMs));
+}
+
+ChildExit ReapChild(ChildId id) {
+  ChildExit end;
+  end.code = WaitChild(id);
+  return end;
 }
 
 }  // namespace os

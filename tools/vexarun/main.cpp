@@ -1,7 +1,5 @@
 // vexarun: runs an installer file on the host emulation, in the terminal or
 // headless with a key script and screen captures.
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "tools/common/whole_file.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/dosbox_run.h"
+#include "tools/vexarun/host_setup.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/png_capture.h"
 #include "tools/vexarun/screens_folder.h"
@@ -142,9 +141,8 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> exe;
   if (!ReadInstaller(&o, &cfg, &unpacked, &onHost, &exe, &error)) return Refused(error);
   vexarun::CellFont font;
-  if (o.png && !vexarun::LoadConsoleFont(vexarun::kDefaultConsoleFont, &font, &error))
-    return Refused(std::string("--png: ") + vexarun::kDefaultConsoleFont + ": " + error +
-                   " (apt-get install console-data)");
+  if (o.png && !vexarun::LoadConsoleFont(vexarun::ConsoleFontPath(), &font, &error))
+    return Refused("--png: " + vexarun::ConsoleFontPath() + ": " + error + " (" + vexarun::NoFontAdvice() + ")");
   // Last of the checks, as it removes an earlier run's captures.
   if (!o.screensDir.empty() && !vexarun::PrepareScreensFolder(o.screensDir, &error)) return Refused(error);
   if (onHost) WarnWithoutPayload(o.installer, exe);
