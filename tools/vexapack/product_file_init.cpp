@@ -25,7 +25,7 @@ struct KeyLine {
 const KeyLine kKeys[] = {
     {"[product]", "# name = \"VEXA\"", "The product's name on every screen."},
     {nullptr, "# version = \"1.0\"", "Its version, shown behind the name; \"\" for none."},
-    {nullptr, "# maker = \"(C) 1994 VEXA Project\"", "The maker notice of the title bar, at most 23 characters."},
+    {nullptr, "# maker = \"(C) 1994 VEXA Project\"", "The maker notice of the title bar, at most 21 characters (23 with a leading comma)."},
     {nullptr, "# notice = \"NOTICE.TXT\"",
      "A text file of 1 to 4 lines: the rights notice of the welcome screen (default: the stub's)."},
     {nullptr, "# config-program = \"CONFIG.EXE\"",
@@ -46,7 +46,7 @@ const KeyLine kKeys[] = {
     {nullptr, "# date = 1994-08-23T10:51:14", "Every file's date and time (default: each file's own)."},
     {nullptr, "# jobs = 4", "Threads that compress (default: the machine's cores); the installer is the same."},
     {"# One [[files]] table per input, in the order they go in.\n[[files]]", "from = \".\"",
-     "A file or folder; a folder puts its files and folders into into."},
+     "A file or folder; of a folder, its files and folders go where into says."},
     {nullptr, "# into = \"DATA\"", "The folder of the product it goes into (default: the top folder)."},
     {nullptr, "# exclude = [\"*.bak\", \"src/*\"]", "Files and folders whose name or path matches a glob stay out."},
     {nullptr, "# rename = false", "true gives every name that is not 8.3 a short DOS name (NAME~1.EXT)."},
