@@ -13,7 +13,19 @@ command -v tmux >/dev/null || { echo "skipped: tmux is not installed"; exit 77; 
 [ -x "$linux/vexapack" ] && [ -f "$linux/demo/CONFIG.EXE" ] || { echo "skipped: no Linux build to pack the demo"; exit 77; }
 dir=$(mktemp -d "$win/vexarun-console-XXXXXX")
 socket=vexarun-console-$$
+# tmux takes the terminal's text as UTF-8 in a UTF-8 locale only.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 tmux() { command tmux -L "$socket" "$@"; }
+# A new server with the run in a window of 80 x 25 (tries again when a
+# server that was just ended has not yet let go of the socket).
+start() {
+  for _ in 1 2 3 4 5; do
+    tmux new-session -d -x 80 -y 25 "env TERM=tmux-256color $run" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  echo "tmux does not start"
+  exit 1
+}
 trap 'tmux kill-server 2>/dev/null; rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 "$linux/vexapack" build -f "$source/examples/demo/vexa.toml" -o DEMO.EXE >/dev/null || exit 1
@@ -31,7 +43,7 @@ wait_for() {
   return 1
 }
 
-tmux new-session -d -x 80 -y 25 "$run"
+start
 wait_for "Welcome to VEXA 1.0 installation program." || fail "no welcome screen"
 # White on blue in the window, the shade in light grey around it.
 tmux capture-pane -e -p -t 0 | sed -n 8p | grep -q $'\e\\[[0-9;]*44m' || fail "the window is not blue"
@@ -54,8 +66,9 @@ tmux send-keys -t 0 -l $'\e\e'
 wait_for "EXIT=0" || fail "the run did not end with 0"
 [ -f c/DEMO/README.TXT ] || fail "nothing was installed: $(ls -R c)"
 tmux kill-server
+sleep 0.5
 
-tmux new-session -d -x 80 -y 25 "$run"
+start
 wait_for "Welcome to VEXA 1.0 installation program." || fail "no welcome screen"
 tmux send-keys -t 0 C-c
 wait_for "EXIT=130" || fail "Ctrl-C did not end the run with 130"
