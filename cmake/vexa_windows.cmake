@@ -36,3 +36,13 @@ foreach(file ${VEXA_DOS_STUB} ${VEXA_KEY_HELPER})
   endif()
   configure_file(${file} ${CMAKE_BINARY_DIR}/dos/ COPYONLY)
 endforeach()
+
+# The zip a Windows user unpacks (cmake --build build-win64 --target win64_zip):
+# build-win64/vexa-VERSION-win64.zip.
+find_program(VEXA_GROFF groff REQUIRED)
+set(VEXA_WIN64_ZIP ${CMAKE_BINARY_DIR}/vexa-${PROJECT_VERSION}-win64.zip)
+add_custom_target(win64_zip
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+          -DZIP=${VEXA_WIN64_ZIP} -DGROFF=${VEXA_GROFF} -P ${CMAKE_SOURCE_DIR}/cmake/win64_zip.cmake
+  COMMENT "Making vexa-${PROJECT_VERSION}-win64.zip")
+add_dependencies(win64_zip vexapack man_pages)

@@ -6,8 +6,6 @@
 
 #include <stdint.h>
 
-#include "format/upper_case.h"
-
 // The ten characters no destination path may contain.
 extern const char kForbiddenPathChars[];
 

@@ -32,6 +32,7 @@
 
 #include "format/little_endian.h"
 #include "format/payload_format.h"
+#include "format/dos_name.h"
 
 enum {
   kSetAnnouncement = 56,
@@ -77,34 +78,81 @@ struct VolumeHeader {
 };
 
 inline bool TagAt(const uint8_t* p, const uint8_t* tag) {
-  return p[0] == tag[0] && p[1] == tag[1] && p[2] == tag[2] && p[3] == tag[3];
+  for (int16_t i = 0; i < 4; ++i)
+    if (p[i] != tag[i]) return false;
+  return true;
 }
 
-// True when the install header at header announces a set (with checksums
-// announced, the path short enough and the tag in place); *set is then
-// filled, unchecked beyond that.
-inline bool ReadSetAnnouncement(const uint8_t* header, VolumeSet* set) {
-  uint32_t length;
-  if (!ReadAnnouncement(header, &length)) return false;
+// What makes a set announcement one that cannot be followed: the one rule
+// of plausibility for the installer and the tools alike.
+enum class SetFault : int16_t {
+  kNone,
+  kVolumeCount,  // not 2 to 999 volumes
+  kDiskCount,    // not 1 disk to the count of volumes
+  kBaseName,     // not a DOS base name: 1 to 8 upper-case characters, no dot, no device
+  kFirstVolume,  // volume 1 holds less than the install header
+  kLength,       // L and the largest file table leave a further volume no byte behind volume 1's
+};
+
+// The most the stream holds past L: a file table of 65,535 entries.
+const uint32_t kMaxFileTableBytes = 65535u * kFileTableEntrySize;
+
+// The most bytes a stream announced with length L holds: L and the largest
+// file table (at most 4 GiB - 1: a length that wrapped is not told apart).
+inline uint32_t StreamBytesMax(uint32_t length) {
+  uint32_t most = length + kMaxFileTableBytes;
+  return most < length ? 0xFFFFFFFFu : most;
+}
+
+// Judges set, announced with length L (the checksum announcement's).
+inline SetFault CheckVolumeSet(const VolumeSet& set, uint32_t length) {
+  if (set.volumes < 2 || set.volumes > kMaxVolumes) return SetFault::kVolumeCount;
+  if (set.disks < 1 || set.disks > set.volumes) return SetFault::kDiskCount;
+  int16_t n = 0;
+  for (; n < kSetBaseNameSize && set.baseName[n] != '\0'; ++n) {
+    uint8_t c = static_cast<uint8_t>(set.baseName[n]);
+    if (c == '.' || (c >= 'a' && c <= 'z')) return SetFault::kBaseName;
+  }
+  // Without a dot, CheckDosName judges a base name: its characters, its
+  // length, no device.
+  char upper[kDosNameMax + 1];
+  if (CheckDosName(set.baseName, static_cast<uint16_t>(n), upper) != DosNameFault::kOk) return SetFault::kBaseName;
+  if (set.firstBytes < kInstallHeaderSize) return SetFault::kFirstVolume;
+  // Past L the stream holds the file table alone; every further volume
+  // holds at least one byte.
+  uint32_t further = static_cast<uint32_t>(set.volumes - 1);
+  uint32_t most = StreamBytesMax(length);
+  if (set.firstBytes > most || most - set.firstBytes < further) return SetFault::kLength;
+  return SetFault::kNone;
+}
+
+// Reads the set announcement of the install header at header and judges
+// it. False when the header announces no set: the checksum announcement,
+// the path's NUL before defaultDir byte 48 and the tag are all needed for
+// one. True otherwise, with *set filled and *fault the judgement
+// (CheckVolumeSet).
+inline bool ReadVolumeSet(const uint8_t* header, VolumeSet* set, SetFault* fault) {
   const uint8_t* dir = header + kHeaderDefaultDir;
   int16_t nul = 0;
   while (nul < kSetPathLimit && dir[nul] != 0) ++nul;
-  if (nul == kSetPathLimit || !TagAt(header + kSetAnnouncement, kSetTag)) return false;
+  // A path that ends before byte 48 leaves both announcements their bytes.
+  if (nul == kSetPathLimit || !TagAt(header + kHeaderAnnouncement, kAnnouncementTag) ||
+      !TagAt(header + kSetAnnouncement, kSetTag))
+    return false;
   set->identity = Le32(header + kSetIdentity);
   set->volumes = Le16(header + kSetVolumeCount);
   set->disks = Le16(header + kSetDiskCount);
   for (int16_t i = 0; i < kSetBaseNameSize; ++i) set->baseName[i] = static_cast<char>(header[kSetBaseName + i]);
   set->baseName[kSetBaseNameSize] = '\0';
   set->firstBytes = Le32(header + kSetFirstVolumeBytes);
+  *fault = CheckVolumeSet(*set, Le32(header + kHeaderAnnouncedLength));
   return true;
 }
 
-// True when set is one the reader can follow: 2 to 999 volumes on 1 to that
-// many disks, a base name of 1 to 8 characters, at least the install header
-// in volume 1.
-inline bool SetIsPlausible(const VolumeSet& set) {
-  return set.volumes >= 2 && set.volumes <= kMaxVolumes && set.disks >= 1 && set.disks <= set.volumes &&
-         set.baseName[0] != '\0' && set.firstBytes >= kInstallHeaderSize;
+// The same, unjudged: true when the header announces a set.
+inline bool ReadSetAnnouncement(const uint8_t* header, VolumeSet* set) {
+  SetFault fault;
+  return ReadVolumeSet(header, set, &fault);
 }
 
 // Writes the set announcement into the install header at header, whose path
@@ -132,6 +180,27 @@ inline bool ReadVolumeHeader(const uint8_t* p, VolumeHeader* volume) {
   volume->bytes = Le32(p + kVolumeBytes);
   volume->crc = Le32(p + kVolumeCrc);
   return true;
+}
+
+// What keeps a further volume from being volume number of the set with
+// identity: the one rule for the installer and the tools (the tools also
+// hold its byte count against the file's size, which a floppy's reader
+// learns only at the file's end).
+enum class VolumeFault : int16_t {
+  kNone,
+  kNoHeader,     // no "VXV1" (or fewer bytes than a header)
+  kOtherSet,     // another set's identity
+  kOtherVolume,  // a volume of this set, but another number
+  kEmpty,        // a volume of this set that holds no payload byte
+};
+
+// Judges the kVolumeHeaderSize bytes at p; *volume is filled whenever the
+// tag is there.
+inline VolumeFault CheckVolumeHeader(const uint8_t* p, uint32_t identity, uint16_t number, VolumeHeader* volume) {
+  if (!ReadVolumeHeader(p, volume)) return VolumeFault::kNoHeader;
+  if (volume->identity != identity) return VolumeFault::kOtherSet;
+  if (volume->number != number) return VolumeFault::kOtherVolume;
+  return volume->bytes == 0 ? VolumeFault::kEmpty : VolumeFault::kNone;
 }
 
 inline void PutVolumeHeader(uint8_t* p, const VolumeHeader& volume) {

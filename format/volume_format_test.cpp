@@ -38,7 +38,7 @@ TEST(VolumeFormat, SetAnnouncementStandsAtItsOffsetsAndReadsBack) {
   EXPECT_EQ(back.disks, 4);
   EXPECT_STREQ(back.baseName, "SETUP");
   EXPECT_EQ(back.firstBytes, 123456u);
-  EXPECT_TRUE(SetIsPlausible(back));
+  EXPECT_EQ(CheckVolumeSet(back, 200000), SetFault::kNone);
 }
 
 TEST(VolumeFormat, SetAnnouncementCountsOnlyWithChecksumsTagAndShortPath) {
@@ -64,6 +64,32 @@ TEST(VolumeFormat, SetAnnouncementCountsOnlyWithChecksumsTagAndShortPath) {
     VolumeSet back;
     EXPECT_EQ(ReadSetAnnouncement(h.data(), &back), c.honoured) << c.what;
   }
+}
+
+// The one rule of plausibility; the same damaged announcements before the
+// installer and the tools are in tests/set_announcement_test.cpp.
+TEST(VolumeFormat, ASetIsPlausibleByItsCountsNameAndLength) {
+  struct Case {
+    const char* what;
+    VolumeSet set;
+    uint32_t length;
+    SetFault fault;
+  } cases[] = {
+      {"sound", {1, 3, 2, "INSTALL", 1000}, 3000, SetFault::kNone},
+      {"999 volumes", {1, 999, 999, "A", 1000}, 3000, SetFault::kNone},
+      {"1,000 volumes", {1, 1000, 1, "INSTALL", 1000}, 3000, SetFault::kVolumeCount},
+      {"more disks than volumes", {1, 3, 4, "INSTALL", 1000}, 3000, SetFault::kDiskCount},
+      {"a dot in the base name", {1, 3, 2, "IN.ST", 1000}, 3000, SetFault::kBaseName},
+      {"a blank in the base name", {1, 3, 2, "IN ST", 1000}, 3000, SetFault::kBaseName},
+      {"a device's base name", {1, 3, 2, "LPT1", 1000}, 3000, SetFault::kBaseName},
+      {"volume 1 shorter than the header", {1, 3, 2, "INSTALL", 87}, 3000, SetFault::kFirstVolume},
+      {"volume 1 holds L and all of a table, volume 3 no byte", {1, 3, 2, "INSTALL", 1000 + kMaxFileTableBytes - 1},
+       1000, SetFault::kLength},
+      {"volume 1 holds L and nearly all of a table", {1, 3, 2, "INSTALL", 1000 + kMaxFileTableBytes - 2}, 1000,
+       SetFault::kNone},
+      {"a length near 4 GiB", {1, 3, 2, "INSTALL", 0xFFFFFF00u}, 0xFFFFFFF0u, SetFault::kNone},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckVolumeSet(c.set, c.length), c.fault) << c.what;
 }
 
 TEST(VolumeFormat, VolumeHeaderStandsAtItsOffsets) {

@@ -1,7 +1,8 @@
 #include "installer/destination.h"
 
-#include "platform/dos_services.h"
 #include "format/path_chars.h"
+#include "format/upper_case.h"
+#include "platform/dos_services.h"
 
 namespace {
 const char kRootPath[] = "\\";

@@ -41,7 +41,7 @@ struct Capture {
 
 struct Session {
   pack::Payload payload;
-  Machine m;
+  InstallRig m;
   std::string screens;
   int exit = -1;
   std::vector<Capture> captures;  // captures[0] is 0001.scr
@@ -59,7 +59,7 @@ struct Session {
   }
   // Builds the installer now; drives and disk answers may be set after.
   void Prepare(const std::string& keys, const std::string& start = "C:\\") {
-    m = MakeMachine(Installer(payload), keys, start);
+    m = MakeInstallRig(Installer(payload), keys, start);
     screens = m.dir + "/screens";
     m.config.screensDir = screens;
   }
@@ -448,7 +448,7 @@ TEST(Dialogue, AConfigurationProgramNameWithAPathIsNotStarted) {
     SCOPED_TRACE(name);
     Session s;
     Bytes stub = StubStarting(name);
-    s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
+    s.m = MakeInstallRig(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
     s.m.config.runHostPrograms = true;
     // A program that the name would reach, outside the destination.
     std::string script = "MZ#!/bin/sh\necho ran > RAN.TXT\nexit 7\n";
@@ -481,7 +481,7 @@ TEST(Dialogue, OnlyAProgramIsStartedAsTheConfigurationProgram) {
     Session s;
     Bytes stub = StubStarting(c.name);
     s.payload.files.push_back(Session::File(c.name, c.contents));
-    s.m = MakeMachine(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
+    s.m = MakeInstallRig(Installer(s.payload, stub), "ENTER\nENTER\nENTER\nENTER\n", "C:\\");
     s.m.config.runHostPrograms = true;
     EXPECT_EQ(s.Go(), c.started ? 7 : 0);
     EXPECT_EQ(s.m.host->end, c.started ? host::EndKind::kProgramStarted : host::EndKind::kExit);

@@ -122,7 +122,7 @@ ExtractResult CopyRecord(RunState* run, RecordResult kind) {
     outcome = skip ? SkipFile(&run->reader, &run->record) : ExtractFile(&run->reader, &run->record);
   }
   // Abandoned at a disk prompt: the teardown follows at once.
-  if (run->reader.stopped) return outcome;
+  if (run->reader.stream.stopped) return outcome;
   WriteFormatted(outcome == ExtractResult::kOk ? " [ok]\r\n" : " [failed]\r\n");
   if (outcome != ExtractResult::kOk) run->anyFailed = true;
   return outcome;
@@ -161,10 +161,10 @@ CopyPhaseEnd CopyPhase(RunState* run) {
   ClearWindow();
   WriteFormatted("\n\n  Installing...\r\n\n");
   run->destinationLength = CurrentDirLength();
-  run->reader.prompt = AskForDisk;
+  run->reader.stream.prompt = AskForDisk;
   for (;;) {
     RecordResult kind = ReadFileRecord(&run->reader, &run->record);
-    if (run->reader.stopped) return CopyPhaseEnd::kStopped;
+    if (run->reader.stream.stopped) return CopyPhaseEnd::kStopped;
     if (kind == RecordResult::kEnd) return CopyPhaseEnd::kReachedEnd;
     if (kind == RecordResult::kDamagedEnd || (kind == RecordResult::kShort && PayloadAnnounced(&run->reader))) {
       run->damaged = true;
@@ -175,7 +175,7 @@ CopyPhaseEnd CopyPhase(RunState* run) {
       return CopyPhaseEnd::kReachedEnd;
     }
     ExtractResult outcome = CopyRecord(run, kind);
-    if (run->reader.stopped) return CopyPhaseEnd::kStopped;
+    if (run->reader.stream.stopped) return CopyPhaseEnd::kStopped;
     if (outcome == ExtractResult::kLost) {
       // The installer file no longer stands on a record: read no further. With
       // checksums the terminator is then missing.

@@ -29,12 +29,12 @@ pack::Payload Files(int count, size_t size = 100) {
   return p;
 }
 
-std::string Installed(const Machine& m, const std::string& name) {
+std::string Installed(const InstallRig& m, const std::string& name) {
   return m.c + "/VEXA/" + name;
 }
 
 TEST(InstallRunArguments, AnyArgumentGivesTheMessageAndCodeOne) {
-  Machine m = MakeMachine(Installer(Files(1)), "");
+  InstallRig m = MakeInstallRig(Installer(Files(1)), "");
   m.config.startAttribute = 0x1E;
   m.config.startColumn = 5;
   m.config.startRow = 3;
@@ -51,14 +51,14 @@ TEST(InstallRunArguments, AnyArgumentGivesTheMessageAndCodeOne) {
 }
 
 TEST(InstallRunArguments, BlanksAloneAreNoArgument) {
-  Machine m = MakeMachine(Installer(Files(1)), std::string(kToCopy) + "ESC\n");
+  InstallRig m = MakeInstallRig(Installer(Files(1)), std::string(kToCopy) + "ESC\n");
   EXPECT_EQ(RunInstaller(&m, {"  ", "\t"}), 0);
   EXPECT_TRUE(Exists(Installed(m, "FILE1.DAT")));
 }
 
 // Every path past the argument check leaves a blank screen in 0x07, the
 // whole screen as window and the normal cursor at the upper left.
-void ExpectTornDown(const Machine& m) {
+void ExpectTornDown(const InstallRig& m) {
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) ASSERT_EQ(m.host->screen.Cell(col, row), 0x0720) << col << "," << row;
   EXPECT_EQ(m.host->screen.CursorColumn(), 1);
@@ -75,7 +75,7 @@ TEST(InstallRunLookup, HeaderFaultsEndSilentlyWithCodeZero) {
     pack::Payload p = Files(1);
     p.magic1 = c.magic1;
     p.magic2 = c.magic2;
-    Machine m = MakeMachine(Installer(p), "");
+    InstallRig m = MakeInstallRig(Installer(p), "");
     EXPECT_EQ(RunInstaller(&m), 0) << c.what;
     ExpectTornDown(m);
     EXPECT_FALSE(Exists(m.c + "/VEXA")) << c.what;
@@ -84,19 +84,19 @@ TEST(InstallRunLookup, HeaderFaultsEndSilentlyWithCodeZero) {
 }
 
 TEST(InstallRunLookup, MissingOwnFileOrShortHeaderEndSilently) {
-  Machine missing = MakeMachine(Installer(Files(1)), "");
+  InstallRig missing = MakeInstallRig(Installer(Files(1)), "");
   missing.config.installerPath = missing.a + "/OTHER.EXE";
   EXPECT_EQ(RunInstaller(&missing), 0);
   ExpectTornDown(missing);
   Bytes cut = Installer(Files(1));
   cut.resize(62 + 4 + 40);
-  Machine shortHeader = MakeMachine(cut, "");
+  InstallRig shortHeader = MakeInstallRig(cut, "");
   EXPECT_EQ(RunInstaller(&shortHeader), 0);
   ExpectTornDown(missing);
 }
 
 TEST(InstallRunLookup, RelocationCountZeroPutsTheHeaderAtTheTableOffset) {
-  Machine m = MakeMachine(Installer(Files(1), StubExe(0, 0x1C)), std::string(kToCopy) + "ESC\n");
+  InstallRig m = MakeInstallRig(Installer(Files(1), StubExe(0, 0x1C)), std::string(kToCopy) + "ESC\n");
   EXPECT_EQ(RunInstaller(&m), 0);
   EXPECT_EQ(ReadFile(Installed(m, "FILE1.DAT")), Pattern(100, 1));
 }
@@ -115,7 +115,7 @@ TEST(InstallRunCopy, ListRowsAndScroll) {
             "  FILE13.DAT [ok]", "  FILE14.DAT [ok]", "", "  Done."}},
   };
   for (const Case& c : cases) {
-    Machine m = MakeMachine(Installer(Files(c.files)), "");
+    InstallRig m = MakeInstallRig(Installer(Files(c.files)), "");
     std::vector<std::string> rows = WindowAtDone(&m, std::string(kToCopy) + "ESC\n");
     ASSERT_EQ(rows.size(), 15u) << c.files;
     EXPECT_EQ(rows[2], "  Installing...") << c.files;
@@ -135,7 +135,7 @@ TEST(InstallRunCopy, SizesAroundTheChunkAndTheTerminatorHalves) {
   pack::Payload p;
   const size_t sizes[] = {1, 16384, 16385, 65536, 3};
   for (size_t i = 0; i < 5; ++i) p.files.push_back(File("F" + std::to_string(i), Pattern(sizes[i], 40 + i)));
-  Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "ESC\n");
+  InstallRig m = MakeInstallRig(Installer(p), std::string(kToCopy) + "ESC\n");
   EXPECT_EQ(RunInstaller(&m), 0);
   for (size_t i = 0; i < 5; ++i)
     EXPECT_EQ(ReadFile(Installed(m, "F" + std::to_string(i))), Pattern(sizes[i], 40 + i)) << sizes[i];
@@ -143,7 +143,7 @@ TEST(InstallRunCopy, SizesAroundTheChunkAndTheTerminatorHalves) {
 }
 
 TEST(InstallRunCopy, FilesCarryTheirDosDateAndReplaceExistingOnes) {
-  Machine m = MakeMachine(Installer(Files(2)), std::string(kToCopy) + "ESC\n");
+  InstallRig m = MakeInstallRig(Installer(Files(2)), std::string(kToCopy) + "ESC\n");
   mkdir((m.c + "/VEXA").c_str(), 0777);
   WriteFile(Installed(m, "FILE1.DAT"), Bytes(5000, 'x'));
   EXPECT_EQ(RunInstaller(&m), 0);
@@ -186,7 +186,7 @@ TEST(InstallRunKeys, EscBetweenFilesStopsTheCopy) {
     std::string keys = c.keys;
     if (keys.rfind("poll", 0) == 0) keys = kToCopy + keys;
     if (c.installed == 5) keys += "ESC\n";
-    Machine m = MakeMachine(Installer(Files(5)), keys);
+    InstallRig m = MakeInstallRig(Installer(Files(5)), keys);
     bool done = false;
     m.host->hooks.onPause = [&](uint16_t ms) { done = done || ms == 250; };
     EXPECT_EQ(RunInstaller(&m), 0) << c.keys;
@@ -202,7 +202,7 @@ TEST(InstallRunKeys, InputThatAlwaysHasAKeyWaitingDoesNotHoldUpTheCopy) {
   // Keys from a file at its end: a key is always waiting, and each one read
   // is an Enter. Should the drain never end, an Esc after many keys
   // abandons the copy instead of hanging the test.
-  Machine m = MakeMachine(Installer(Files(3)), "");
+  InstallRig m = MakeInstallRig(Installer(Files(3)), "");
   m.config.scripted = false;
   long read = 0;
   m.host->hooks.keyWaiting = [] { return true; };
@@ -214,7 +214,7 @@ TEST(InstallRunKeys, InputThatAlwaysHasAKeyWaitingDoesNotHoldUpTheCopy) {
 }
 
 TEST(InstallRunFrame, BarsAndShadeStayWhileTheDialogueRuns) {
-  Machine m = MakeMachine(Installer(Files(9)), std::string(kToCopy) + "ESC\n");
+  InstallRig m = MakeInstallRig(Installer(Files(9)), std::string(kToCopy) + "ESC\n");
   int checks = 0;
   m.host->hooks.onPause = [&](uint16_t ms) {
     if (ms != 250) return;
@@ -242,7 +242,7 @@ TEST(InstallRunFrame, BarsAndShadeStayWhileTheDialogueRuns) {
 // goes on where it can, the warning replaces the final screen, exit code 4.
 struct Damage {
   const char* what;
-  std::function<void(pack::Payload*, Machine*)> damage;
+  std::function<void(pack::Payload*, InstallRig*)> damage;
   std::vector<std::string> lines;  // window rows 5.. up to "Done."
   std::vector<std::string> present, absent;
   // Cut the installer file this many bytes into the terminator.
@@ -253,20 +253,20 @@ class InstallRunDamage : public ::testing::TestWithParam<int> {};
 
 std::vector<Damage> Damages() {
   auto name = [](int file, const char* n) {
-    return [file, n](pack::Payload* p, Machine*) { p->files[file].name = n; };
+    return [file, n](pack::Payload* p, InstallRig*) { p->files[file].name = n; };
   };
   return {
-      {"create fails", [](pack::Payload*, Machine* m) { m->host->faults.failCreate = {"B.DAT"}; },
+      {"create fails", [](pack::Payload*, InstallRig* m) { m->host->faults.failCreate = {"B.DAT"}; },
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {"B.DAT"}},
       {"read-only file stays",
-       [](pack::Payload*, Machine* m) {
+       [](pack::Payload*, InstallRig* m) {
          mkdir((m->c + "/VEXA").c_str(), 0777);
          WriteFile(m->c + "/VEXA/B.DAT", Bytes(3, 'k'));
          chmod((m->c + "/VEXA/B.DAT").c_str(), 0444);
        },
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
       // A file cut short is removed: it was never installed.
-      {"disk full", [](pack::Payload*, Machine* m) { m->host->faults.diskBytesLeft = 150; },
+      {"disk full", [](pack::Payload*, InstallRig* m) { m->host->faults.diskBytesLeft = 150; },
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [failed]"}, {"A.DAT"}, {"B.DAT", "C.DAT"}},
       {"backslash", name(1, "..\\B.DAT"), {"  A.DAT [ok]", "  ..\\B.DAT [failed]", "  C.DAT [ok]"},
        {"A.DAT", "C.DAT"}, {}},
@@ -288,7 +288,7 @@ std::vector<Damage> Damages() {
       {"numbered device", name(1, "COM9.DAT"), {"  A.DAT [ok]", "  COM9.DAT [failed]", "  C.DAT [ok]"},
        {"A.DAT", "C.DAT"}, {"COM9.DAT"}},
       {"loaded driver",
-       [](pack::Payload* p, Machine* m) {
+       [](pack::Payload* p, InstallRig* m) {
          p->files[1].name = "EMMXXXX0.SYS";
          m->config.drivers = {"EMMXXXX0"};
        },
@@ -309,9 +309,9 @@ std::vector<Damage> Damages() {
       // The second record of a path fails; the first stays as installed.
       {"same path twice", name(2, "A.DAT"), {"  A.DAT [ok]", "  B.DAT [ok]", "  A.DAT [failed]"},
        {"A.DAT", "B.DAT"}, {"C.DAT"}},
-      {"ends inside the terminator", [](pack::Payload*, Machine*) {},
+      {"ends inside the terminator", [](pack::Payload*, InstallRig*) {},
        {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [ok]"}, {"A.DAT", "B.DAT", "C.DAT"}, {}, 10},
-      {"ends inside stored data", [](pack::Payload*, Machine*) {},
+      {"ends inside stored data", [](pack::Payload*, InstallRig*) {},
        {"  A.DAT [ok]", "  B.DAT [ok]", "  C.DAT [failed]"}, {"A.DAT", "B.DAT"}, {"C.DAT"}, -50},
   };
 }
@@ -321,7 +321,7 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   const Damage& d = all[GetParam()];
   pack::Payload p;
   p.files = {File("A.DAT", Pattern(100, 1)), File("B.DAT", Pattern(100, 2)), File("C.DAT", Pattern(100, 3))};
-  Machine m = MakeMachine(Bytes(), "");
+  InstallRig m = MakeInstallRig(Bytes(), "");
   d.damage(&p, &m);
   pack::Layout layout;
   Bytes installer = Installer(p, &layout);
@@ -364,7 +364,7 @@ TEST(InstallRunCopy, ASecondRecordOfAPathInAnotherFolderRecordFails) {
   sub.data = Bytes{'S', 'U', 'B'};
   lower.data = Bytes{'s', 'u', 'b'};
   p.files = {sub, File("A.DAT", Pattern(100, 1)), lower, File("A.DAT", Pattern(100, 2)), File("B.DAT", Pattern(100, 3))};
-  Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "ENTER\n");
+  InstallRig m = MakeInstallRig(Installer(p), std::string(kToCopy) + "ENTER\n");
   EXPECT_EQ(RunInstaller(&m), 4);
   EXPECT_EQ(ReadFile(Installed(m, "SUB/A.DAT")), Pattern(100, 1));
   EXPECT_EQ(ReadFile(Installed(m, "SUB/B.DAT")), Pattern(100, 3));
@@ -377,7 +377,7 @@ TEST(InstallRunWarning, ADamagedChecksumTagIsDamage) {
   p.checksums = true;
   Bytes installer = Installer(p);
   installer[66 + kHeaderAnnouncement] ^= 0x01;  // 'V' becomes 'W'
-  Machine m = MakeMachine(installer, std::string(kToCopy) + "ENTER\n");
+  InstallRig m = MakeInstallRig(installer, std::string(kToCopy) + "ENTER\n");
   m.config.screensDir = m.dir + "/screens";
   EXPECT_EQ(RunInstaller(&m), 4);
   Bytes scr = ReadFile(m.dir + "/screens/0004.scr");
@@ -392,7 +392,7 @@ TEST(InstallRunWarning, ShowsTheIncompleteWarningInsteadOfTheFinalScreen) {
   pack::Layout layout;
   Bytes cut = Installer(p, &layout);
   cut.resize(66 + layout.terminatorOffset + 5);
-  Machine m = MakeMachine(cut, std::string(kToCopy) + "ENTER\n");
+  InstallRig m = MakeInstallRig(cut, std::string(kToCopy) + "ENTER\n");
   m.config.screensDir = m.dir + "/screens";
   EXPECT_EQ(RunInstaller(&m), 4);
   // The last prompt's capture is the warning.

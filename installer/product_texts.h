@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "format/product_block.h"
-#include "payload/payload_reader.h"
+#include "payload/volume_stream.h"
 
 // The installer's own block, in its load image; its initial contents are
 // the defaults: "VEXA", "1.0", ", (C) 1994 VEXA Project", the default

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_common/os/os.h"
+#include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 
 namespace pack {
@@ -56,21 +57,16 @@ bool FileSink::OpenSpool() {
 
 namespace {
 
-// All size bytes at offset written from data, or read into it; false when
-// the file fails or ends first.
-bool Transfer(int fd, uint64_t offset, uint8_t* data, size_t size, bool write) {
+// All size bytes of data written at offset; false when the file fails.
+bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
   while (size > 0) {
-    int64_t n = write ? os::WriteAt(fd, data, size, offset) : os::ReadAt(fd, data, size, offset);
+    int64_t n = os::WriteAt(fd, data, size, offset);
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
     offset += static_cast<uint64_t>(n);
   }
   return true;
-}
-
-bool WriteAt(int fd, uint64_t offset, const uint8_t* data, size_t size) {
-  return Transfer(fd, offset, const_cast<uint8_t*>(data), size, true);
 }
 
 }  // namespace
@@ -86,7 +82,7 @@ bool FileSink::Patch(uint64_t offset, const uint8_t* data, size_t size) {
 }
 
 bool FileSink::Read(uint64_t offset, uint8_t* data, size_t size) {
-  return offset + size <= size_ && Transfer(fd_, offset, data, size, false);
+  return offset + size <= size_ && host::ReadFullyAt(fd_, data, size, offset) == static_cast<int64_t>(size);
 }
 
 bool FileSink::Truncate(uint64_t size) {

@@ -1,8 +1,6 @@
 #include "pack/payload_writer.h"
 
-#include "format/payload_format.h"
 #include "pack/byte_sink.h"
-#include "pack/crc32_of.h"
 #include "pack/lzw_encoder.h"
 #include "pack/payload_stream.h"
 

@@ -174,7 +174,127 @@ struct MemoryVolumes : VolumeSinks {
   }
 };
 
+const char kUnreadable[] = "the payload's temporary file cannot be read or a volume written";
+
+// Where volume 1's MZ header ends: as far as the volume's room allows (the
+// largest MZ header, the size DOSBox starts, the volume size or the disk
+// less its reserve), in whole paragraphs. False when that leaves no room
+// for the install header.
+bool FirstVolumeEnd(const Bytes& stub, const MzLayout& info, const CutRule& rule, uint64_t* headerEnd,
+                    std::string* error) {
+  uint64_t p = info.payloadOffset, tail = stub.size() - info.headerBytes;
+  // Volume 1's file: its header in whole paragraphs, then the load image.
+  uint64_t cap = kDosBoxMaxFileBytes;
+  if (rule.volumeSize) cap = std::min(cap, rule.volumeSize);
+  if (rule.disk.formatKb) {
+    uint64_t kept = RoundUp(rule.reserve, rule.disk.clusterBytes);
+    cap = std::min(cap, rule.disk.dataBytes > kept ? rule.disk.dataBytes - kept : 0);
+  }
+  *headerEnd = cap > tail ? std::min<uint64_t>((cap - tail) / kParagraphSize * kParagraphSize, kMaxHeaderEnd) : 0;
+  if (*headerEnd >= p + kInstallHeaderSize) return true;
+  // The stub's load image behind the header, and the header through the
+  // install header in whole paragraphs.
+  uint64_t least = tail + RoundUp(p + kInstallHeaderSize, kParagraphSize);
+  *error = "volume 1 cannot hold the install header: it takes at least " + std::to_string(least) +
+           " bytes (the stub's " + std::to_string(stub.size()) + " and the install header), and " +
+           (rule.disk.formatKb && rule.reserve ? "the disk less the reserve leaves it " : "a volume holds ") +
+           std::to_string(cap);
+  return false;
+}
+
+// The set's announcement in the payload's header and the payload's CRC-32
+// in its terminator. One pass over the payload behind the header gives the
+// identity (the bytes as encoded, the header's first bytes and the counts)
+// and, with the announcement in the header, the payload's CRC-32 (up to
+// the terminator).
+bool AnnounceSet(const Layout& layout, const std::vector<uint64_t>& counts, uint16_t disks,
+                 const std::string& baseName, Patched* payload, uint32_t* identity) {
+  ByteSink* encoded = payload->encoded;
+  uint64_t total = encoded->Size(), t = layout.terminatorOffset;
+  uint32_t untilTerminator, fromTerminator;
+  if (!SinkCrc(encoded, kInstallHeaderSize, t - kInstallHeaderSize, &untilTerminator) ||
+      !SinkCrc(encoded, t, total - t, &fromTerminator))
+    return false;
+  uint32_t behindHeader = static_cast<uint32_t>(crc32_combine(untilTerminator, fromTerminator,
+                                                             static_cast<z_off_t>(total - t)));
+  *identity = static_cast<uint32_t>(crc32_combine(Crc32Of(payload->header, kSetIdentityBytes), behindHeader,
+                                                 static_cast<z_off_t>(total - kInstallHeaderSize)));
+  for (uint64_t n : counts) *identity = WithLe32(*identity, static_cast<uint32_t>(n));
+  VolumeSet set = {};
+  set.identity = *identity;
+  set.volumes = static_cast<uint16_t>(counts.size());
+  set.disks = disks;
+  for (size_t i = 0; i < baseName.size() && i < kSetBaseNameSize; ++i) set.baseName[i] = baseName[i];
+  set.firstBytes = static_cast<uint32_t>(counts[0]);
+  PutSetAnnouncement(payload->header, set);
+  // The announcement lies in the header, which the payload's CRC-32 covers.
+  uint32_t payloadCrc = static_cast<uint32_t>(crc32_combine(Crc32Of(payload->header, kInstallHeaderSize),
+                                                            untilTerminator,
+                                                            static_cast<z_off_t>(t - kInstallHeaderSize)));
+  payload->crcAt = t + kTerminatorPayloadCrc;
+  PutLe32(payload->crc, payloadCrc);
+  return true;
+}
+
+// Volume 1: the stub with the payload's first bytes in its MZ header.
+bool WriteFirstVolume(const Bytes& stub, const Patched& payload, uint64_t firstBytes, VolumeSinks* sinks,
+                      std::string* error) {
+  Bytes part(firstBytes), first;
+  ByteSink* sink = nullptr;
+  if (!payload.Read(0, part.data(), part.size()) || !WidenMzHeader(stub, part, &first, error) ||
+      !(sink = sinks->Volume(1, 1, error)) || !sink->Write(first.data(), first.size()))
+    return error->empty() ? (*error = kUnreadable, false) : false;
+  return true;
+}
+
+// Volumes 2 and on, each a volume header and its count of the payload's
+// next bytes.
+bool WriteFurtherVolumes(const Patched& payload, uint32_t identity, const std::vector<uint64_t>& counts,
+                         const std::vector<uint16_t>& disks, VolumeSinks* sinks, std::string* error) {
+  uint64_t at = counts[0];
+  for (size_t i = 1; i < counts.size(); ++i) {
+    VolumeHeader h = {identity, static_cast<uint16_t>(i + 1), disks[i], static_cast<uint32_t>(counts[i]), 0};
+    ByteSink* sink = sinks->Volume(static_cast<uint16_t>(i + 1), disks[i], error);
+    if (!sink || !CopyVolume(payload, at, counts[i], h, sink))
+      return error->empty() ? (*error = kUnreadable, false) : false;
+    at += counts[i];
+  }
+  return true;
+}
+
 }  // namespace
+
+bool CutIntoVolumes(const Bytes& stub, ByteSink* encoded, const Layout& layout, const CutRule& rule,
+                    const std::string& baseName, VolumeSinks* sinks, std::string* error) {
+  MzLayout info;
+  uint64_t headerEnd = 0;
+  if (!ReadMzHeader(stub, &info, error) || !FirstVolumeEnd(stub, info, rule, &headerEnd, error)) return false;
+  uint64_t total = encoded->Size(), firstBytes = headerEnd - info.payloadOffset;
+  Patched payload{encoded, {}, total, {}};  // no patch but the header's until the set is planned
+  if (!encoded->Read(0, payload.header, kInstallHeaderSize)) {
+    *error = kUnreadable;
+    return false;
+  }
+  // A payload that volume 1 holds whole is the one plain installer.
+  if (firstBytes >= total) return WriteFirstVolume(stub, payload, total, sinks, error);
+  if (!layout.announced || !PathLeavesAnnouncement(payload.header)) {
+    *error = "a payload of volumes needs checksums (leave out --no-checksum)";
+    return false;
+  }
+  std::vector<uint64_t> counts;
+  std::vector<uint16_t> disks;
+  if (!PlanCut(total, layout.tableOffset, firstBytes, rule, headerEnd + stub.size() - info.headerBytes, &counts,
+               &disks, error))
+    return false;
+  firstBytes = counts[0];  // less than volume 1 holds where the table would fill the next volume alone
+  uint32_t identity = 0;
+  if (!AnnounceSet(layout, counts, disks.back(), baseName, &payload, &identity)) {
+    *error = kUnreadable;
+    return false;
+  }
+  return WriteFirstVolume(stub, payload, firstBytes, sinks, error) &&
+         WriteFurtherVolumes(payload, identity, counts, disks, sinks, error);
+}
 
 bool CutIntoVolumes(const Bytes& stub, const Bytes& encoded, const Layout& layout, const CutRule& rule,
                     const std::string& baseName, std::vector<CutVolume>* volumes, std::string* error) {
@@ -184,103 +304,6 @@ bool CutIntoVolumes(const Bytes& stub, const Bytes& encoded, const Layout& layou
   volumes->clear();
   if (!CutIntoVolumes(stub, &source, layout, rule, baseName, &sinks, error)) return false;
   for (size_t i = 0; i < sinks.sinks.size(); ++i) volumes->push_back({std::move(sinks.sinks[i].bytes), sinks.disks[i]});
-  return true;
-}
-
-bool CutIntoVolumes(const Bytes& stub, ByteSink* encoded, const Layout& layout, const CutRule& rule,
-                    const std::string& baseName, VolumeSinks* sinks, std::string* error) {
-  MzLayout info;
-  if (!ReadMzHeader(stub, &info, error)) return false;
-  uint64_t p = info.payloadOffset, tail = stub.size() - info.headerBytes;
-  // Volume 1's file: its header in whole paragraphs, then the load image.
-  uint64_t cap = kDosBoxMaxFileBytes;
-  if (rule.volumeSize) cap = std::min(cap, rule.volumeSize);
-  if (rule.disk.formatKb) {
-    uint64_t kept = RoundUp(rule.reserve, rule.disk.clusterBytes);
-    cap = std::min(cap, rule.disk.dataBytes > kept ? rule.disk.dataBytes - kept : 0);
-  }
-  uint64_t headerEnd = cap > tail ? std::min<uint64_t>((cap - tail) / kParagraphSize * kParagraphSize,
-                                                       kMaxHeaderEnd)
-                                  : 0;
-  if (headerEnd < p + kInstallHeaderSize) {
-    // The stub's load image behind the header, and the header through the
-    // install header in whole paragraphs.
-    uint64_t least = tail + RoundUp(p + kInstallHeaderSize, kParagraphSize);
-    *error = "volume 1 cannot hold the install header: it takes at least " + std::to_string(least) +
-             " bytes (the stub's " + std::to_string(stub.size()) + " and the install header), and " +
-             (rule.disk.formatKb && rule.reserve ? "the disk less the reserve leaves it "
-                                                 : "a volume holds ") +
-             std::to_string(cap);
-    return false;
-  }
-  const std::string unreadable = "the payload's temporary file cannot be read or a volume written";
-  uint64_t total = encoded->Size(), firstBytes = headerEnd - p;
-  Patched payload{encoded, {}, 0, {}};
-  if (!encoded->Read(0, payload.header, kInstallHeaderSize)) {
-    *error = unreadable;
-    return false;
-  }
-  payload.crcAt = total;  // no patch but the header's until the set is planned
-  if (firstBytes >= total) {
-    Bytes all(total), only;
-    ByteSink* sink = nullptr;
-    if (!payload.Read(0, all.data(), all.size()) || !WidenMzHeader(stub, all, &only, error) ||
-        !(sink = sinks->Volume(1, 1, error)) || !sink->Write(only.data(), only.size()))
-      return error->empty() ? (*error = unreadable, false) : false;
-    return true;
-  }
-  if (!layout.announced || !PathLeavesAnnouncement(payload.header)) {
-    *error = "a payload of volumes needs checksums (leave out --no-checksum)";
-    return false;
-  }
-  std::vector<uint64_t> counts;
-  std::vector<uint16_t> disks;
-  if (!PlanCut(total, layout.tableOffset, firstBytes, rule, headerEnd + tail, &counts, &disks, error))
-    return false;
-  firstBytes = counts[0];  // less than volume 1 holds where the table would fill the next volume alone
-  // One pass over the payload behind the header gives the identity (the
-  // bytes as encoded, the header's first bytes and the counts) and, with
-  // the announcement in the header, the payload's CRC-32 (up to the
-  // terminator).
-  uint64_t t = layout.terminatorOffset;
-  uint32_t untilTerminator, fromTerminator;
-  if (!SinkCrc(encoded, kInstallHeaderSize, t - kInstallHeaderSize, &untilTerminator) ||
-      !SinkCrc(encoded, t, total - t, &fromTerminator)) {
-    *error = unreadable;
-    return false;
-  }
-  uint32_t behindHeader = static_cast<uint32_t>(crc32_combine(untilTerminator, fromTerminator,
-                                                             static_cast<z_off_t>(total - t)));
-  uint32_t identity = static_cast<uint32_t>(
-      crc32_combine(Crc32Of(payload.header, kSetIdentityBytes), behindHeader,
-                    static_cast<z_off_t>(total - kInstallHeaderSize)));
-  for (uint64_t n : counts) identity = WithLe32(identity, static_cast<uint32_t>(n));
-  VolumeSet set = {};
-  set.identity = identity;
-  set.volumes = static_cast<uint16_t>(counts.size());
-  set.disks = disks.back();
-  for (size_t i = 0; i < baseName.size() && i < kSetBaseNameSize; ++i) set.baseName[i] = baseName[i];
-  set.firstBytes = static_cast<uint32_t>(firstBytes);
-  PutSetAnnouncement(payload.header, set);
-  // The announcement lies in the header, which the payload's CRC-32 covers.
-  uint32_t payloadCrc = static_cast<uint32_t>(crc32_combine(Crc32Of(payload.header, kInstallHeaderSize),
-                                                            untilTerminator,
-                                                            static_cast<z_off_t>(t - kInstallHeaderSize)));
-  payload.crcAt = t + kTerminatorPayloadCrc;
-  PutLe32(payload.crc, payloadCrc);
-  Bytes firstPart(firstBytes), first;
-  ByteSink* sink = nullptr;
-  if (!payload.Read(0, firstPart.data(), firstPart.size()) || !WidenMzHeader(stub, firstPart, &first, error) ||
-      !(sink = sinks->Volume(1, 1, error)) || !sink->Write(first.data(), first.size()))
-    return error->empty() ? (*error = unreadable, false) : false;
-  uint64_t at = firstBytes;
-  for (size_t i = 1; i < counts.size(); ++i) {
-    VolumeHeader h = {set.identity, static_cast<uint16_t>(i + 1), disks[i], static_cast<uint32_t>(counts[i]), 0};
-    if (!(sink = sinks->Volume(static_cast<uint16_t>(i + 1), disks[i], error)) ||
-        !CopyVolume(payload, at, counts[i], h, sink))
-      return error->empty() ? (*error = unreadable, false) : false;
-    at += counts[i];
-  }
   return true;
 }
 

@@ -45,7 +45,7 @@ class CopyCompressedTest : public ::testing::Test {
     Copied d;
     d.result = CopyCompressed(&in, out, size);
     Close(out);
-    d.position = ReaderPosition(&in);
+    d.position = ReaderStreamOffset(&in);
     d.out = testing_support::ReadFile(dir_ + "/OUT.BIN");
     EXPECT_EQ(machine_.heap.Outstanding(), 0);
     CloseReader(&in);
@@ -120,14 +120,14 @@ TEST_F(CopyCompressedTest, CompressedCopyReportsWhatWentWrong) {
     int16_t out = CreateFile("OUT.BIN", kAttributeArchive);
     machine_.faults.diskBytesLeft = 20000;
     EXPECT_EQ(CopyCompressed(&in, out, 40000), CopyResult::kIncomplete);
-    EXPECT_EQ(ReaderPosition(&in), static_cast<int32_t>(encoded.size()));
+    EXPECT_EQ(ReaderStreamOffset(&in), static_cast<int32_t>(encoded.size()));
     Close(out);
   }
   {
     SCOPED_TRACE("no output file");
     PayloadReader in = Open(encoded);
     EXPECT_EQ(CopyCompressed(&in, -1, 40000), CopyResult::kIncomplete);
-    EXPECT_EQ(ReaderPosition(&in), static_cast<int32_t>(encoded.size()));
+    EXPECT_EQ(ReaderStreamOffset(&in), static_cast<int32_t>(encoded.size()));
   }
   {
     SCOPED_TRACE("no memory for the dictionary");

@@ -8,7 +8,7 @@ CopyResult CopyStored(PayloadReader* reader, int16_t outFile, int32_t size) {
   CopyResult result = CopyResult::kComplete;
   for (int32_t remaining = size; remaining > 0;) {
     uint16_t have = ReaderAvailable(reader) ? ReaderAvailable(reader) : ReaderFill(reader, 1);
-    if (reader->failed) return CopyResult::kLost;
+    if (reader->stream.failed) return CopyResult::kLost;
     if (have == 0) return CopyResult::kIncomplete;
     uint16_t n = remaining < have ? static_cast<uint16_t>(remaining) : have;
     if (outFile >= 0 && Write(outFile, ReaderData(reader), n) != static_cast<int16_t>(n)) result = CopyResult::kIncomplete;

@@ -36,8 +36,9 @@ struct LzwStream {
   uint16_t nextFree, width, bit;
 };
 
-// Results. LzwResult::kMalformed: a first code of 256 or more, a code above the
-// next free code, or a string running past count.
+// How a decode ends. A block is malformed when it holds a first code of 256
+// or more, a code above the next free code, or a string running past
+// count.
 enum class LzwResult : int16_t { kDone = 0, kMoreInput = 1, kMalformed = -1 };
 
 // Prepares s to decode a block of count bytes (1..16,384) into dest, with
@@ -45,20 +46,20 @@ enum class LzwResult : int16_t { kDone = 0, kMoreInput = 1, kMalformed = -1 };
 // block is done or given up; its contents need no setting up).
 void LzwStart(LzwStream* s, uint8_t* dest, uint16_t count, void* dictionary);
 
-// Decodes from nextIn/availIn. LzwResult::kDone when count bytes stand in dest:
-// nextIn is then on the first byte behind the block (its last, partly used
-// byte counts as used). LzwResult::kMoreInput when the input ran out: every whole
-// code was taken and nextIn/availIn hold the at most two bytes of a code
-// that is not complete; call again with those bytes and the ones that
-// follow them. LzwResult::kMalformed otherwise (also for a count out of
-// range). Nothing is written outside dest[0..count-1] and the dictionary.
-// A block left unfinished needs no ending: the stream holds nothing.
+// Decodes from nextIn/availIn. Done once count bytes stand in dest: nextIn
+// is then on the first byte behind the block (its last, partly used byte
+// counts as used). More input when the input ran out: every whole code was
+// taken and nextIn/availIn hold the at most two bytes of a code that is
+// not complete; call again with those bytes and the ones that follow them.
+// Malformed otherwise (also for a count out of range). Nothing is written
+// outside dest[0..count-1] and the dictionary. A block left unfinished
+// needs no ending: the stream holds nothing.
 LzwResult DecodeBlock(LzwStream* s);
 
 // Decodes the block of count bytes that starts at in (length bytes
-// available) in one call, with dictionary as LzwStart's. LzwResult::kDone
-// with *used the block's length, LzwResult::kMalformed when it is
-// malformed or cut short by length.
+// available) in one call, with dictionary as LzwStart's. Done with *used
+// the block's length; malformed when it is malformed or cut short by
+// length.
 LzwResult DecodeBlockAt(const uint8_t* in, uint32_t length, uint8_t* dest, uint16_t count, void* dictionary,
                         uint32_t* used);
 
@@ -74,9 +75,8 @@ typedef void (*LzwChunkSink)(void* context, const uint8_t* chunk, uint16_t count
 // Decodes the compressed data of a whole file of size bytes, one block per
 // chunk, from in (length bytes available), handing each chunk to sink
 // through chunk (kLzwChunkSize bytes of the caller's), with dictionary as
-// LzwStart's. LzwResult::kDone with *used the bytes of all its blocks;
-// otherwise the result of the block that failed, with *used on its first
-// byte.
+// LzwStart's. Done with *used the bytes of all its blocks; otherwise the
+// result of the block that failed, with *used on its first byte.
 inline LzwResult DecodeFileAt(const uint8_t* in, uint32_t length, int32_t size, uint8_t* chunk, void* dictionary,
                               LzwChunkSink sink, void* context, uint32_t* used) {
   *used = 0;

@@ -23,9 +23,9 @@ LookupResult OpenPayload(const char* path, PayloadReader* reader, InstallHeader*
     return LookupResult::kFound;
   }
   uint32_t firstBytes = 0;
-  SetResult set = FollowVolumeSet(reader, ReaderData(reader), mz.payloadOffset, &firstBytes);
+  SetResult set = ReaderFollowVolumeSet(reader, mz.payloadOffset, &firstBytes);
   ReaderTake(reader, kInstallHeaderSize);
-  int32_t size = FileSize(reader->file);
+  int32_t size = FileSize(reader->stream.file);
   return set != SetResult::kMalformed && AnnouncementFits(&reader->check, mz.payloadOffset, mz.headerBytes, size, firstBytes)
              ? LookupResult::kFound
              : LookupResult::kDamaged;
@@ -52,7 +52,7 @@ ExtractResult ReadFolderData(PayloadReader* reader, const FileRecord* record, ch
   bool sized = CheckFolderSize(record->size) == RecordFault::kNone;
   uint16_t wanted = record->size > kFolderPathMax ? uint16_t{kFolderPathMax} : static_cast<uint16_t>(record->size);
   uint16_t have = ReaderFill(reader, wanted);
-  if (reader->failed) return ExtractResult::kLost;
+  if (reader->stream.failed) return ExtractResult::kLost;
   if (have > wanted) have = wanted;
   const uint8_t* data = ReaderData(reader);
   for (uint16_t i = 0; i < have; ++i) path[i] = static_cast<char>(data[i]);

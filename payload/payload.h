@@ -16,7 +16,7 @@ enum class LookupResult : int16_t { kNone = 0, kFound = 1, kDamaged = 2 };
 // checksums whose length runs past the installer file or its MZ header (of
 // a volume set: volume 1's bytes), or a volume set's announcement that
 // cannot be followed. A set is then
-// followed by the reader (FollowVolumeSet). reader->file is the open handle, or -1
+// followed by the reader (FollowVolumeSet). reader->stream.file is the open handle, or -1
 // when the file could not be opened; it stays open whatever the outcome. A
 // defaultDir without NUL is cut at 79 characters.
 LookupResult OpenPayload(const char* path, PayloadReader* reader, InstallHeader* header);
@@ -50,7 +50,7 @@ ExtractResult ReadFolderData(PayloadReader* reader, const FileRecord* record, ch
 // plain: no file is created then) with the data consumed all the same;
 // lost when the reader no longer stands on a record (a compressed block
 // could not be decoded, or the installer file could not be read). When the
-// user abandons a volume set at a disk prompt (reader->stopped), the data
+// user abandons a volume set at a disk prompt (reader->stream.stopped), the data
 // ends there: the file is not complete. A file that is not complete is
 // removed again: only whole files stay.
 ExtractResult ExtractFile(PayloadReader* reader, const FileRecord* record);

@@ -1,85 +1,56 @@
-// The one reader of the installer file: it owns a window of the file
-// and hands out its bytes strictly forward, each at most once. A refill
-// carries the bytes not yet handed out to the window's start and reads
-// behind them; the reader never seeks back, and seeks forward only to skip
-// what it need not read. Of a volume set it reads the payload stream across
-// the volumes: when one ends, the next is opened beside the installer file (or,
-// after the disk prompt, from the disk put in its drive) and checked before
-// a byte of it is handed out.
+// The one reader of the payload stream (volume_stream.h): it owns a window
+// of the stream and hands out its bytes strictly forward, each at most
+// once. A refill carries the bytes not yet handed out to the window's start
+// and reads behind them; the reader never goes back, nor seeks: what it
+// need not hand out it reads past. Offsets here are stream offsets.
 #ifndef VEXA_PAYLOAD_PAYLOAD_READER_H
 #define VEXA_PAYLOAD_PAYLOAD_READER_H
 
 #include <stdint.h>
 
 #include "payload/payload_check.h"
-#include "format/volume_format.h"
+#include "payload/volume_stream.h"
 
 enum { kReaderWindowSize = 16386 };
-// A volume is looked for in the installer file's folder, whose path holds at most
-// 80 characters here, under a name of at most 12.
-enum { kVolumeFolderMax = 80, kVolumePathSize = kVolumeFolderMax + 13 };
-
-// What stood where the next volume of a set should be.
-enum class DiskProblem : int16_t {
-  kNone = 0,
-  kMissing = 1,     // no such file (or no disk, or a drive not ready)
-  kOtherSet = 2,    // a file that is no volume of this set
-  kWrongDisk = 3,   // a volume of this set, but not the one wanted
-  kUnreadable = 4,  // the disk could not be read
-};
-// Asks for disk (1-based) after problem; found is the disk of the volume
-// that stood there (kWrongDisk). True: look again; false: abandon.
-typedef bool (*DiskPrompt)(DiskProblem problem, uint16_t disk, uint16_t found);
-
-struct PayloadReader {
-  const char* path;  // the installer file's path, as opened
-  int16_t file;      // the open installer file or volume, or -1
-  uint16_t start;    // window[start..end) is read and not yet handed out
-  uint16_t end;
-  int32_t windowAt;  // the stream offset of window[0]; in volume 1 its file offset
-  bool failed;       // a read failed: where the file stands is unknown
-  PayloadCheck check;  // the count and CRC-32 of the payload bytes handed out
-  // Volume sets (volumes is 1 otherwise).
-  int32_t volumeLeft;  // payload bytes of the open volume not yet read
-  int32_t fileAt;      // the open file's offset of the next read
-  uint16_t volume;     // the volume open: 1 the installer file
-  uint16_t volumes;    // the set's count of volumes
-  uint16_t shared;     // volumes beyond the count of disks: the first of them shares disk 1
-  uint16_t disk;       // the disk of the volume open
-  bool stopped;        // the user abandoned the set at a disk prompt
-  uint8_t expect[8];   // "VXV1" and the identity: how a volume of the set begins
-  int16_t digits;      // where the volume number's 3 digits stand in volumePath
-  uint8_t header[kVolumeHeaderSize];  // the header of the volume last opened
-  char volumePath[kVolumePathSize];  // beside the installer file: "A:\INSTALL.002"
-  DiskPrompt prompt;   // null: a volume not found ends the stream
-};
-
-// Opens path read-only for reading from offset 0. False, with r->file -1,
-// when it cannot be opened.
-bool OpenReader(PayloadReader* r, const char* path);
-enum class SetResult : int16_t { kNone = 0, kFollowed = 1, kMalformed = 2 };
-// Given the install header's bytes (checksums announced): when they
-// announce a volume set, makes the reader follow it: volume 1's payload
-// ends the announced count of bytes after payloadOffset (bytes of the
-// window behind it are dropped), and the further volumes are looked for
-// beside the installer file, then on the disk that r->prompt asks for.
-// SetResult::kMalformed, changing nothing, for a set that cannot be followed (a
-// count of volumes or disks out of range, no base name, a volume 1 shorter
-// than the install header). *firstBytes is volume 1's count when followed.
-SetResult FollowVolumeSet(PayloadReader* r, const uint8_t* header, uint32_t payloadOffset, uint32_t* firstBytes);
-
-
-// Closes the installer file (if open).
-void CloseReader(PayloadReader* r);
-
-// Makes at least n bytes (at most kReaderWindowSize) stand at ReaderData,
-// refilling when fewer do. Returns the bytes that stand there: fewer than n
-// only when the file (the set's last volume) ended, a read failed
-// (r->failed), or the user abandoned the set at a disk prompt (r->stopped).
-uint16_t ReaderFill(PayloadReader* r, uint16_t n);
 
 // The window behind ReaderData.
 extern uint8_t gReaderWindow[kReaderWindowSize];
+
+struct PayloadReader {
+  uint16_t start;        // window[start..end) is read and not yet handed out
+  uint16_t end;
+  int32_t windowOffset;  // the stream offset of window[0]
+  PayloadCheck check;    // the count and CRC-32 of the payload bytes handed out
+  VolumeStream stream;   // where the bytes come from
+};
+
+// Opens the stream of the installer file at path, at offset 0. False, with
+// r->stream.file -1, when it cannot be opened.
+inline bool OpenReader(PayloadReader* r, const char* path) {
+  r->start = r->end = 0;
+  r->windowOffset = 0;
+  r->check = PayloadCheck{};
+  return OpenStream(&r->stream, path);
+}
+
+// Closes the file open (if any).
+inline void CloseReader(PayloadReader* r) { CloseStream(&r->stream); }
+
+// FollowVolumeSet (volume_stream.h) for the install header that
+// ReaderData shows: bytes of the window past volume 1's end are dropped.
+inline SetResult ReaderFollowVolumeSet(PayloadReader* r, uint32_t payloadOffset, uint32_t* firstBytes) {
+  int32_t readTo = r->windowOffset + r->end;
+  SetResult set = FollowVolumeSet(&r->stream, gReaderWindow + r->start, payloadOffset, &readTo, firstBytes);
+  r->end = static_cast<uint16_t>(readTo - r->windowOffset);
+  return set;
+}
+
+// Makes at least n bytes (at most kReaderWindowSize) stand at ReaderData,
+// refilling when fewer do. Returns the bytes that stand there: fewer than n
+// only when the stream ended, a read failed or the set's volumes disagree
+// with its announcement (r->stream.failed), or the user abandoned the set
+// at a disk prompt (r->stream.stopped).
+uint16_t ReaderFill(PayloadReader* r, uint16_t n);
 
 // The bytes read and not yet handed out, and their count.
 inline const uint8_t* ReaderData(const PayloadReader* r) { return gReaderWindow + r->start; }
@@ -90,11 +61,13 @@ inline uint16_t ReaderAvailable(const PayloadReader* r) { return static_cast<uin
 // with checksums summed, into r->check.
 void ReaderTake(PayloadReader* r, uint16_t n);
 
-// Moves on to offset, which must not lie behind ReaderPosition: within the
-// window, or by a seek forward. The bytes passed over are not handed out.
-void ReaderSkipTo(PayloadReader* r, int32_t offset);
+// Moves on to streamOffset, which must not lie behind ReaderStreamOffset:
+// within the window, or by reading on (a failed read or the stream's end
+// leaves the reader short of it). The bytes passed over are not handed
+// out.
+void ReaderSkipTo(PayloadReader* r, int32_t streamOffset);
 
-// The file offset of the next byte to be handed out.
-inline int32_t ReaderPosition(const PayloadReader* r) { return r->windowAt + r->start; }
+// The stream offset of the next byte to be handed out.
+inline int32_t ReaderStreamOffset(const PayloadReader* r) { return r->windowOffset + r->start; }
 
 #endif

@@ -33,13 +33,13 @@ TEST(PayloadReader, HandsOutTheFileInOrderAndReadsEachByteOnce) {
     char op;  // 'f' fill, 't' take, 's' skip to
     int32_t n;
   } steps[] = {{'f', 28},    {'s', 100},   {'f', 88},    {'t', 88},    {'f', 22},   {'t', 16000},
-               {'f', 22},    {'t', 22},    {'f', 16386}, {'t', 16386}, {'s', 40000}, {'f', 22},
+               {'f', 22},    {'t', 22},    {'f', 16386}, {'t', 16386}, {'s', 40000}, {'f', 9000},
                {'t', 9000},  {'f', 1000},  {'t', 1000},  {'f', 1}};
   for (const Step& s : steps) {
-    SCOPED_TRACE(std::string(1, s.op) + " " + std::to_string(s.n) + " at " + std::to_string(ReaderPosition(&r)));
+    SCOPED_TRACE(std::string(1, s.op) + " " + std::to_string(s.n) + " at " + std::to_string(ReaderStreamOffset(&r)));
     if (s.op == 'f') {
       uint16_t want = static_cast<uint16_t>(s.n);
-      int32_t left = static_cast<int32_t>(file.size()) - ReaderPosition(&r);
+      int32_t left = static_cast<int32_t>(file.size()) - ReaderStreamOffset(&r);
       uint16_t got = ReaderFill(&r, want);
       EXPECT_EQ(got >= want, left >= want);
       if (left < want) {
@@ -49,13 +49,13 @@ TEST(PayloadReader, HandsOutTheFileInOrderAndReadsEachByteOnce) {
       ReaderTake(&r, static_cast<uint16_t>(s.n));
     } else {
       ReaderSkipTo(&r, s.n);
-      EXPECT_EQ(ReaderPosition(&r), s.n);
+      EXPECT_EQ(ReaderStreamOffset(&r), s.n);
     }
-    ASSERT_LE(static_cast<size_t>(ReaderPosition(&r)) + ReaderAvailable(&r), file.size());
+    ASSERT_LE(static_cast<size_t>(ReaderStreamOffset(&r)) + ReaderAvailable(&r), file.size());
     EXPECT_TRUE(std::equal(ReaderData(&r), ReaderData(&r) + ReaderAvailable(&r),
-                           file.begin() + ReaderPosition(&r)));
+                           file.begin() + ReaderStreamOffset(&r)));
   }
-  EXPECT_FALSE(r.failed);
+  EXPECT_FALSE(r.stream.failed);
   EXPECT_LE(bound.machine.files.readOnlyReads.bytes, static_cast<int64_t>(file.size()));
   for (const host::SeekRecord& s : bound.machine.files.readOnlySeeks) EXPECT_GE(s.target, s.from);
   CloseReader(&r);
@@ -89,9 +89,9 @@ TEST(PayloadReader, StoredCopyKeepsAFailedReadApartFromAShortWrite) {
     int32_t size = c.position == 40000 ? 45000 : 30000;
     EXPECT_EQ(CopyStored(&r, out, size), c.result);
     if (c.position >= 0) {
-      EXPECT_EQ(ReaderPosition(&r), c.position);
+      EXPECT_EQ(ReaderStreamOffset(&r), c.position);
     }
-    EXPECT_EQ(r.failed, c.result == CopyResult::kLost);
+    EXPECT_EQ(r.stream.failed, c.result == CopyResult::kLost);
     Close(out);
     CloseReader(&r);
     Bytes written = ReadFile(dir + "/OUT.BIN");
@@ -140,7 +140,7 @@ TEST(PayloadReader, EveryInstallerIsReadOnceForward) {
     pack::Payload payload;
     payload.files = c.files;
     Bytes installer = Installer(payload, c.stub);
-    Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
+    InstallRig m = MakeInstallRig(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
     fs::create_directories(m.c + "/VEXA");
     EXPECT_EQ(testing_support::RunInstaller(&m), 0);
     for (const pack::PayloadFile& f : c.files) EXPECT_EQ(ReadFile(m.c + "/VEXA/" + f.name), f.data) << f.name;

@@ -14,7 +14,7 @@ using namespace testing_support;
 
 // Opens the installer file built from payload on machine, started afresh.
 PayloadReader Open(host::Machine& machine, const Bytes& installer, InstallHeader* header, LookupResult* result) {
-  Machine m = MakeMachine(installer, "");
+  InstallRig m = MakeInstallRig(installer, "");
   EXPECT_TRUE(machine.Start(m.config, nullptr));
   PayloadReader own;
   *result = OpenPayload("A:\\INSTALL.EXE", &own, header);
@@ -30,7 +30,7 @@ TEST(Payload, LookupLeavesThePositionBehindTheHeader) {
   LookupResult ok;
   PayloadReader own = Open(bound.machine, Installer(p, StubExe(3, 40)), &header, &ok);
   EXPECT_EQ(ok, LookupResult::kFound);
-  EXPECT_EQ(ReaderPosition(&own), 40 + 12 + 88);
+  EXPECT_EQ(ReaderStreamOffset(&own), 40 + 12 + 88);
   EXPECT_EQ(header.requiredKb, -5);
   EXPECT_STREQ(header.defaultDir, "D:\\PROGS\\VEXA");
 }
@@ -71,7 +71,7 @@ TEST(Payload, RecordsAndTheTerminator) {
   ASSERT_EQ(ReadFileRecord(&own, &r), RecordResult::kFile);
   EXPECT_EQ(r.size, 65536);
   EXPECT_STREQ(r.name, "BIG.BIN");
-  EXPECT_EQ(ReaderPosition(&own), 66 + 88 + 22);
+  EXPECT_EQ(ReaderStreamOffset(&own), 66 + 88 + 22);
   ASSERT_EQ(ReadFileRecord(&own, &r), RecordResult::kFile);
   EXPECT_EQ(r.size, 3);
   EXPECT_EQ(r.kind, 0x80);

@@ -23,6 +23,7 @@ struct PromptLog {
   std::vector<DiskProblem> problems;
   std::vector<uint16_t> disks, found;
   bool answer = true;
+  bool putBack = false;  // the disk pulled goes back in at the prompt
 };
 PromptLog* gLog = nullptr;
 
@@ -32,6 +33,7 @@ bool Prompt(DiskProblem problem, uint16_t disk, uint16_t found) {
   gLog->disks.push_back(disk);
   gLog->found.push_back(found);
   gLog->machine->faults.readBytesLeft = -1;
+  if (gLog->putBack) gLog->machine->ChangeDisk('C', 1);
   return gLog->answer;
 }
 
@@ -40,6 +42,7 @@ struct VolumeReader : ::testing::Test {
   PromptLog log;
   Bytes stream;
   uint32_t firstBytes = 0;
+  std::vector<size_t> ends;  // the stream offset where each volume ends
   std::string dir = ScratchDir();
   void SetUp() override {
     gLog = &log;
@@ -67,8 +70,11 @@ struct VolumeReader : ::testing::Test {
     firstBytes = set.firstBytes;
     stream.assign(volumes[0].file.begin() + mz.payloadOffset,
                   volumes[0].file.begin() + mz.payloadOffset + set.firstBytes);
-    for (size_t i = 1; i < volumes.size(); ++i)
+    ends.push_back(stream.size());
+    for (size_t i = 1; i < volumes.size(); ++i) {
       stream.insert(stream.end(), volumes[i].file.begin() + kVolumeHeaderSize, volumes[i].file.end());
+      ends.push_back(stream.size());
+    }
     host::Config cfg;
     cfg.drives['C'] = dir;
     cfg.start = "C:\\";
@@ -76,16 +82,22 @@ struct VolumeReader : ::testing::Test {
   }
   void TearDown() override { gLog = nullptr; }
   // Everything the reader hands out after OpenPayload, the header first.
-  Bytes ReadAll(PayloadReader* r) {
+  // With pulls, the disk in C: is taken out once each count of bytes has
+  // been handed out.
+  Bytes ReadAll(PayloadReader* r, std::vector<size_t> pulls = {}) {
     InstallHeader header;
     EXPECT_EQ(OpenPayload("C:\\INSTALL.EXE", r, &header), LookupResult::kFound);
-    r->prompt = Prompt;
+    r->stream.prompt = Prompt;
     Bytes got(stream.begin(), stream.begin() + kInstallHeaderSize);
     for (;;) {
       uint16_t n = ReaderFill(r, 700);
       if (n == 0) break;
       got.insert(got.end(), ReaderData(r), ReaderData(r) + n);
       ReaderTake(r, n);
+      if (!pulls.empty() && got.size() >= pulls.front()) {
+        bound.machine.ChangeDisk('C', 0);
+        pulls.erase(pulls.begin());
+      }
     }
     CloseReader(r);
     return got;
@@ -96,8 +108,8 @@ TEST_F(VolumeReader, HandsOutTheStreamOfEveryVolumeInTurn) {
   PayloadReader r;
   EXPECT_EQ(ReadAll(&r), stream);
   EXPECT_TRUE(log.problems.empty());
-  EXPECT_FALSE(r.failed);
-  EXPECT_FALSE(r.stopped);
+  EXPECT_FALSE(r.stream.failed);
+  EXPECT_FALSE(r.stream.stopped);
   EXPECT_EQ(r.check.taken, stream.size());
 }
 
@@ -110,7 +122,53 @@ TEST_F(VolumeReader, ADiskThatCannotBeReadIsAskedForAgainAndNothingIsLost) {
   ASSERT_EQ(log.problems.size(), 1u);
   EXPECT_EQ(log.problems[0], DiskProblem::kUnreadable);
   EXPECT_EQ(log.disks[0], 3);
-  EXPECT_FALSE(r.failed);
+  EXPECT_FALSE(r.stream.failed);
+}
+
+// The disk pulled and put back, in volume 1 and in volume 3: the handle
+// the system closed cannot be read, the prompt asks for the disk, and the
+// volume is opened again and read on where the read stood.
+TEST_F(VolumeReader, APulledDiskPutBackIsOpenedAgainAndReadOn) {
+  log.putBack = true;
+  PayloadReader r;
+  EXPECT_EQ(ReadAll(&r, {5000, 28 + 30000 * 2 + 5000}), stream);
+  ASSERT_EQ(log.problems.size(), 2u);
+  EXPECT_EQ(log.problems[0], DiskProblem::kUnreadable);
+  EXPECT_EQ(log.disks[0], 1);
+  EXPECT_EQ(log.problems[1], DiskProblem::kUnreadable);
+  EXPECT_EQ(log.disks[1], 3);
+  EXPECT_FALSE(r.stream.failed);
+}
+
+// Volume 3 at odds with the set: a count that the announced length
+// cannot hold (the length wrapped past 4 GiB) is damage before a byte of
+// the volume is handed out; a file shorter than its count ends the stream
+// as damage after one prompt for its disk, however often the user answers.
+TEST_F(VolumeReader, AVolumeAtOddsWithTheAnnouncementIsDamage) {
+  std::string third = dir + "/INSTALL.003";
+  Bytes original = ReadFile(third);
+  struct Case {
+    const char* what;
+    Bytes volume;
+    size_t handedOut;
+    size_t prompts;
+  } cases[] = {
+      {"a count past the announced length", original, ends[1], 0},
+      {"a file cut short", Bytes(original.begin(), original.end() - 100), ends[2] - 100, 1},
+  };
+  PutLe32(cases[0].volume.data() + kVolumeBytes, 0x40000000u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(third, c.volume);
+    log.problems.clear();
+    PayloadReader r;
+    Bytes got = ReadAll(&r);
+    EXPECT_EQ(got.size(), c.handedOut);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), stream.begin()));
+    EXPECT_EQ(log.problems.size(), c.prompts);
+    EXPECT_TRUE(r.stream.failed);
+    EXPECT_FALSE(r.stream.stopped);
+  }
 }
 
 // A volume not found asks for its disk, saying which disk of the set
@@ -125,8 +183,8 @@ TEST_F(VolumeReader, AMissingVolumeIsAskedForAndEscStopsTheStream) {
   EXPECT_EQ(log.problems[0], DiskProblem::kWrongDisk);
   EXPECT_EQ(log.disks[0], 2);
   EXPECT_EQ(log.found[0], 3) << "volume 3 stands beside volume 1";
-  EXPECT_TRUE(r.stopped);
-  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.stream.stopped);
+  EXPECT_FALSE(r.stream.failed);
 }
 
 }  // namespace

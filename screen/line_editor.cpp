@@ -1,8 +1,9 @@
 #include "screen/line_editor.h"
 
+#include "format/path_chars.h"
+#include "format/upper_case.h"
 #include "platform/console.h"
 #include "platform/pc_keys.h"
-#include "format/path_chars.h"
 
 namespace {
 

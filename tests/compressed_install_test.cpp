@@ -20,7 +20,7 @@ using testing_support::Bytes;
 // as the default directory and as the start, so that the files land there
 // whatever the dialogue asks; Enter answers every prompt.
 struct LzwInstall {
-  testing_support::Machine machine;
+  testing_support::InstallRig machine;
   std::string dest;
   int exitCode;
   std::vector<std::string> listAtDone;  // window rows when "Done." pauses
@@ -38,8 +38,8 @@ bool Shown(const LzwInstall& r, const std::string& text) {
 
 LzwInstall RunInstall(const Bytes& installer) {
   LzwInstall r;
-  r.machine = testing_support::MakeMachine(installer,
-                                           "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
+  r.machine = testing_support::MakeInstallRig(installer,
+                                              "ENTER\nENTER\nENTER\nENTER\nENTER\nENTER\n", "C:\\VEXA");
   r.dest = r.machine.c + "/VEXA";
   r.machine.config.screensDir = r.machine.dir + "/screens";
   std::filesystem::create_directories(r.dest);

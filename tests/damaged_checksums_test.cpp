@@ -109,7 +109,7 @@ class DamagedChecksums : public ::testing::TestWithParam<int> {
 };
 
 // The dialogue window's rows in capture number n.
-std::vector<std::string> WindowRows(const Machine& m, int n) {
+std::vector<std::string> WindowRows(const InstallRig& m, int n) {
   char name[16];
   std::snprintf(name, sizeof name, "/%04d.scr", n);
   Bytes scr = ReadFile(m.config.screensDir + name);
@@ -134,7 +134,7 @@ TEST_P(DamagedChecksums, TheInstallerEndsOnTheDamageWarning) {
   Bytes installer = Damaged();
   // Welcome, directory, confirmation; then the warning's key or the final
   // screen's Esc.
-  Machine m = MakeMachine(installer, row.ends == Ends::kRefused ? "ENTER\n" : "ENTER\nENTER\nENTER\nESC\n");
+  InstallRig m = MakeInstallRig(installer, row.ends == Ends::kRefused ? "ENTER\n" : "ENTER\nENTER\nENTER\nESC\n");
   m.config.screensDir = m.dir + "/screens";
   int code = testing_support::RunInstaller(&m);
   EXPECT_EQ(code, row.ends == Ends::kInstalled ? 0 : 4);
@@ -211,7 +211,7 @@ TEST(Checksums, SoundAndPlainFormatInstallersInstallWithZero) {
     Sound s = MakeSound(c.checksums);
     Bytes installer = s.installer;
     if (c.changed) installer[Data(s, 0) + 1000] ^= 1;
-    Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nESC\n");
+    InstallRig m = MakeInstallRig(installer, "ENTER\nENTER\nENTER\nESC\n");
     EXPECT_EQ(testing_support::RunInstaller(&m), 0) << c.checksums << c.changed;
     for (size_t i = c.changed ? 1 : 0; i < s.payload.files.size(); ++i)
       EXPECT_EQ(ReadFile(m.c + "/VEXA/" + s.payload.files[i].name), s.payload.files[i].data) << c.checksums;

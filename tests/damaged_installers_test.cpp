@@ -125,7 +125,7 @@ TEST_P(DamagedInstaller, EndsWithItsCodeAndWritesOnlyTheDestination) {
   const Row& row = rows[GetParam()];
   Bytes installer = sound.installer;
   row.damage(sound, &installer);
-  Machine m = MakeMachine(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\n");
+  InstallRig m = MakeInstallRig(installer, "ENTER\nENTER\nENTER\nENTER\nENTER\n");
   int code = testing_support::RunInstaller(&m);
   EXPECT_TRUE(row.codes.count(code)) << row.what << ": exit code " << code;
   EXPECT_EQ(m.host->files.OpenHandles(), 0) << row.what;
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedInstaller, ::testing::Range(0, static_cas
 
 TEST(DamagedInstaller, SoundInstallerInstallsEveryFile) {
   Sound s = MakeSound(false);
-  Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
+  InstallRig m = MakeInstallRig(s.installer, "ENTER\nENTER\nENTER\nESC\n");
   EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   for (const auto& f : s.payload.files) EXPECT_EQ(ReadFile(m.c + "/VEXA/" + f.name), f.data) << f.name;
 }
@@ -169,7 +169,7 @@ TEST(DamagedInstaller, DefaultDirWithoutNulIsCutAndStillInstalls) {
   ASSERT_EQ(dir.size(), 80u);
   Sound s = MakeSound(false);
   std::copy(dir.begin(), dir.end(), s.installer.begin() + kP + kHeaderDefaultDir);
-  Machine m = MakeMachine(s.installer, "ENTER\nENTER\nENTER\nESC\n");
+  InstallRig m = MakeInstallRig(s.installer, "ENTER\nENTER\nENTER\nESC\n");
   EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   std::string host = m.c;
   std::string cut;

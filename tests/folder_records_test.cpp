@@ -34,7 +34,7 @@ std::string Contents(uint32_t seed) {
 }
 
 // The window's rows 5 to 11 when the run pauses after "Done.".
-std::vector<std::string> ListAtDone(Machine* m, const std::string& keys, int* code) {
+std::vector<std::string> ListAtDone(InstallRig* m, const std::string& keys, int* code) {
   std::vector<std::string> window = testing_support::WindowAtDone(m, keys, code);
   std::vector<std::string> rows;
   if (window.size() == 15) rows.assign(window.begin() + 4, window.begin() + 11);
@@ -48,7 +48,7 @@ TEST(FolderRecords, FilesGoIntoTheFoldersMadeFromTheOutermostInwards) {
   pack::Payload p;
   p.files = {File("README.TXT", 1), Folder("SOUND"), File("SB.DRV", 2), Folder("DRIVERS\\SB16"),
              File("SB16.DRV", 3), Folder("\\"), File("LAST.TXT", 4), Folder("DRIVERS")};
-  Machine m = MakeMachine(Installer(p), "");
+  InstallRig m = MakeInstallRig(Installer(p), "");
   // An existing component is entered, not made again.
   std::filesystem::create_directories(m.c + "/VEXA/DRIVERS");
   int code;
@@ -75,7 +75,7 @@ TEST(FolderRecords, FilesGoIntoTheFoldersMadeFromTheOutermostInwards) {
 TEST(FolderRecords, EscBetweenTwoRecordsStopsAfterAFolderRecord) {
   pack::Payload p;
   p.files = {File("A.TXT", 1), Folder("SUB"), File("B.TXT", 2)};
-  Machine m = MakeMachine(Installer(p), std::string(kToCopy) + "poll 2: ESC\n");
+  InstallRig m = MakeInstallRig(Installer(p), std::string(kToCopy) + "poll 2: ESC\n");
   EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{
                            {"VEXA/", ""}, {"VEXA/A.TXT", Contents(1)}, {"VEXA/SUB/", ""}}));
@@ -85,7 +85,7 @@ TEST(FolderRecords, EscBetweenTwoRecordsStopsAfterAFolderRecord) {
 TEST(FolderRecords, AFolderThatCannotBeMadeFailsItsFilesAndTheNextFolderWorks) {
   pack::Payload p;
   p.files = {Folder("DATA\\MAPS"), File("MAP1.DAT", 1), Folder("SOUND"), File("SB.DRV", 2)};
-  Machine m = MakeMachine(Installer(p), "");
+  InstallRig m = MakeInstallRig(Installer(p), "");
   // A file named DATA stands where the folder would be made.
   std::filesystem::create_directories(m.c + "/VEXA");
   WriteFile(m.c + "/VEXA/DATA", Bytes{1, 2, 3});
@@ -114,7 +114,7 @@ TEST(FolderRecords, AFolderPastDosPathLimitIsFailedWithNothingOfItMade) {
   p.defaultDir = "C:\\GAMES\\VEXADEMO";
   p.files = {Folder(fits), File("A.TXT", 1), Folder(past), File("B.TXT", 2), Folder(longest),
              File("C.TXT", 3),  Folder("\\"), File("D.TXT", 4)};
-  Machine m = MakeMachine(Installer(p), "");
+  InstallRig m = MakeInstallRig(Installer(p), "");
   int code;
   std::vector<std::string> rows = ListAtDone(&m, std::string(kToCopy) + "ENTER\n", &code);
   EXPECT_EQ(code, 4);
@@ -169,7 +169,7 @@ TEST(FolderRecords, HostileRecordsFailTheirFilesAndMakeNothingOutsideTheDestinat
     Bytes exe;
     std::string error;
     ASSERT_TRUE(pack::WidenMzHeader(StubExe(), pack::EncodePayload(p, &layout), &exe, &error)) << error;
-    Machine m = MakeMachine(exe, "");
+    InstallRig m = MakeInstallRig(exe, "");
     std::map<std::string, std::string> driveA = Tree(m.a);
     int code;
     std::vector<std::string> rows = ListAtDone(&m, std::string(kToCopy) + "ENTER\n", &code);

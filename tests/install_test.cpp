@@ -156,12 +156,15 @@ TEST(ManualPages, DescribeEveryCommandOptionAndVariableTheToolsKnow) {
       const std::string& page = line[0] == "vexarun" ? vexarun : vexapack;
       EXPECT_NE(page.find("*" + option + "*"), std::string::npos) << "docs/" << line[0] << ".1.scd: " << option;
     }
-  // Every variable the tools read.
+  // Every variable the tools read, themselves or through the host's OS
+  // seam as this system builds it (the Windows definition is apart).
   std::regex getenv("getenv\\(\"([A-Z_]+)\"\\)");
-  for (const char* folder : {"tools", "platform/host"})
+  for (const char* folder : {"tools", "platform/host", "host_common"})
     for (const auto& entry : fs::recursive_directory_iterator(std::string(VEXA_SOURCE_DIR) + "/" + folder)) {
       std::string path = entry.path().string();
-      if (entry.path().extension() != ".cpp" || path.find("_test.cpp") != std::string::npos) continue;
+      if (entry.path().extension() != ".cpp" || path.find("_test.cpp") != std::string::npos ||
+          path.find("_win32.cpp") != std::string::npos)
+        continue;
       std::string source = Slurp(path);
       for (std::sregex_iterator it(source.begin(), source.end(), getenv), end; it != end; ++it) {
         std::string name = "*" + (*it)[1].str() + "*";

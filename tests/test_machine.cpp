@@ -15,12 +15,14 @@ namespace {
 struct ScratchRoot {
   std::string path;
   ScratchRoot() {
-    path = os::TempFolder() + "/vexa-test-XXXXXX";
+    // With / between its names on every host, so that tests can join and
+    // quote paths as text (in a product file, in an expected message).
+    path = std::filesystem::u8path(os::TempFolder()).generic_u8string() + "/vexa-test-XXXXXX";
     if (!os::MakeTempFolder(&path)) path.clear();
   }
   ~ScratchRoot() {
     std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+    std::filesystem::remove_all(std::filesystem::u8path(path), ec);
   }
 };
 
@@ -140,8 +142,8 @@ Bytes Installer(const pack::Payload& payload, pack::Layout* layout, const Bytes&
   return out;
 }
 
-Machine MakeMachine(const Bytes& installer, const std::string& keys, const std::string& start) {
-  Machine m;
+InstallRig MakeInstallRig(const Bytes& installer, const std::string& keys, const std::string& start) {
+  InstallRig m;
   m.dir = ScratchDir();
   m.a = m.dir + "/a";
   m.c = m.dir + "/c";
@@ -157,7 +159,7 @@ Machine MakeMachine(const Bytes& installer, const std::string& keys, const std::
   return m;
 }
 
-int RunInstaller(Machine* m, const std::vector<std::string>& args) {
+int RunInstaller(InstallRig* m, const std::vector<std::string>& args) {
   std::string error;
   EXPECT_TRUE(m->host->Start(m->config, &error)) << error;
   int code = m->host->Run(args);
@@ -179,13 +181,13 @@ std::string NestedFolderPath(const std::string& first, int count, const std::str
   return last.empty() ? path : path + "\\" + last;
 }
 
-std::string WindowRow(const Machine& m, int row) {
+std::string WindowRow(const InstallRig& m, int row) {
   std::string s = m.host->screen.RowText(5 + row, 16, 65);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
-std::vector<std::string> WindowAtDone(Machine* m, const std::string& keys, int* code) {
+std::vector<std::string> WindowAtDone(InstallRig* m, const std::string& keys, int* code) {
   std::vector<std::string> rows;
   m->host->hooks.onPause = [&](uint16_t ms) {
     if (ms != 250) return;

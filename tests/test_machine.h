@@ -44,11 +44,11 @@ Bytes Installer(const pack::Payload& payload, const Bytes& stub = StubExe());
 // The same, encoded once, with the payload's layout in *layout.
 Bytes Installer(const pack::Payload& payload, pack::Layout* layout, const Bytes& stub = StubExe());
 
-// A machine with the installer in <dir>/a/INSTALL.EXE as drive A:, drive C:
-// on <dir>/c, current directory C:\ unless start says otherwise. host is the
-// emulated machine the runs use: its faults and hooks are set before a run,
-// its state inspected after one.
-struct Machine {
+// The rig of an installer run: the installer in <dir>/a/INSTALL.EXE as
+// drive A:, drive C: on <dir>/c, the current directory C:\ unless start
+// says otherwise, and host, the emulated machine the runs use: its faults
+// and hooks are set before a run, its state inspected after one.
+struct InstallRig {
   std::string dir, a, c;
   host::Config config;
   std::string installerPath;
@@ -67,10 +67,9 @@ struct BoundMachine {
 // opens a reader on that file. The machine must be bound.
 PayloadReader ReaderOnBytes(host::Machine& machine, const Bytes& bytes, std::string* dir);
 
-Machine MakeMachine(const Bytes& installer, const std::string& keys,
-                    const std::string& start = "C:\\");
+InstallRig MakeInstallRig(const Bytes& installer, const std::string& keys, const std::string& start = "C:\\");
 // Starts the machine and runs the installer with args; returns the exit code.
-int RunInstaller(Machine* m, const std::vector<std::string>& args = {});
+int RunInstaller(InstallRig* m, const std::vector<std::string>& args = {});
 
 // A folder path for the path-limit tests: first, then count folders named
 // ABCDEFGH, then last unless it is empty, a backslash between two.
@@ -78,12 +77,12 @@ std::string NestedFolderPath(const std::string& first, int count, const std::str
 
 // The text of window row (1-based within the dialogue window 16..65 x 6..20)
 // on the screen of m.
-std::string WindowRow(const Machine& m, int row);
+std::string WindowRow(const InstallRig& m, int row);
 
 // Runs the installer on m with the key script keys and returns the window's
 // rows 1..15 as they stand when the run pauses after "Done." (none when it
 // never gets there); the exit code in *code when code is given.
-std::vector<std::string> WindowAtDone(Machine* m, const std::string& keys, int* code = nullptr);
+std::vector<std::string> WindowAtDone(InstallRig* m, const std::string& keys, int* code = nullptr);
 
 }  // namespace testing_support
 

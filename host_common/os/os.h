@@ -106,6 +106,9 @@ const char* ExecutableSuffix();
 bool SamePathText(const std::string& a, const std::string& b);
 // The host's path separators ("/", on Windows "/\\").
 const char* Separators();
+// True where a file name is any bytes but / and NUL (POSIX), so that a
+// name need not be UTF-8; false where names are Unicode (Windows).
+bool NamesAreBytes();
 
 // ---- Time -------------------------------------------------------------------
 
@@ -182,6 +185,35 @@ int RunExecutableCopy(int image, const std::string& folder, const std::string& n
 // True when name is on PATH as a program this host can start (an
 // execute bit; on Windows with PATHEXT's extensions too).
 bool OnPath(const std::string& name);
+
+// ---- Stop requests ----------------------------------------------------------
+
+// While they are caught, a request to stop the program (Ctrl-C, SIGTERM or
+// SIGHUP; on Windows the console's Ctrl-C, Ctrl-Break and close events) is
+// noted instead of ending it, so that it can end its child and clean up
+// first. CatchStops begins and forgets an earlier request; ReleaseStops
+// brings the earlier handling back. One catcher at a time.
+void CatchStops();
+void ReleaseStops();
+// The first request caught, as its signal (SIGINT for Ctrl-C and
+// Ctrl-Break, SIGTERM for a closed console), or 0.
+int StopCaught();
+
+enum class ChildWait { kEnded, kTimedOut, kStopped };
+// Waits at most timeoutMs (-1: no limit) for the child to end; kStopped as
+// soon as a stop request is caught. The child is not reaped (ReapChild).
+ChildWait AwaitChild(ChildId id, int timeoutMs);
+// Ends the child: asked to (SIGTERM), then forced (SIGKILL) when it has not
+// ended within graceMs; on Windows forced at once. Not reaped.
+void EndChild(ChildId id, int graceMs);
+
+struct ChildExit {
+  int code = -1;           // exit code, 128 + the signal; -1 when it cannot be waited for
+  int signal = 0;          // the signal that ended it, else 0 (always on Windows)
+  std::string signalName;  // what the system calls that signal
+};
+// Waits for the child to end, stop requests or not, and reaps it.
+ChildExit ReapChild(ChildId id);
 
 }  // namespace os
 

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -350,6 +351,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
 
 bool StartsHostPrograms() { return true; }
 
+bool NamesAreBytes() { return true; }
+
 int ExecutableCopy(const std::string& path, int skip) {
   int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return -1;
@@ -415,6 +418,93 @@ bool OnPath(const std::string& name) {
     if (!ec && fs::is_regular_file(st) && (st.permissions() & anyExec) != fs::perms::none) return true;
   }
   return false;
+}
+
+namespace {
+
+const int kStopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction earlierStopHandling[3];
+int stopPipe[2] = {-1, -1};
+volatile sig_atomic_t stopCaught = 0;
+// How often a wait for a child looks whether it has ended.
+const int kChildPollMs = 20;
+
+void NoteStop(int signal) {
+  if (!stopCaught) stopCaught = signal;
+  if (stopPipe[1] >= 0) {
+    ssize_t ignored = write(stopPipe[1], "", 1);
+    (void)ignored;
+  }
+}
+
+bool ChildEnded(pid_t pid) {
+  siginfo_t info;
+  info.si_pid = 0;
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Waits up to ms for the child to end, woken early by a stop request when
+// stops count.
+bool ChildEndsWithin(pid_t pid, int ms, bool stops) {
+  for (int waited = 0;; waited += kChildPollMs) {
+    if (ChildEnded(pid)) return true;
+    if ((stops && stopCaught) || (ms >= 0 && waited >= ms)) return false;
+    struct pollfd stop = {stops ? stopPipe[0] : -1, POLLIN, 0};
+    poll(&stop, 1, kChildPollMs);
+  }
+}
+
+}  // namespace
+
+void CatchStops() {
+  stopCaught = 0;
+  if (pipe(stopPipe) != 0) {
+    stopPipe[0] = stopPipe[1] = -1;
+  } else {
+    for (int fd : stopPipe) {
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+  }
+  struct sigaction note = {};
+  note.sa_handler = NoteStop;
+  sigemptyset(&note.sa_mask);
+  note.sa_flags = 0;  // no SA_RESTART: a wait in progress returns with EINTR
+  for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &note, &earlierStopHandling[i]);
+}
+
+void ReleaseStops() {
+  for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &earlierStopHandling[i], nullptr);
+  for (int& fd : stopPipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+int StopCaught() { return stopCaught; }
+
+ChildWait AwaitChild(ChildId id, int timeoutMs) {
+  if (ChildEndsWithin(static_cast<pid_t>(id), timeoutMs, true)) return ChildWait::kEnded;
+  return stopCaught ? ChildWait::kStopped : ChildWait::kTimedOut;
+}
+
+void EndChild(ChildId id, int graceMs) {
+  pid_t pid = static_cast<pid_t>(id);
+  kill(pid, SIGTERM);
+  if (!ChildEndsWithin(pid, graceMs, false)) kill(pid, SIGKILL);
+}
+
+ChildExit ReapChild(ChildId id) {
+  ChildExit end;
+  int status = 0;
+  while (waitpid(static_cast<pid_t>(id), &status, 0) < 0)
+    if (errno != EINTR) return end;
+  end.code = ExitCode(status);
+  if (WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
+    end.signalName = strsignal(end.signal);
+  }
+  return end;
 }
 
 }  // namespace os

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <csignal>
+#include <mutex>
 #include <thread>
 
 namespace os {
@@ -189,6 +191,12 @@ namespace {
 // through the callers' loops.
 unsigned Piece(size_t size) { return static_cast<unsigned>(std::min<size_t>(size, 1u << 30)); }
 
+// A read or write at an offset on a handle opened for synchronous use
+// moves its file position, which pread and pwrite leave as it was: the
+// position is put back, under one lock, so that transfers of several
+// threads at once do not put back each other's.
+std::mutex transferLock;
+
 int64_t Transfer(int fd, void* data, size_t size, uint64_t offset, bool write) {
   HANDLE h = HandleOf(fd);
   if (h == INVALID_HANDLE_VALUE) return errno = EBADF, -1;
@@ -196,9 +204,15 @@ int64_t Transfer(int fd, void* data, size_t size, uint64_t offset, bool write) {
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD done = 0;
+  std::lock_guard<std::mutex> hold(transferLock);
+  LARGE_INTEGER zero = {}, position = {};
+  bool seekable = SetFilePointerEx(h, zero, &position, FILE_CURRENT) != 0;
   BOOL ok = write ? WriteFile(h, data, Piece(size), &done, &at) : ReadFile(h, data, Piece(size), &done, &at);
+  DWORD error = GetLastError();
+  if (seekable) SetFilePointerEx(h, position, nullptr, FILE_BEGIN);
   if (ok) return done;
-  if (!write && GetLastError() == ERROR_HANDLE_EOF) return 0;
+  if (!write && error == ERROR_HANDLE_EOF) return 0;
+  SetLastError(error);
   Failed();
   return -1;
 }
@@ -723,6 +737,8 @@ ChildResult RunChild(const std::vector<std::string>& argv, const std::vector<std
 
 bool StartsHostPrograms() { return false; }
 
+bool NamesAreBytes() { return false; }
+
 int ExecutableCopy(const std::string&, int) {
   errno = ENOSYS;
   return -1;
@@ -756,6 +772,56 @@ bool OnPath(const std::string& name) {
     at = end + 1;
   }
   return false;
+}
+
+namespace {
+
+std::atomic<int> stopCaught{0};
+HANDLE stopEvent = nullptr;
+// How long a closed console waits for the program to clean up; Windows
+// ends it when the handler returns.
+const DWORD kCloseGraceMs = 3000;
+
+BOOL WINAPI NoteStop(DWORD event) {
+  int signal = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
+  int none = 0;
+  stopCaught.compare_exchange_strong(none, signal);
+  if (stopEvent) SetEvent(stopEvent);
+  if (signal == SIGTERM) Sleep(kCloseGraceMs);
+  return TRUE;
+}
+
+}  // namespace
+
+void CatchStops() {
+  stopCaught = 0;
+  if (!stopEvent) stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (stopEvent) ResetEvent(stopEvent);
+  SetConsoleCtrlHandler(NoteStop, TRUE);
+}
+
+void ReleaseStops() { SetConsoleCtrlHandler(NoteStop, FALSE); }
+
+int StopCaught() { return stopCaught; }
+
+ChildWait AwaitChild(ChildId id, int timeoutMs) {
+  HANDLE waits[2] = {reinterpret_cast<HANDLE>(id), stopEvent};
+  DWORD n = stopEvent ? 2 : 1;
+  DWORD got = WaitForMultipleObjects(n, waits, FALSE, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+  if (stopCaught) return ChildWait::kStopped;
+  return got == WAIT_OBJECT_0 ? ChildWait::kEnded : ChildWait::kTimedOut;
+}
+
+void EndChild(ChildId id, int graceMs) {
+  HANDLE process = reinterpret_cast<HANDLE>(id);
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, static_cast<DWORD>(graceMs));
+}
+
+ChildExit ReapChild(ChildId id) {
+  ChildExit end;
+  end.code = WaitChild(id);
+  return end;
 }
 
 }  // namespace os

@@ -2,6 +2,7 @@
 // them.
 #include "platform/host/host_drives.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "format/dos_name.h"
@@ -110,6 +111,52 @@ bool Drives::Resolve(char drive, const Parts& parts, bool forCreate, std::string
   }
   *hostPath = path;
   return true;
+}
+
+std::string Drives::DosPathOf(const std::string& hostFile) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path file = fs::canonical(hostFile, ec);
+  if (ec) return "";
+  std::string found;
+  size_t fewest = 0;
+  for (const auto& [letter, root] : roots_) {
+    fs::path top = root.empty() ? fs::path() : fs::canonical(root, ec);
+    if (top.empty() || ec) continue;
+    fs::path rest = file.lexically_relative(top);
+    if (rest.empty() || *rest.begin() == "..") continue;
+    // Each name on the way in its DOS form, which must lead back to it.
+    std::string dos = std::string(1, letter) + ":";
+    fs::path folder = top;
+    size_t depth = 0;
+    bool named = true;
+    for (const fs::path& part : rest) {
+      std::string name;
+      named = named && DosName(part.string(), &name) && FindEntry(folder.string(), name) == part.string();
+      dos += "\\" + name;
+      folder /= part;
+      ++depth;
+    }
+    std::string back;
+    if (!named || !ResolvePath(dos, false, &back) || !fs::equivalent(back, file, ec)) continue;
+    if (found.empty() || depth < fewest) {
+      found = dos;
+      fewest = depth;
+    }
+  }
+  return found;
+}
+
+char Drives::MapFreeLetter(const std::string& folder) {
+  for (char letter = 'B'; letter <= 'Z'; ++letter)
+    if (!Mapped(letter)) {
+      roots_[letter] = folder;
+      sets_[letter] = {folder};
+      disk_[letter] = 1;
+      cwd_[letter] = {};
+      return letter;
+    }
+  return 0;
 }
 
 bool Drives::Start(const Config& cfg, std::string* error) {

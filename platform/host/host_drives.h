@@ -35,6 +35,17 @@ class Drives {
   bool ResolvePath(const std::string& dosPath, bool forCreate, std::string* hostPath,
                    std::string* leafName = nullptr) const;
 
+  // The DOS path under which a drive reaches the host file hostFile, from
+  // the drive whose disk holds it the fewest folders down (A: first among
+  // equals): "A:\INSTALL.EXE", "C:\SETUP\INSTALL.EXE". Empty when no
+  // drive reaches it, or not under DOS names that lead back to it.
+  std::string DosPathOf(const std::string& hostFile) const;
+
+  // Maps the first free letter from B: to folder, as DOSBox mounts the
+  // folder of an installer that no mapped drive holds; the letter, or 0
+  // when none is free.
+  char MapFreeLetter(const std::string& folder);
+
   // Drives that take a set of disks (Config::disks). Puts disk number disk
   // (from 1) of the drive's set into the drive, or leaves the drive empty
   // (not ready) for 0; the drive's current directory becomes its root, as

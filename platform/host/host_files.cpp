@@ -28,7 +28,7 @@ FileTable::OpenFile* FileTable::Lookup(int16_t handle) {
 
 int16_t FileTable::Adopt(int fd, const std::string& path) {
   for (int h = kFirstHandle; h < kHandles; ++h) {
-    if (files_[h].fd < 0) {
+    if (files_[h].fd < 0 && !files_[h].lost) {
       files_[h] = OpenFile();
       files_[h].fd = fd;
       files_[h].path = path;
@@ -54,7 +54,23 @@ void FileTable::CloseUnder(const std::string& folder) {
     if (f.fd >= 0 && f.path.compare(0, folder.size() + 1, folder + "/") == 0) {
       os::Close(f.fd);
       f = OpenFile();
+      f.lost = true;
     }
+}
+
+void FileTable::RemoveUnfinished() {
+  for (auto& f : files_)
+    if (f.fd >= 0 && f.made) {
+      os::Close(f.fd);
+      os::Remove(f.path);
+      f = OpenFile();
+    }
+}
+
+bool FileTable::ReleaseLost(int16_t handle) {
+  if (handle < kFirstHandle || handle >= kHandles || !files_[handle].lost) return false;
+  files_[handle] = OpenFile();
+  return true;
 }
 
 int FileTable::OpenHandles() const {
@@ -193,6 +209,7 @@ int16_t CreateFile(const char* name, uint16_t) {
   m.files.created.push_back(hostPath);
   if (room) host::Resize(room, sizeBefore, 0);
   int16_t handle = m.files.Adopt(fd, hostPath);
+  if (handle >= 0) m.files.Lookup(handle)->made = true;
   if (room && handle >= 0) m.files.Lookup(handle)->drive = letter;
   return handle;
 }
@@ -207,8 +224,9 @@ int16_t SetFileTime(int16_t handle, uint16_t time, uint16_t date) {
 }
 
 int16_t Close(int16_t handle) {
-  host::FileTable::OpenFile* f = host::Bound().files.Lookup(handle);
-  if (!f) return -1;
+  host::FileTable& files = host::Bound().files;
+  host::FileTable::OpenFile* f = files.Lookup(handle);
+  if (!f) return files.ReleaseLost(handle) ? 0 : -1;
   os::Close(f->fd);
   if (f->dated) os::SetModifiedAt(f->path, host::DosToHostTime(f->time, f->date));
   *f = host::FileTable::OpenFile();

@@ -23,6 +23,11 @@ class FileTable {
     char drive = 0;  // its drive letter, for a file created on a sized drive
     bool dated = false;
     uint16_t time = 0, date = 0;
+    // The file's disk left its drive: as on DOS, the handle stays taken
+    // (no file opened later gets its number) and every call on it fails,
+    // until the program closes it.
+    bool lost = false;
+    bool made = false;  // opened by CreateFile: a file being written
   };
 
   FileTable() = default;
@@ -32,9 +37,14 @@ class FileTable {
 
   // Closes every handle and forgets what was read and created.
   void CloseAll();
-  // Closes the handles of the files under a host folder: the disk they are
-  // on has left its drive.
+  // Closes the files under a host folder, their disk having left its
+  // drive: their handles are lost until the program closes them.
   void CloseUnder(const std::string& folder);
+  // Closes and removes every file that CreateFile opened and the program
+  // has not closed: a run cut short leaves no file half written.
+  void RemoveUnfinished();
+  // Frees handle when it is lost; false when it is not.
+  bool ReleaseLost(int16_t handle);
   // Handles still open.
   int OpenHandles() const;
   // The open file of handle, or null.

@@ -40,6 +40,8 @@ void Type(Machine& m, size_t k) {
   std::fprintf(stderr, "vexarun: the key script ran out while the installer waits for a key\n");
   m.end = EndKind::kKeysRanOut;
   m.TakeCapture();
+  // As Esc at a disk prompt would: the file cut short there goes.
+  m.files.RemoveUnfinished();
   throw ProgramEnded{65};
 }
 
@@ -92,7 +94,9 @@ int16_t KeyWaiting() {
   } else {
     const auto& keys = m.config.keys;
     size_t k = host::NextTyping(m);
-    if (k < keys.size() && keys[k].poll == m.polls) host::Type(m, k);
+    // A poll line whose check went by while the line before it waited
+    // for a prompt is typed at this one.
+    if (k < keys.size() && keys[k].poll != 0 && keys[k].poll <= m.polls) host::Type(m, k);
   }
   if (host::HaveTyped(m) && m.typed[m.typedRead] == host::kCtrlC) {
     // DOS takes the Ctrl-C. The system's break handling ends the program;

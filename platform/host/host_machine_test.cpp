@@ -53,7 +53,8 @@ TEST(HostMachineDeathTest, AllocateWithNoMachineBoundIsAFaultOfTheCaller) {
 }
 
 TEST(HostMachine, AStartLeavesNothingOfTheRunBefore) {
-  testing_support::Machine m = testing_support::MakeMachine(testing_support::Installer(pack::Payload()), "ESC\n");
+  testing_support::InstallRig m =
+      testing_support::MakeInstallRig(testing_support::Installer(pack::Payload()), "ESC\n");
   m.config.startAttribute = 0x1E;
   EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   host::Machine& machine = *m.host;

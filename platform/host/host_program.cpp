@@ -6,7 +6,6 @@
 
 #include "platform/dos_services.h"
 #include "platform/host/host_machine.h"
-#include "platform/video.h"
 
 namespace host {
 namespace {

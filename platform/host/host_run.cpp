@@ -48,9 +48,27 @@ bool Machine::Start(const Config& cfg, std::string* error) {
     if (error) *error = why;
     return false;
   }
-  std::string base = cfg.installerPath.substr(cfg.installerPath.find_last_of(os::Separators()) + 1);
-  for (char& c : base) c = UpperCase(c);
-  programPath = cfg.installerPath.empty() ? "" : "A:\\" + base;
+  // The program runs as the drive that holds it names it; as DOSBox does,
+  // its folder gets the first free letter from B: when no drive holds it.
+  // A file that is missing is the program's own affair (it cannot open
+  // itself); one that no DOS name reaches cannot run.
+  programPath = cfg.installerPath.empty() ? "" : drives.DosPathOf(cfg.installerPath);
+  os::FileInfo named;
+  if (programPath.empty() && !cfg.installerPath.empty() && os::Info(cfg.installerPath, &named)) {
+    size_t cut = cfg.installerPath.find_last_of(os::Separators());
+    std::string folder = cut == std::string::npos ? "." : cut == 0 ? cfg.installerPath.substr(0, 1)
+                                                                    : cfg.installerPath.substr(0, cut);
+    if (drives.MapFreeLetter(folder)) programPath = drives.DosPathOf(cfg.installerPath);
+    if (programPath.empty()) {
+      if (error) *error = cfg.installerPath + ": no drive reaches this file by a DOS name";
+      return false;
+    }
+  }
+  if (programPath.empty() && !cfg.installerPath.empty()) {
+    std::string base = cfg.installerPath.substr(cfg.installerPath.find_last_of(os::Separators()) + 1);
+    for (char& c : base) c = UpperCase(c);
+    programPath = "A:\\" + base;
+  }
   LoadProductTexts(cfg.installerPath);
   if (!cfg.screensDir.empty()) os::MakeFolder(cfg.screensDir);
   Binding self(*this);

@@ -132,6 +132,8 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyLine>* lines,
   lines->clear();
   size_t start = 0;
   int number = 0;
+  long lastPoll = 0;  // the count of the last poll line, and its line
+  int lastPollLine = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -155,7 +157,19 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyLine>* lines,
       *error = "line " + std::to_string(number) + ": " + why;
       return false;
     }
+    // Checks count from the run's start: a count not past an earlier poll
+    // line's has gone by before this line's turn.
+    if (line.poll != 0 && line.poll <= lastPoll) {
+      *error = "line " + std::to_string(number) + ": poll " + std::to_string(line.poll) + ": comes after poll " +
+               std::to_string(lastPoll) + ": (line " + std::to_string(lastPollLine) +
+               "), and checks count from the run's start: its check would have passed";
+      return false;
+    }
     lines->push_back(line);
+    if (line.poll != 0) {
+      lastPoll = line.poll;
+      lastPollLine = number;
+    }
   }
   return true;
 }

@@ -16,7 +16,7 @@ TEST(KeyScript, TokensAndLines) {
       "HOME END LEFT RIGHT UP DOWN PGUP PGDN INS DEL F1 F10\n"
       "\"C:\\a b;c\" code:34 code:0 ext:13\r\n"
       "poll 12: ESC\n"
-      "poll 3:\n",
+      "poll 13:\n",
       &lines, &error))
       << error;
   ASSERT_EQ(lines.size(), 5u);
@@ -28,7 +28,7 @@ TEST(KeyScript, TokensAndLines) {
   EXPECT_EQ(lines[2].codes, (Codes{'C', ':', '\\', 'a', ' ', 'b', ';', 'c', 34, 0, 0, 13}));
   EXPECT_EQ(lines[3].poll, 12);
   EXPECT_EQ(lines[3].codes, (Codes{27}));
-  EXPECT_EQ(lines[4].poll, 3);
+  EXPECT_EQ(lines[4].poll, 13);
   EXPECT_TRUE(lines[4].codes.empty());
 }
 
@@ -56,7 +56,13 @@ TEST(KeyScript, ErrorsNameTheLine) {
                           {"disk A: 0\n", kDiskLine},
                           {"disk A:2\n", kDiskLine},
                           {"disk 1: 2\n", kDiskLine},
-                          {"disk A: 2 ENTER\n", kDiskLine}};
+                          {"disk A: 2 ENTER\n", kDiskLine},
+                          {"ENTER\npoll 5:\nENTER\npoll 1: ESC\nENTER\n",
+                           "line 4: poll 1: comes after poll 5: (line 2), and checks count from the run's start: "
+                           "its check would have passed"},
+                          {"poll 3:\npoll 3: ESC\n",
+                           "line 2: poll 3: comes after poll 3: (line 1), and checks count from the run's start: "
+                           "its check would have passed"}};
   for (auto& b : bad) {
     std::vector<host::KeyLine> lines;
     std::string error;

@@ -47,7 +47,7 @@ TEST_F(DiskFaultRun, FilesThatNoLongerFitAreRemovedNotLeftCut) {
   const std::string keys = "ENTER\nENTER\nENTER\nENTER\n";  // the last one ends the warning
 
   // Started on A:, since vexarun looks into no image for a start directory.
-  testing_support::Machine m = testing_support::MakeMachine(installer, keys, "A:\\");
+  testing_support::InstallRig m = testing_support::MakeInstallRig(installer, keys, "A:\\");
   m.config.screensDir = dir + "/host";
   m.host->faults.diskBytesLeft = 300000;
   int hostCode = testing_support::RunInstaller(&m);

@@ -20,12 +20,12 @@ using testing_support::ReadFile;
 std::string DosDir() { return std::string(VEXA_BUILD_DIR) + "/dos/"; }
 
 struct Prepared {
-  testing_support::Machine machine;
+  testing_support::InstallRig machine;
   std::string screens;
 };
 
 Prepared Prepare(const Scene& scene) {
-  Prepared p{testing_support::MakeMachine(scene.installer, scene.keys, scene.start), ""};
+  Prepared p{testing_support::MakeInstallRig(scene.installer, scene.keys, scene.start), ""};
   for (const auto& [path, data] : scene.driveC) {
     fs::path file = fs::path(p.machine.c) / path;
     fs::create_directories(file.parent_path());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "format/volume_format.h"
 #include "tests/dos/dos_engines.h"
 #include "tests/tool_process.h"
 
@@ -182,6 +183,85 @@ TEST(VolumeSet, EscAtADiskPromptLeavesNoCutFile) {
   }
 }
 
+// A key script that ends at a disk prompt: the run ends with 65, and the
+// file cut short at the prompt is removed as Esc there removes it.
+void ExpectEveryInstalledFileWhole(const Set& set, const Outcome& o) {
+  std::map<std::string, std::string> installed = Installed(o), product = testing_support::Tree(set.product);
+  EXPECT_FALSE(installed.empty());
+  for (const auto& [path, contents] : installed)
+    if (path.back() != '/') {
+      EXPECT_EQ(contents, product[path]) << path;
+    }
+}
+
+Scene KeysEndAtTheDiskPrompt(const Set& set) {
+  Scene scene;
+  scene.keys = kToCopy;
+  scene.disks['A'] = set.disks;
+  return scene;
+}
+
+TEST(VolumeSet, AKeyScriptThatEndsAtADiskPromptLeavesNoCutFile) {
+  const Set& set = TheSet();
+  Outcome o = RunHost(KeysEndAtTheDiskPrompt(set));
+  EXPECT_EQ(o.code, 65);
+  ASSERT_FALSE(o.screens.empty());
+  EXPECT_NE(Texts(o).back().find("disk 2 of VEXA into"), std::string::npos);
+  ExpectEveryInstalledFileWhole(set, o);
+}
+
+// A floppy pulled in the middle of the copy and put back: disk 1 while its
+// first files are read, then disk 2 in the middle of its volume. The read
+// fails on the handle the system closed; the prompt asks for the disk
+// again, and the installer opens the volume again, checks it by its header
+// and reads on where it stopped: the set installs whole, with one prompt
+// per pulled disk beside the plain ones.
+Scene PulledDisksScene(const Set& set) {
+  Scene scene;
+  scene.keys = std::string(kToCopy) +
+               "disk A: empty\npoll 1:\n"  // disk 1 pulled after the first file
+               "disk A: 1\nENTER\n"        // put back at the prompt
+               "disk A: 2\nENTER\n"        // the plain prompt for disk 2
+               "disk A: empty\npoll 6:\n"  // disk 2 pulled in the middle of its volume
+               "disk A: 2\nENTER\n"
+               "disk A: 3\nENTER\nESC\n";
+  scene.disks['A'] = set.disks;
+  return scene;
+}
+
+void ExpectPulledDisksInstallWhole(const Set& set, const Outcome& o) {
+  EXPECT_EQ(o.code, 0);
+  EXPECT_TRUE(Installed(o) == testing_support::Tree(set.product)) << "the product installs whole";
+  std::vector<std::string> texts = Texts(o);
+  EXPECT_EQ(CountWith(texts, "The disk cannot be read; insert disk 1 of VEXA"), 1);
+  EXPECT_EQ(CountWith(texts, "The disk cannot be read; insert disk 2 of VEXA"), 1);
+  EXPECT_EQ(CountWith(texts, "Insert disk 2 of VEXA into drive A: and press"), 1);
+  EXPECT_EQ(CountWith(texts, "Insert disk 3 of VEXA into drive A: and press"), 1);
+}
+
+TEST(VolumeSet, APulledDiskPutBackIsOpenedAgainAndReadOnWhereTheReadStopped) {
+  const Set& set = TheSet();
+  Outcome o = RunHost(PulledDisksScene(set));
+  ExpectPulledDisksInstallWhole(set, o);
+}
+
+// A poll line whose check went by while the line before it waited for a
+// disk prompt (checks 2 and on pass while disk 1's files are copied) is
+// typed at the next check, and the lines behind it are reached.
+Scene LatePollScene(const Set& set) {
+  Scene scene;
+  scene.keys = std::string(kToCopy) + "poll 1:\ndisk A: 2\nENTER\npoll 2:\ndisk A: 3\nENTER\nESC\n";
+  scene.disks['A'] = set.disks;
+  return scene;
+}
+
+TEST(VolumeSet, APollLineWhoseCheckWentByIsTypedAtTheNextCheck) {
+  const Set& set = TheSet();
+  Outcome o = RunHost(LatePollScene(set));
+  EXPECT_EQ(o.code, 0);
+  EXPECT_TRUE(Installed(o) == testing_support::Tree(set.product));
+}
+
 // A copy of the set in one folder, one bit of INSTALL.002 flipped.
 std::string WithAFlippedByteInVolumeTwo(const Set& set) {
   std::string damaged = testing_support::ScratchDir();
@@ -196,6 +276,25 @@ std::string WithAFlippedByteInVolumeTwo(const Set& set) {
 TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
   const Set& set = TheSet();
   std::string damaged = WithAFlippedByteInVolumeTwo(set);
+  Scene scene;
+  scene.keys = std::string(kToCopy) + "ENTER\n";
+  scene.disks['A'] = {damaged};
+  Outcome o = RunHost(scene);
+  EXPECT_EQ(o.code, 4);
+  EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+}
+
+// Volume 2 counting more bytes than the announced length leaves the
+// stream (as when the length wrapped past 4 GiB): damage, found before a
+// byte of the volume is read.
+TEST(VolumeSet, AVolumeCountThatTheAnnouncedLengthCannotHoldIsDamage) {
+  const Set& set = TheSet();
+  std::string damaged = testing_support::ScratchDir();
+  for (const auto& entry : fs::directory_iterator(set.folder))
+    fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
+  Bytes v2 = ReadFile(damaged + "/INSTALL.002");
+  PutLe32(v2.data() + kVolumeBytes, 0x7FFF0000u);
+  WriteFile(damaged + "/INSTALL.002", v2);
   Scene scene;
   scene.keys = std::string(kToCopy) + "ENTER\n";
   scene.disks['A'] = {damaged};
@@ -243,6 +342,36 @@ TEST(VolumeSetInDosbox, InstallsFromOneFolderAndFromTheImagesAsOnTheHostEngine) 
     EXPECT_EQ(CountWith(Texts(dos), "Insert disk"), c.prompts);
     ExpectSameScreens(host, dos);
   }
+}
+
+TEST(VolumeSetInDosbox, APulledDiskPutBackIsReadOnAsOnTheHostEngine) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  Scene scene = PulledDisksScene(set);
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  ExpectPulledDisksInstallWhole(set, dos);
+  ExpectSameScreens(host, dos);
+}
+
+TEST(VolumeSetInDosbox, APollLineWhoseCheckWentByIsTypedAtTheNextCheckAsOnTheHostEngine) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  Scene scene = LatePollScene(set);
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  EXPECT_EQ(dos.code, 0);
+  EXPECT_TRUE(Installed(dos) == testing_support::Tree(set.product));
+  ExpectSameScreens(host, dos);
+}
+
+TEST(VolumeSetInDosbox, AKeyScriptThatEndsAtADiskPromptLeavesNoCutFileAsOnTheHostEngine) {
+  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
+  const Set& set = TheSet();
+  Scene scene = KeysEndAtTheDiskPrompt(set);
+  Outcome host = RunHost(scene), dos = RunDosbox(scene);
+  EXPECT_EQ(dos.code, 65);
+  ExpectEveryInstalledFileWhole(set, dos);
+  EXPECT_EQ(Installed(dos), Installed(host));
+  ExpectSameScreens(host, dos);
 }
 
 // The faults at a disk prompt in DOSBox (an empty drive is an unmounted

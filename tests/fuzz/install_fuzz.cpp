@@ -10,7 +10,10 @@
 // file installed has a record name (an upper-case DOS 8.3 name); a plain
 // header with a damaged tail never installs with 0; only a program (.EXE
 // with MZ or ZM, or .COM) is started as the configuration program; no file
-// is written twice (a second record of a path fails).
+// is written twice (a second record of a path fails). An input that holds
+// "VXV1" behind its MZ header is a volume set (fuzz_volumes.h): volume 1 as
+// the installer file, the further volumes beside it, and the checksums
+// judged over the stream they make.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -22,28 +25,38 @@
 #include "installer/installed_paths.h"
 #include "platform/host/host_machine.h"
 #include "tests/fuzz/fuzz_machine.h"
+#include "tests/fuzz/fuzz_volumes.h"
 
 namespace {
 
 // True when data holds an installer whose header announces checksums that
 // match: the terminator at the announced length, with the payload's CRC-32.
-// *announced tells whether there is an announcement to judge.
-bool ChecksumsMatch(const uint8_t* data, size_t size, bool* announced) {
+// *announced tells whether there is an announcement to judge. Of a
+// plausible volume set the stream runs across its volumes.
+bool ChecksumsMatch(const fuzz::InputVolumes& volumes, bool* announced) {
   *announced = false;
+  const uint8_t* data = volumes.first.data();
+  size_t size = volumes.first.size();
   MzLayout mz;
   if (FindPayload(data, static_cast<uint32_t>(size), &mz) != PayloadFault::kNone) return false;
   size_t p = mz.payloadOffset;
   uint32_t length = 0;
   if (!ReadAnnouncement(data + p, &length)) return false;
   *announced = true;
-  if (CheckAnnouncedLength(length, mz.payloadOffset, PayloadAreaEnd(mz, static_cast<uint32_t>(size))) !=
-      AnnouncementFault::kNone)
-    return false;
-  const uint8_t* t = data + p + length - kFileRecordSize;
+  fuzz::Bytes stream;
+  if (fuzz::JoinedStream(volumes, &stream)) {
+    if (length < kInstallHeaderSize + kFileRecordSize || length > stream.size()) return false;
+  } else {
+    if (CheckAnnouncedLength(length, mz.payloadOffset, PayloadAreaEnd(mz, static_cast<uint32_t>(size))) !=
+        AnnouncementFault::kNone)
+      return false;
+    stream.assign(data + p, data + p + length);
+  }
+  const uint8_t* t = stream.data() + length - kFileRecordSize;
   FileRecord last;
   ReadFileRecordFields(t, &last);
   return ClassifyRecord(last) == RecordKind::kTerminator &&
-         Le32(t + kTerminatorPayloadCrc) == pack::Crc32Of(data + p, t - (data + p));
+         Le32(t + kTerminatorPayloadCrc) == pack::Crc32Of(stream.data(), length - kFileRecordSize);
 }
 
 }  // namespace
@@ -51,10 +64,8 @@ bool ChecksumsMatch(const uint8_t* data, size_t size, bool* announced) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Config cfg = fuzz::MachineConfig();
   const fuzz::Folders& f = fuzz::FreshFolders();
-  {
-    std::ofstream out(cfg.installerPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzz::InputVolumes volumes = fuzz::SplitVolumes(data, size);
+  fuzz::WriteVolumes(volumes, cfg.installerPath);
   std::map<std::string, fuzz::FileState> before = fuzz::Files(f.root);
   std::set<std::string> foldersBefore = fuzz::FoldersBelow(f.root);
   // Enough Enters for a warning, a second directory attempt and the end.
@@ -108,18 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // payload too short for more records (each takes 22 bytes at least) is
   // held to the rule in full.
   MzLayout mz;
-  bool found = FindPayload(data, static_cast<uint32_t>(size), &mz) == PayloadFault::kNone;
+  const uint8_t* first = volumes.first.data();
+  bool found = FindPayload(first, static_cast<uint32_t>(volumes.first.size()), &mz) == PayloadFault::kNone;
   if (found && (size - mz.payloadOffset) / kFileRecordSize <= kInstalledPathsKept) {
     std::set<std::string> opened;
     for (const std::string& path : machine.files.created)
       fuzz::Check(opened.insert(path).second, "nothing installed is overwritten by its own payload");
   }
   bool announced;
-  bool matches = ChecksumsMatch(data, size, &announced);
+  bool matches = ChecksumsMatch(volumes, &announced);
   if (code == 0 && announced) fuzz::Check(matches, "a damaged payload with checksums never ends with 0");
   // A plain header whose bytes 80-87 are not NUL is damage: the run that
   // installs from it ends with 4.
-  if (found && CheckPlainTail(data + mz.payloadOffset) != AnnouncementFault::kNone && written)
+  if (found && CheckPlainTail(first + mz.payloadOffset) != AnnouncementFault::kNone && written)
     fuzz::Check(code != 0, "a damaged announcement never ends with 0");
   // The configuration program refused on the host was one the installer
   // may start: a program's name, an .EXE with MZ or ZM.

@@ -5,7 +5,8 @@
 // second record of a path) or for its header's damaged tail; a sound installer's files come out
 // whole, in order, before its terminator, each with a record name and a
 // path of its own, and with checksums each matches its CRC-32 and the file
-// table lies behind the terminator.
+// table lies behind the terminator. An input that holds "VXV1" behind its
+// MZ header is a volume set (fuzz_volumes.h), read from its volumes' files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "format/payload_rules.h"
 #include "tests/fuzz/fuzz_machine.h"
+#include "tests/fuzz/fuzz_volumes.h"
 #include "tools/vexapack/list_installer.h"
 #include "tools/vexapack/payload_walk.h"
 #include "tools/vexapack/verify_installer.h"
@@ -22,23 +24,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the file is written anew every run.
   static const fuzz::Folders& f = fuzz::FreshFolders();
   std::string path = f.c + "/INSTALL.EXE";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  fuzz::InputVolumes volumes = fuzz::SplitVolumes(data, size);
+  std::vector<std::string> further = fuzz::WriteVolumes(volumes, path);
+  struct Remove {
+    const std::vector<std::string>& paths;
+    ~Remove() {
+      for (const std::string& p : paths) std::remove(p.c_str());
+    }
+  } remove{further};
   static std::FILE* sink = std::fopen("/dev/null", "w");
   int verified = vexapack::VerifyInstaller(path, sink, sink);
   int listed = vexapack::ListInstaller(path, sink, sink);
   fuzz::Check(verified == 0 || verified == 1, "verify answers 0 or 1");
   fuzz::Check(listed == verified, "list and verify agree");
-  vexapack::Walked walked = vexapack::WalkInstaller(vexapack::Bytes(data, data + size));
+  const vexapack::Bytes& exe = volumes.first;
+  vexapack::Walked walked = vexapack::WalkInstaller(exe, vexapack::ReadFurtherVolumes(path, exe, ""));
   fuzz::Check(!walked.Sound() == (verified == 1), "the walk and verify agree");
   bool refused = false;
   for (const vexapack::WalkedFile& file : walked.files) refused = refused || file.refused;
   bool tail = false;
   MzLayout mz;
-  if (FindPayload(data, static_cast<uint32_t>(size), &mz) == PayloadFault::kNone)
-    tail = CheckPlainTail(data + mz.payloadOffset) != AnnouncementFault::kNone;
+  const uint8_t* first = volumes.first.data();
+  if (FindPayload(first, static_cast<uint32_t>(volumes.first.size()), &mz) == PayloadFault::kNone)
+    tail = CheckPlainTail(first + mz.payloadOffset) != AnnouncementFault::kNone;
   for (const vexapack::ChecksumFault& fault : walked.checksumFaults) {
     fuzz::Check(walked.announced || refused || tail || walked.damaged,
                 "faults of a plain installer only for its records or tail");

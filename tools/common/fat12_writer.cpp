@@ -50,17 +50,6 @@ bool EntryName(const std::string& dosName, uint8_t out[11]) {
   return true;
 }
 
-void PutFat12(uint8_t* fat, uint32_t cluster, uint32_t value) {
-  uint8_t* p = fat + cluster * 3 / 2;
-  if (cluster & 1) {
-    p[0] = static_cast<uint8_t>((p[0] & 0x0F) | (value << 4 & 0xF0));
-    p[1] = static_cast<uint8_t>(value >> 4);
-  } else {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>((p[1] & 0xF0) | (value >> 8 & 0x0F));
-  }
-}
-
 void PutBootSector(const NewDisk& disk, uint8_t* b) {
   const FloppyFormat& f = *disk.format;
   b[0] = 0xEB;  // jmp short to the boot code, nop
@@ -104,6 +93,17 @@ void PutEntry(uint8_t* e, const uint8_t name[11], uint8_t attributes, DosStamp s
 }
 
 }  // namespace
+
+void PutFat12(uint8_t* fat, uint32_t cluster, uint32_t value) {
+  uint8_t* p = fat + cluster * 3 / 2;
+  if (cluster & 1) {
+    p[0] = static_cast<uint8_t>((p[0] & 0x0F) | (value << 4 & 0xF0));
+    p[1] = static_cast<uint8_t>(value >> 4);
+  } else {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>((p[1] & 0xF0) | (value >> 8 & 0x0F));
+  }
+}
 
 uint64_t ClustersFor(const FloppyFormat& format, const std::vector<NewFile>& files) {
   uint64_t clusterBytes = FloppyClusterBytes(format), clusters = 0;

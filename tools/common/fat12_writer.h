@@ -38,6 +38,9 @@ uint64_t ClustersFor(const FloppyFormat& format, const std::vector<NewFile>& fil
 // directory holds.
 bool WriteImage(const NewDisk& disk, std::vector<uint8_t>* image, std::string* why);
 
+// Sets the 12-bit FAT entry of cluster in the table at fat to value.
+void PutFat12(uint8_t* fat, uint32_t cluster, uint32_t value);
+
 }  // namespace fat12
 
 #endif

@@ -55,8 +55,14 @@ struct BuildOptions {
 // the new set's, which begin with a volume header) are removed once the new
 // installer is in place, each named on report. The fault is one line, except that every name
 // without a DOS name has its own line. Renamed entries ("HOST -> DOS", one
-// a line) and the dry run's listing go to report when it is given.
-bool BuildInstaller(const BuildOptions& options, std::string* error, std::FILE* report = nullptr);
+// a line) and the dry run's listing go to report when it is given. What
+// the build allows but the installer may trip over (an output DOS cannot
+// start by its name, a folder that a wider destination would take past
+// DOS's path limit, a configuration program not in the tree) and an
+// earlier set's volume that cannot be removed are added to warnings, one
+// line each, whether or not the build succeeds.
+bool BuildInstaller(const BuildOptions& options, std::vector<std::string>* warnings, std::string* error,
+                    std::FILE* report = nullptr);
 
 }  // namespace vexapack
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "pack/payload_writer.h"
+#include "pack/payload_model.h"
 #include "tools/vexapack/input_tree.h"
 
 namespace vexapack {

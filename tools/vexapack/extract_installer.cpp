@@ -97,7 +97,7 @@ const WalkedFile* Existing(const std::string& dir, const std::vector<const Walke
   for (const WalkedFile* f : chosen) {
     std::error_code ec;
     // A dangling link counts: writing there would follow it.
-    if (std::filesystem::exists(std::filesystem::symlink_status(HostPathIn(dir, DosPathOf(*f)), ec))) return f;
+    if (std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(HostPathIn(dir, DosPathOf(*f))), ec))) return f;
   }
   return nullptr;
 }
@@ -110,7 +110,7 @@ std::string LinkOnTheWay(const std::string& dir, const std::vector<WalkedFolder>
       end = folder.path.find('\\', end + 1);
       std::string host = HostPathIn(dir, folder.path.substr(0, end));
       std::error_code ec;
-      if (std::filesystem::is_symlink(std::filesystem::symlink_status(host, ec))) return host;
+      if (std::filesystem::is_symlink(std::filesystem::symlink_status(std::filesystem::u8path(host), ec))) return host;
     }
   }
   return "";
@@ -159,7 +159,7 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
                  chosen.end());
   }
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(std::filesystem::u8path(dir), ec);
   if (ec) {
     std::fprintf(err, "%s: cannot be made: %s\n", dir.c_str(), ec.message().c_str());
     return 1;
@@ -178,7 +178,7 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   }
   for (const WalkedFolder& folder : w.folders) {
     if (!shown_text::ShowsAsItIs(folder.path)) continue;
-    std::filesystem::create_directories(HostPathIn(dir, folder.path), ec);
+    std::filesystem::create_directories(std::filesystem::u8path(HostPathIn(dir, folder.path)), ec);
     if (ec) {
       std::fprintf(err, "%s: cannot be made: %s\n", HostPathIn(dir, folder.path).c_str(), ec.message().c_str());
       return 1;

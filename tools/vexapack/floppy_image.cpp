@@ -83,9 +83,9 @@ bool VolumeLabel(const std::string& text, std::string* label, std::string* why) 
 
 bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string* error) {
   std::error_code ec;
-  fs::file_status st = fs::status(path, ec);
+  fs::file_status st = fs::status(fs::u8path(path), ec);
   uint64_t size = 0;
-  if (!ec && fs::is_regular_file(st)) size = fs::file_size(path, ec);
+  if (!ec && fs::is_regular_file(st)) size = fs::file_size(fs::u8path(path), ec);
   if (ec) {
     *error = Fault(path, "cannot be read: " + ec.message());
     return false;
@@ -96,7 +96,7 @@ bool AddEntry(const std::string& path, std::vector<Entry>* entries, std::string*
   }
   Entry e{path, "", size};
   std::string why;
-  if (!DosFileName(fs::path(path).filename().string(), &e.dosName, &why)) {
+  if (!DosFileName(fs::u8path(path).filename().u8string(), &e.dosName, &why)) {
     *error = Fault(path, why);
     return false;
   }
@@ -127,9 +127,9 @@ uint32_t SerialOf(const std::vector<uint8_t>& installer, const std::vector<Entry
 // The disk's output with its number before the extension: DISK.IMG, 2 gives
 // DISK2.IMG.
 std::string NumberedOutput(const std::string& output, int disk) {
-  fs::path path(output);
-  std::string name = path.stem().string() + std::to_string(disk) + path.extension().string();
-  return (path.parent_path() / name).string();
+  fs::path path = fs::u8path(output);
+  std::string name = path.stem().u8string() + std::to_string(disk) + path.extension().u8string();
+  return (path.parent_path() / fs::u8path(name)).u8string();
 }
 
 // The label with the disk's number: "VEXA DEMO 2", the label cut where
@@ -186,7 +186,7 @@ bool PlanDisks(const ImageOptions& options, const std::string& label, const std:
     for (const Disk& other : *disks)
       for (const Entry& e : other.entries) {
         std::error_code ec;
-        if (fs::equivalent(e.path, disk.output, ec) && !ec) {
+        if (fs::equivalent(fs::u8path(e.path), fs::u8path(disk.output), ec) && !ec) {
           *error = Fault(disk.output, "would be written over a file it holds (" + e.path + ")");
           return false;
         }

@@ -23,7 +23,7 @@ std::vector<VolumeInput> FurtherVolumesOf(const std::string& path, const uint8_t
   Walked w;
   size_t limit = 0;
   if (!ReadHeaders(head, headBytes, fileBytes, &limit, &w) || !w.isSet) return volumes;
-  std::filesystem::path folder = dir.empty() ? std::filesystem::path(path).parent_path() : std::filesystem::path(dir);
+  std::filesystem::path folder = dir.empty() ? std::filesystem::u8path(path).parent_path() : std::filesystem::u8path(dir);
   for (uint16_t number = 2; number <= w.setVolumes; ++number) {
     char name[16];
     VolumeFileName(w.setBaseName.c_str(), number, name);
@@ -33,8 +33,8 @@ std::vector<VolumeInput> FurtherVolumesOf(const std::string& path, const uint8_t
     // As DOS finds it: the name in any case.
     if (!std::filesystem::exists(file, ec))
       for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec))
-        if (UpperCased(entry.path().filename().string()) == name) file = entry.path();
-    in.file = file.string();
+        if (UpperCased(entry.path().filename().u8string()) == name) file = entry.path();
+    in.file = file.u8string();
     std::string error;
     bool exists = std::filesystem::exists(file, ec);
     if (exists && open) {

@@ -1,12 +1,15 @@
 #include "tools/vexapack/input_tree.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "format/payload_format.h"
 #include "format/upper_case.h"
 #include "host_common/glob_match.h"
+#include "host_common/os/os.h"
 #include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/dos_rename.h"
 
@@ -31,10 +34,12 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// The last name of path, separators at its end aside (either separator
+// on Windows).
 std::string BaseName(const std::string& path) {
   std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p.substr(p.rfind('/') + 1);
+  while (p.size() > 1 && std::strchr(os::Separators(), p.back())) p.pop_back();
+  return p.substr(p.find_last_of(os::Separators()) + 1);
 }
 
 struct Walker {
@@ -46,14 +51,22 @@ struct Walker {
 
   explicit Walker(const TreeOptions& o) : options(o) {
     if (!o.output.empty())
-      outputDir = o.output.find('/') == std::string::npos ? "." : o.output.substr(0, o.output.rfind('/') + 1);
+      outputDir = o.output.find_first_of(os::Separators()) == std::string::npos
+                      ? "."
+                      : o.output.substr(0, o.output.find_last_of(os::Separators()) + 1);
   }
 
   // True when both name the same entry (device and inode), links followed;
   // false when either cannot be reached.
+  // (Separators at the end are left out: Windows finds no folder "app\\"
+  // equivalent to "app".)
   static bool Same(const std::string& a, const std::string& b) {
+    auto trimmed = [](std::string p) {
+      while (p.size() > 1 && std::strchr(os::Separators(), p.back()) && p[p.size() - 2] != ':') p.pop_back();
+      return p;
+    };
     std::error_code ec;
-    return !b.empty() && fs::equivalent(a, b, ec) && !ec;
+    return !b.empty() && fs::equivalent(fs::u8path(trimmed(a)), fs::u8path(trimmed(b)), ec) && !ec;
   }
 
   bool Fail(const std::string& path, const std::string& what) {
@@ -77,16 +90,16 @@ struct Walker {
   // The entry behind path, following a symbolic link; false with the fault.
   bool Resolve(const std::string& path, fs::file_status* st, std::string* linkTarget) {
     std::error_code ec;
-    fs::file_status own = fs::symlink_status(path, ec);
+    fs::file_status own = fs::symlink_status(fs::u8path(path), ec);
     if (ec) return Fail(path, "cannot be read: " + ec.message());
     linkTarget->clear();
     if (!fs::is_symlink(own)) {
       *st = own;
       return true;
     }
-    fs::path target = fs::read_symlink(path, ec);
-    *linkTarget = !ec && !target.empty() ? target.string() : "?";
-    *st = fs::status(path, ec);
+    fs::path target = fs::read_symlink(fs::u8path(path), ec);
+    *linkTarget = !ec && !target.empty() ? target.u8string() : "?";
+    *st = fs::status(fs::u8path(path), ec);
     if (!ec) return true;
     if (ec == std::errc::too_many_symbolic_link_levels)
       return Fail(path, "is a symbolic link in a loop (-> " + *linkTarget + ")");
@@ -98,10 +111,8 @@ struct Walker {
   // The names in the folder at path, in the order of their upper-cased
   // names; false with the fault.
   bool FolderNames(const std::string& path, std::vector<std::string>* names) {
-    std::error_code ec;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-      names->push_back(it->path().filename().string());
-    if (ec) return Fail(path, "cannot be read: " + ec.message());
+    // Through the seam, which reads folders past 260 characters on Windows.
+    if (!os::ListFolder(path, names)) return Fail(path, std::string("cannot be read: ") + std::strerror(errno));
     std::stable_sort(names->begin(), names->end(),
                      [](const std::string& a, const std::string& b) { return Upper(a) < Upper(b); });
     return true;
@@ -117,7 +128,7 @@ struct Walker {
     std::vector<std::string> names;
     if (!FolderNames(path, &names)) return false;
     ancestors.push_back(path);
-    std::string prefix = path.back() == '/' ? path : path + "/";
+    std::string prefix = std::strchr(os::Separators(), path.back()) ? path : path + "/";
     // An entry at fault is left out (a folder keeps what was read of it,
     // whose names are judged too) and the walk reads on, so that one run
     // names every fault of the tree.

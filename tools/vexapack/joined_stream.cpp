@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host_common/os/os.h"
+#include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 
 namespace vexapack {
@@ -53,16 +53,10 @@ bool JoinedStream::Fill(size_t at, size_t n) {
       got += take;
       continue;
     }
-    for (size_t end = got + take; got < end;) {
-      int64_t r = os::ReadAt(piece->fd, window_.data() + got, end - got, piece->fileStart + (at + got - piece->start));
-      if (r < 0 && errno == EINTR) continue;
-      if (r == 0) errno = EIO;  // the file is shorter than when it was opened
-      if (r <= 0) {
-        short_read = true;
-        break;
-      }
-      got += static_cast<size_t>(r);
-    }
+    int64_t r = host::ReadFullyAt(piece->fd, window_.data() + got, take, piece->fileStart + into);
+    if (r >= 0 && static_cast<size_t>(r) < take) errno = EIO;  // the file is shorter than when it was opened
+    short_read = r < 0 || static_cast<size_t>(r) < take;
+    if (r > 0) got += static_cast<size_t>(r);
   }
   if (got < n) return failed_ = true, false;
   windowBytes_ = got;

@@ -152,13 +152,15 @@ TEST(ListInstaller, ColumnsStayInLineForAnySizeAndTheSetNamesItsFurtherVolumes) 
   for (uint16_t volumes : {3, 2}) {
     w.setVolumes = volumes;
     w.volumes.resize(volumes);
-    char* text = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
+    // A temporary file rather than a memory stream, which not every host's
+    // C library has.
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
     EXPECT_EQ(vexapack::WriteListing("INSTALL.EXE", w, out, stderr), 0);
+    std::string listing;
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) listing += static_cast<char>(c);
     std::fclose(out);
-    std::string listing(text, size);
-    std::free(text);
     EXPECT_NE(listing.find(volumes == 3 ? ", further volumes INSTALL.002 to INSTALL.003\n"
                                         : ", further volume INSTALL.002\n"),
               std::string::npos)

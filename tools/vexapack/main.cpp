@@ -2,17 +2,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "host_common/local_time.h"
 #include "tools/common/command_line.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/shown_text.h"
 #include "tools/vexapack/build_installer.h"
-#include "tools/vexapack/dos_file_name.h"
 #include "tools/vexapack/extract_installer.h"
 #include "tools/vexapack/floppy_image.h"
 #include "tools/vexapack/list_installer.h"
@@ -21,31 +20,10 @@
 #include "tools/vexapack/product_file_text.h"
 #include "tools/vexapack/verify_installer.h"
 #include "tools/vexapack/web_page.h"
-#include "tools/common/shown_text.h"
 
 namespace {
 
 enum { kExitFailed = 1 };
-
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-int Build(const vexapack::BuildOptions& options) {
-  std::string dosName, why, error;
-  // The installer finds its payload through its own path, which DOS (and
-  // the host emulation) give as an 8.3 name.
-  if (!options.output.empty() && !vexapack::DosFileName(BaseName(options.output), &dosName, &why))
-    std::fprintf(stderr, "vexapack: warning: %s: %s; the installer finds itself only under a DOS 8.3 name\n",
-                 shown_text::Shown(options.output).c_str(), why.c_str());
-  else if (!options.output.empty() && !vexapack::StartsAsProgram(dosName))
-    std::fprintf(stderr, "vexapack: warning: %s: DOS starts a program only by the extension .EXE or .COM; "
-                         "name the installer %s.EXE\n",
-                 shown_text::Shown(options.output).c_str(), dosName.substr(0, dosName.find('.')).c_str());
-  if (!vexapack::BuildInstaller(options, &error, stdout)) {
-    std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());
-    return kExitFailed;
-  }
-  return 0;
-}
 
 // One line on stderr and exit code 1 for a refused command.
 int Report(bool ok, const std::string& error) {
@@ -100,125 +78,295 @@ bool IsCommand(CLI::App& app, const std::string& word) {
   return false;
 }
 
+// Reproducible builds and images: no file dated after SOURCE_DATE_EPOCH,
+// and UTC. False, with the line printed, when it is set to no number.
+bool ReadSourceDateEpoch(int64_t* epoch) {
+  const char* text = std::getenv("SOURCE_DATE_EPOCH");
+  if (!text) return true;
+  std::string why;
+  if (command_line::ParseNumber(text, 0, INT64_MAX, epoch, &why)) return true;
+  std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
+  return false;
+}
+
+// vexapack build's command line as given, before it makes the options.
+struct BuildLine {
+  CLI::App* command = nullptr;
+  vexapack::BuildOptions options;
+  bool store = false, compress = false, fast = false, quiet = false, noChecksum = false, showSettings = false;
+  int64_t jobs = 0;
+  std::string volumeSize, productFile;
+  std::vector<std::string> inputs;
+  CLI::Option* fileOption = nullptr;
+  CLI::Option* reserveOption = nullptr;
+};
+
+// A product text's option: set when given, else left to the stub or the
+// product file.
+void AddText(CLI::App* command, const char* name, std::optional<std::string>* text, const char* help) {
+  command->add_option_function<std::string>(name, [text](const std::string& given) { *text = given; }, help);
+}
+
+void AddBuildPlaces(CLI::App* cmd, BuildLine* b) {
+  vexapack::BuildOptions& o = b->options;
+  cmd->add_option("-o,--output", o.output, "The installer file to write (optional with --dry-run)");
+  cmd->add_option("--stub", o.stub, "The MZ program to carry the payload (default: VEXASTUB.EXE in dos/ beside "
+                                    "vexapack or in ../share/vexa/)");
+  cmd->add_option("--default-dir", o.defaultDir, "The destination the installer offers")->capture_default_str();
+  cmd->add_option("--required-kb", o.requiredKb, "Disk space the installer asks for, in KB (default: the files in "
+                                                 "whole 4 KB clusters)")
+      ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"));
+  CLI::Option* store = cmd->add_flag("--store", b->store, "Store every file as it is");
+  cmd->add_flag("--compress", b->compress, "LZW-compress every file")->excludes(store);
+}
+
+void AddBuildTexts(CLI::App* cmd, BuildLine* b) {
+  vexapack::BuildOptions& o = b->options;
+  AddText(cmd, "--product", &o.texts.product, "The product's name on every screen (default VEXA)");
+  AddText(cmd, "--product-version", &o.texts.version, "The product's version (default 1.0)");
+  AddText(cmd, "--maker", &o.texts.maker, "The maker notice of the title bar, at most 23 characters (default "
+                                          "\", (C) 1994 VEXA Project\")");
+  AddText(cmd, "--notice", &o.texts.noticeFile, "A text file of 1 to 4 lines: the rights notice of the welcome "
+                                                "screen");
+  AddText(cmd, "--config-program", &o.texts.configProgram, "The program the final screen offers to start, an 8.3 "
+                                                           "name, or none (default CONFIG.EXE)");
+  cmd->add_flag("--rename", o.rename, "Give every name that is not 8.3 a short DOS name (NAME~1.EXT) and print the "
+                                      "map");
+  cmd->add_option("--exclude", o.excludes, "Leave out files and folders whose name or path matches GLOB "
+                                           "(repeatable)")
+      ->allow_extra_args(false);
+}
+
+void AddBuildRun(CLI::App* cmd, BuildLine* b) {
+  cmd->add_flag("--dry-run", b->options.dryRun, "Print what would be packed and the required space; write nothing");
+  cmd->add_flag("--fast", b->fast, "LZW-compress with the longest match at every place: quicker, larger");
+  cmd->add_option("--date", b->options.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
+      ->check(Rule(vexapack::BuildRule::kDate, "DATE"));
+  cmd->add_option("-j,--jobs", b->jobs, "Threads that encode LZW blocks (default: the machine's cores); the "
+                                        "installer is the same for every number")
+      ->check(Rule(vexapack::BuildRule::kJobs, "NUMBER"));
+  cmd->add_flag("-q,--quiet", b->quiet, "No progress line on the terminal");
+}
+
+void AddBuildVolumes(CLI::App* cmd, BuildLine* b) {
+  vexapack::BuildOptions& o = b->options;
+  CLI::Option* disk = cmd->add_option("--disk", o.diskKb, "Cut the payload into a set of volumes that fit "
+                                                          "floppies of this size in KB: 360, 720, 1200, 1440 or "
+                                                          "2880")
+                          ->check(Rule(vexapack::BuildRule::kDiskKb, "KB"));
+  // Checked once the product file's disk is known, which --reserve may add to.
+  b->reserveOption = cmd->add_option("--reserve", o.reserve, "With --disk: bytes kept free on disk 1 for more files")
+                         ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"));
+  cmd->add_option("--volume-size", b->volumeSize, "Cut the payload into volumes of at most SIZE bytes each (a "
+                                                  "number, or with K or M)")
+      ->check(Rule(vexapack::BuildRule::kVolumeSize, "SIZE"))
+      ->excludes(disk);
+}
+
+void AddBuild(CLI::App* app, BuildLine* b) {
+  CLI::App* cmd = b->command = app->add_subcommand("build", "Make an installer from files and folder trees");
+  AddBuildPlaces(cmd, b);
+  AddBuildTexts(cmd, b);
+  AddBuildRun(cmd, b);
+  AddBuildVolumes(cmd, b);
+  cmd->add_flag("--no-checksum", b->noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
+  cmd->add_option("inputs", b->inputs, "Files and folder trees, in the order they go in (none: the product file's)");
+  b->fileOption = cmd->add_option("-f,--file", b->productFile, "The product file to build from (default: "
+                                                               "vexa.toml, without inputs)");
+  cmd->add_flag("--show-settings", b->showSettings, "Print the settings in force as a product file; build nothing");
+  // A dry run writes nothing, so it needs no output; a product file may
+  // give it.
+  cmd->callback([b] {
+    if (b->options.output.empty() && !b->options.dryRun && !b->showSettings && !b->inputs.empty() &&
+        b->productFile.empty())
+      throw CLI::RequiredError("--output");
+  });
+}
+
+// The flags of the command line in the build's options.
+void ApplyFlags(BuildLine* b) {
+  vexapack::BuildOptions& o = b->options;
+  if (b->store) o.packing = vexapack::Packing::kStore;
+  if (b->compress) o.packing = vexapack::Packing::kCompress;
+  if (b->fast) o.effort = pack::LzwEffort::kFast;
+  o.checksums = !b->noChecksum;
+  o.jobs = static_cast<unsigned>(b->jobs);
+  o.progress = progress::Wanted(stderr, b->quiet);
+  if (!b->volumeSize.empty()) o.volumeSize = vexapack::VolumeSizeBytes(b->volumeSize);
+  for (const std::string& in : b->inputs) o.inputs.push_back(vexapack::TreeInput{in, {}, {}, false});
+}
+
+// Without inputs the build is the product file's, with the command line's
+// settings over it. -1 when the build goes on, else the exit code after
+// the line was printed.
+int ReadBuildFile(BuildLine* b) {
+  if (*b->fileOption && !b->inputs.empty()) {
+    std::fprintf(stderr, "vexapack: %s: a product file names the inputs in its [[files]] tables; give no inputs on "
+                         "the command line with it\n", shown_text::Shown(b->productFile).c_str());
+    return command_line::kExitUsage;
+  }
+  if (!b->inputs.empty()) return -1;
+  vexapack::BuildOptions settings = b->options;
+  std::string path = *b->fileOption ? b->productFile : vexapack::kProductFileName, error;
+  if (!*b->fileOption && !std::filesystem::exists(std::filesystem::u8path(path))) {
+    std::fprintf(stderr, "vexapack: no inputs given, and no %s here (vexapack init writes one; see vexapack build "
+                         "--help)\n", vexapack::kProductFileName);
+    return command_line::kExitUsage;
+  }
+  if (!vexapack::ReadProductFile(path, &settings, &error)) {
+    std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());
+    return command_line::kExitUsage;
+  }
+  OverrideFile(*b->command, b->options, &settings);
+  if (settings.output.empty() && !settings.dryRun && !b->showSettings) {
+    std::fprintf(stderr, "vexapack: %s: gives no output: set output in [build], or give -o\n",
+                 shown_text::Shown(path).c_str());
+    return command_line::kExitUsage;
+  }
+  b->options = settings;
+  return -1;
+}
+
+// --reserve keeps room on the first floppy, so it needs a disk size from
+// the command line or the product file; false with the line printed.
+bool ReserveHasDisk(const BuildLine& b) {
+  if (!*b.reserveOption || b.options.diskKb != 0) return true;
+  if (b.options.productFile.empty())
+    std::fprintf(stderr, "vexapack: --reserve requires --disk (see vexapack --help)\n");
+  else
+    std::fprintf(stderr, "vexapack: --reserve requires --disk, or disk in [build] of %s\n",
+                 shown_text::Shown(b.options.productFile).c_str());
+  return false;
+}
+
+// The settings in force as a product file on stdout.
+int ShowSettings(const vexapack::BuildOptions& options) {
+  std::string text, error;
+  if (!vexapack::WriteSettings(options, vexapack::ProductFileFolder(options.productFile), &text, &error)) {
+    std::fprintf(stderr, "vexapack: --show-settings: %s\n", error.c_str());
+    return command_line::kExitUsage;
+  }
+  std::fputs(text.c_str(), stdout);
+  return 0;
+}
+
+int RunBuild(BuildLine* b) {
+  if (!ReadSourceDateEpoch(&b->options.sourceDateEpoch)) return command_line::kExitUsage;
+  ApplyFlags(b);
+  int code = ReadBuildFile(b);
+  if (code >= 0) return code;
+  if (!ReserveHasDisk(*b)) return command_line::kExitUsage;
+  if (b->showSettings) return ShowSettings(b->options);
+  std::vector<std::string> warnings;
+  std::string error;
+  bool built = vexapack::BuildInstaller(b->options, &warnings, &error, stdout);
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "vexapack: warning: %s\n", shown_text::ShownLines(warning).c_str());
+  return Report(built, error);
+}
+
+struct InitLine {
+  CLI::App* command = nullptr;
+  std::string dir = ".";
+};
+
+void AddInit(CLI::App* app, InitLine* init) {
+  init->command = app->add_subcommand("init", "Write a product file, vexa.toml, for a folder");
+  init->command->add_option("dir", init->dir, "The product's folder")->capture_default_str();
+}
+
+// list, verify and extract: an installer read.
+struct ReadLine {
+  CLI::App *list = nullptr, *verify = nullptr, *extract = nullptr;
+  std::string installer, dir = ".", volumesDir;
+  bool verifyQuiet = false;
+  vexapack::ExtractOptions extractOptions;
+};
+
+void AddReading(CLI::App* app, ReadLine* r) {
+  const char* volumesHelp = "The folder of a volume set's further volumes (default: beside the installer)";
+  r->list = app->add_subcommand("list", "Show an installer's header and files");
+  r->list->add_option("installer", r->installer, "The installer file")->required();
+  r->verify = app->add_subcommand("verify", "Check an installer's whole payload");
+  r->verify->add_option("installer", r->installer, "The installer file")->required();
+  r->verify->add_option("--volumes", r->volumesDir, volumesHelp);
+  r->verify->add_flag("-q,--quiet", r->verifyQuiet, "No progress line on the terminal");
+  r->list->add_option("--volumes", r->volumesDir, volumesHelp);
+  CLI::App* extract = r->extract = app->add_subcommand("extract", "Write an installer's files with their dates");
+  vexapack::ExtractOptions& x = r->extractOptions;
+  extract->add_option("installer", r->installer, "The installer file")->required();
+  extract->add_option("-C,--directory", r->dir, "The folder to write into")->capture_default_str();
+  extract->add_option("--volumes", x.volumesDir, volumesHelp);
+  extract->add_flag("--force", x.force, "Overwrite files that exist in the folder");
+  extract->add_flag("-q,--quiet", x.quiet, "No progress line on the terminal");
+  extract->add_flag("--keep-going", x.keepGoing,
+                    "From a damaged installer, write every file that verifies and name the others");
+}
+
+int RunReading(const ReadLine& r) {
+  if (*r.list) return vexapack::ListInstaller(r.installer, stdout, stderr, r.volumesDir);
+  if (*r.verify) return vexapack::VerifyInstaller(r.installer, stdout, stderr, r.volumesDir, r.verifyQuiet);
+  return vexapack::ExtractInstaller(r.installer, r.dir, r.extractOptions, stdout, stderr);
+}
+
+struct ImageLine {
+  CLI::App* command = nullptr;
+  vexapack::ImageOptions options;
+  bool quiet = false;
+  CLI::Option* label = nullptr;
+};
+
+void AddImage(CLI::App* app, ImageLine* im) {
+  CLI::App* cmd = im->command = app->add_subcommand("image", "Make a floppy disk image holding an installer and "
+                                                             "more files");
+  vexapack::ImageOptions& o = im->options;
+  cmd->add_option("-o,--output", o.output, "The disk image to write")->required();
+  cmd->add_option("--format", o.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880 (default: a set's own, "
+                                          "else 1440)")
+      ->check(CLI::IsMember(vexapack::FloppyFormats()));
+  im->label = cmd->add_option("--label", o.label, "Volume label (1 to 11 characters)");
+  cmd->add_flag("-q,--quiet", im->quiet, "No progress line on the terminal");
+  cmd->add_option("--date", o.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
+      ->check(Rule(vexapack::BuildRule::kDate, "DATE"));
+  cmd->add_option("installer", o.installer, "The installer file")->required();
+  cmd->add_option("files", o.files, "More files for the disk (a README, a licence)");
+}
+
+int RunImage(ImageLine* im) {
+  if (!ReadSourceDateEpoch(&im->options.sourceDateEpoch)) return command_line::kExitUsage;
+  im->options.progress = progress::Wanted(stderr, im->quiet);
+  im->options.labelGiven = im->label->count() > 0;
+  std::string error;
+  return Report(vexapack::MakeFloppyImage(im->options, &error), error);
+}
+
+struct WebLine {
+  CLI::App* command = nullptr;
+  vexapack::WebOptions options;
+};
+
+void AddWeb(CLI::App* app, WebLine* w) {
+  w->command = app->add_subcommand("web", "Make a folder with a web page that runs the installer in DOSBox");
+  w->command->add_option("-o,--output", w->options.output, "The folder to write")->required();
+  w->command->add_option("installer", w->options.installer, "The installer file")->required();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Builds VEXA installer files, and lists, verifies and extracts them.", "vexapack"};
   command_line::Conventions(&app);
   app.require_subcommand(1);
-
-  vexapack::BuildOptions build;
-  bool store = false, compress = false, fast = false;
-  CLI::App* buildCmd = app.add_subcommand("build", "Make an installer from files and folder trees");
-  buildCmd->add_option("-o,--output", build.output, "The installer file to write (optional with --dry-run)");
-  buildCmd->add_option("--stub", build.stub, "The MZ program to carry the payload (default: VEXASTUB.EXE "
-                                             "in dos/ beside vexapack or in ../share/vexa/)");
-  buildCmd->add_option("--default-dir", build.defaultDir, "The destination the installer offers")
-      ->capture_default_str();
-  buildCmd->add_option("--required-kb", build.requiredKb, "Disk space the installer asks for, in KB "
-                                                          "(default: the files in whole 4 KB clusters)")
-      ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"));
-  CLI::Option* storeOpt = buildCmd->add_flag("--store", store, "Store every file as it is");
-  buildCmd->add_flag("--compress", compress, "LZW-compress every file")->excludes(storeOpt);
-  std::string product, version, maker, notice, configProgram;
-  CLI::Option* productOpt = buildCmd->add_option("--product", product, "The product's name on every screen "
-                                                                       "(default VEXA)");
-  CLI::Option* versionOpt = buildCmd->add_option("--product-version", version, "The product's version (default 1.0)");
-  CLI::Option* makerOpt = buildCmd->add_option("--maker", maker, "The maker notice of the title bar, at most 23 "
-                                                                 "characters (default \", (C) 1994 VEXA Project\")");
-  CLI::Option* noticeOpt = buildCmd->add_option("--notice", notice, "A text file of 1 to 4 lines: the rights notice "
-                                                                    "of the welcome screen");
-  CLI::Option* configOpt = buildCmd->add_option("--config-program", configProgram,
-                                                "The program the final screen offers to start, an 8.3 name, or none "
-                                                "(default CONFIG.EXE)");
-  buildCmd->add_flag("--rename", build.rename, "Give every name that is not 8.3 a short DOS name (NAME~1.EXT) "
-                                              "and print the map");
-  buildCmd->add_option("--exclude", build.excludes, "Leave out files and folders whose name or path matches GLOB "
-                                                    "(repeatable)")
-      ->allow_extra_args(false);
-  buildCmd->add_flag("--dry-run", build.dryRun, "Print what would be packed and the required space; write nothing");
-  buildCmd->add_flag("--fast", fast, "LZW-compress with the longest match at every place: quicker, larger");
-  CLI::Validator dateCheck = Rule(vexapack::BuildRule::kDate, "DATE");
-  buildCmd->add_option("--date", build.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
-      ->check(dateCheck);
-  int64_t jobs = 0;
-  buildCmd->add_option("-j,--jobs", jobs, "Threads that encode LZW blocks (default: the machine's cores); the "
-                                          "installer is the same for every number")
-      ->check(Rule(vexapack::BuildRule::kJobs, "NUMBER"));
-  bool quiet = false;
-  buildCmd->add_flag("-q,--quiet", quiet, "No progress line on the terminal");
-  std::string volumeSize;
-  CLI::Option* diskOpt = buildCmd->add_option("--disk", build.diskKb, "Cut the payload into a set of volumes that "
-                                                                     "fit floppies of this size in KB: 360, 720, "
-                                                                     "1200, 1440 or 2880")
-                             ->check(Rule(vexapack::BuildRule::kDiskKb, "KB"));
-  // Checked once the product file's disk is known, which --reserve may add to.
-  CLI::Option* reserveOpt =
-      buildCmd->add_option("--reserve", build.reserve, "With --disk: bytes kept free on disk 1 for more files")
-          ->check(Rule(vexapack::BuildRule::kBytes, "NUMBER"));
-  buildCmd->add_option("--volume-size", volumeSize, "Cut the payload into volumes of at most SIZE bytes each "
-                                                        "(a number, or with K or M)")
-          ->check(Rule(vexapack::BuildRule::kVolumeSize, "SIZE"))
-          ->excludes(diskOpt);
-  bool noChecksum = false;
-  buildCmd->add_flag("--no-checksum", noChecksum, "Write the plain format: no CRC-32 of the payload or the files");
-  std::vector<std::string> inputs;
-  buildCmd->add_option("inputs", inputs, "Files and folder trees, in the order they go in (none: the product "
-                                         "file's)");
-  std::string productFile;
-  CLI::Option* fileOpt = buildCmd->add_option("-f,--file", productFile, "The product file to build from "
-                                                                        "(default: vexa.toml, without inputs)");
-  bool showSettings = false;
-  buildCmd->add_flag("--show-settings", showSettings, "Print the settings in force as a product file; build nothing");
-  // A dry run writes nothing, so it needs no output; a product file may
-  // give it.
-  buildCmd->callback([&] {
-    if (build.output.empty() && !build.dryRun && !showSettings && !inputs.empty() && productFile.empty())
-      throw CLI::RequiredError("--output");
-  });
-
-  std::string initDir = ".";
-  CLI::App* initCmd = app.add_subcommand("init", "Write a product file, vexa.toml, for a folder");
-  initCmd->add_option("dir", initDir, "The product's folder")->capture_default_str();
-
-  std::string installer, dir = ".", volumesDir;
-  const char* volumesHelp = "The folder of a volume set's further volumes (default: beside the installer)";
-  CLI::App* listCmd = app.add_subcommand("list", "Show an installer's header and files");
-  listCmd->add_option("installer", installer, "The installer file")->required();
-  CLI::App* verifyCmd = app.add_subcommand("verify", "Check an installer's whole payload");
-  verifyCmd->add_option("installer", installer, "The installer file")->required();
-  verifyCmd->add_option("--volumes", volumesDir, volumesHelp);
-  bool verifyQuiet = false;
-  verifyCmd->add_flag("-q,--quiet", verifyQuiet, "No progress line on the terminal");
-  listCmd->add_option("--volumes", volumesDir, volumesHelp);
-  CLI::App* extractCmd = app.add_subcommand("extract", "Write an installer's files with their dates");
-  extractCmd->add_option("installer", installer, "The installer file")->required();
-  extractCmd->add_option("-C,--directory", dir, "The folder to write into")->capture_default_str();
-  vexapack::ExtractOptions extract;
-  extractCmd->add_option("--volumes", extract.volumesDir, volumesHelp);
-  extractCmd->add_flag("--force", extract.force, "Overwrite files that exist in the folder");
-  extractCmd->add_flag("-q,--quiet", extract.quiet, "No progress line on the terminal");
-  extractCmd->add_flag("--keep-going", extract.keepGoing,
-                       "From a damaged installer, write every file that verifies and name the others");
-
-  vexapack::ImageOptions image;
-  CLI::App* imageCmd = app.add_subcommand("image", "Make a floppy disk image holding an installer and more files");
-  imageCmd->add_option("-o,--output", image.output, "The disk image to write")->required();
-  imageCmd->add_option("--format", image.formatKb, "Floppy size in KB: 360, 720, 1200, 1440 or 2880 (default: "
-                                                    "a set's own, else 1440)")
-      ->check(CLI::IsMember(vexapack::FloppyFormats()));
-  CLI::Option* labelOpt = imageCmd->add_option("--label", image.label, "Volume label (1 to 11 characters)");
-  bool imageQuiet = false;
-  imageCmd->add_flag("-q,--quiet", imageQuiet, "No progress line on the terminal");
-  imageCmd->add_option("--date", image.date, "Give every file this date and time: YYYY-MM-DDTHH:MM:SS")
-      ->check(dateCheck);
-  imageCmd->add_option("installer", image.installer, "The installer file")->required();
-  imageCmd->add_option("files", image.files, "More files for the disk (a README, a licence)");
-
-  vexapack::WebOptions web;
-  CLI::App* webCmd = app.add_subcommand("web", "Make a folder with a web page that runs the installer in DOSBox");
-  webCmd->add_option("-o,--output", web.output, "The folder to write")->required();
-  webCmd->add_option("installer", web.installer, "The installer file")->required();
+  BuildLine build;
+  AddBuild(&app, &build);
+  InitLine init;
+  AddInit(&app, &init);
+  ReadLine reading;
+  AddReading(&app, &reading);
+  ImageLine image;
+  AddImage(&app, &image);
+  WebLine web;
+  AddWeb(&app, &web);
 
   if (argc > 1 && argv[1][0] != '-' && !IsCommand(app, argv[1])) {
     std::fprintf(stderr, "vexapack: '%s' is not a command (build, init, list, verify, extract, image, web; see vexapack "
@@ -228,88 +376,15 @@ int main(int argc, char** argv) {
   }
   int parsed = command_line::Parse(&app, argc, argv);
   if (parsed >= 0) return parsed;
-  // Reproducible builds and images: no file dated after SOURCE_DATE_EPOCH,
-  // and UTC.
-  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-  if (epoch && (*buildCmd || *imageCmd)) {
-    std::string why;
-    if (!command_line::ParseNumber(epoch, 0, INT64_MAX, &build.sourceDateEpoch, &why)) {
-      std::fprintf(stderr, "vexapack: SOURCE_DATE_EPOCH: %s\n", why.c_str());
-      return command_line::kExitUsage;
-    }
-    image.sourceDateEpoch = build.sourceDateEpoch;
-  }
-  if (*buildCmd) {
-    if (store) build.packing = vexapack::Packing::kStore;
-    if (compress) build.packing = vexapack::Packing::kCompress;
-    if (*productOpt) build.texts.product = product;
-    if (*versionOpt) build.texts.version = version;
-    if (*makerOpt) build.texts.maker = maker;
-    if (*noticeOpt) build.texts.noticeFile = notice;
-    if (*configOpt) build.texts.configProgram = configProgram;
-    if (fast) build.effort = pack::LzwEffort::kFast;
-    build.checksums = !noChecksum;
-    build.jobs = static_cast<unsigned>(jobs);
-    build.progress = progress::Wanted(stderr, quiet);
-    if (!volumeSize.empty()) build.volumeSize = vexapack::VolumeSizeBytes(volumeSize);
-    for (const std::string& in : inputs) build.inputs.push_back(vexapack::TreeInput{in, {}, {}, false});
-    if (*fileOpt && !inputs.empty()) {
-      std::fprintf(stderr, "vexapack: %s: a product file names the inputs in its [[files]] tables; give no inputs "
-                           "on the command line with it\n", shown_text::Shown(productFile).c_str());
-      return command_line::kExitUsage;
-    }
-    if (inputs.empty()) {
-      // The product file's settings, and the command line's given over them.
-      vexapack::BuildOptions settings = build;
-      std::string path = *fileOpt ? productFile : vexapack::kProductFileName, error;
-      if (!*fileOpt && !std::filesystem::exists(path)) {
-        std::fprintf(stderr, "vexapack: no inputs given, and no %s here (vexapack init writes one; see vexapack "
-                             "build --help)\n", vexapack::kProductFileName);
-        return command_line::kExitUsage;
-      }
-      if (!vexapack::ReadProductFile(path, &settings, &error)) {
-        std::fprintf(stderr, "%s\n", shown_text::ShownLines(error).c_str());
-        return command_line::kExitUsage;
-      }
-      OverrideFile(*buildCmd, build, &settings);
-      if (settings.output.empty() && !settings.dryRun && !showSettings) {
-        std::fprintf(stderr, "vexapack: %s: gives no output: set output in [build], or give -o\n",
-                     shown_text::Shown(path).c_str());
-        return command_line::kExitUsage;
-      }
-      build = settings;
-    }
-    if (*reserveOpt && build.diskKb == 0) {
-      if (build.productFile.empty())
-        std::fprintf(stderr, "vexapack: --reserve requires --disk (see vexapack --help)\n");
-      else
-        std::fprintf(stderr, "vexapack: --reserve requires --disk, or disk in [build] of %s\n",
-                     shown_text::Shown(build.productFile).c_str());
-      return command_line::kExitUsage;
-    }
-    if (showSettings) {
-      std::string text, error;
-      if (!vexapack::WriteSettings(build, vexapack::ProductFileFolder(build.productFile), &text, &error)) {
-        std::fprintf(stderr, "vexapack: --show-settings: %s\n", error.c_str());
-        return command_line::kExitUsage;
-      }
-      std::fputs(text.c_str(), stdout);
-      return 0;
-    }
-    return Build(build);
-  }
-  if (*initCmd) {
+  if (*build.command) return RunBuild(&build);
+  if (*init.command) {
     std::string error;
-    return Report(vexapack::InitProductFile(initDir, stdout, &error), error);
+    return Report(vexapack::InitProductFile(init.dir, stdout, &error), error);
   }
-  std::string error;
-  image.progress = progress::Wanted(stderr, imageQuiet);
-  if (*imageCmd) {
-    image.labelGiven = labelOpt->count() > 0;
-    return Report(vexapack::MakeFloppyImage(image, &error), error);
+  if (*image.command) return RunImage(&image);
+  if (*web.command) {
+    std::string error;
+    return Report(vexapack::MakeWebPage(web.options, stdout, &error), error);
   }
-  if (*webCmd) return Report(vexapack::MakeWebPage(web, stdout, &error), error);
-  if (*listCmd) return vexapack::ListInstaller(installer, stdout, stderr, volumesDir);
-  if (*verifyCmd) return vexapack::VerifyInstaller(installer, stdout, stderr, volumesDir, verifyQuiet);
-  return vexapack::ExtractInstaller(installer, dir, extract, stdout, stderr);
+  return RunReading(reading);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host_common/os/os.h"
+#include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 #include "payload/lzw_decoder.h"
 
@@ -31,19 +32,6 @@ struct Fd {
     if (fd >= 0) os::Close(fd);
   }
 };
-
-// Reads up to size bytes, fewer only at the file's end; -1 on a fault.
-ssize_t ReadPiece(int fd, uint8_t* data, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    int64_t n = os::Read(fd, data + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
 
 std::string ChangedWhileRead(const std::string& path) {
   return path + ": changed while it was being read; build again once it stays as it is";
@@ -79,8 +67,7 @@ PackResult CopyAgain(int fd, const std::string& path, int64_t size, uint32_t crc
   uint32_t again = 0;
   for (int64_t at = 0; at < size;) {
     size_t want = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(piece.size())));
-    int64_t n = os::ReadAt(fd, piece.data(), want, static_cast<uint64_t>(at));
-    if (n < 0 && errno == EINTR) continue;
+    int64_t n = host::ReadFullyAt(fd, piece.data(), want, static_cast<uint64_t>(at));
     if (n <= 0) {
       *error = path + ": cannot be read: " + (n < 0 ? std::strerror(errno) : "it was cut short while being read");
       return PackResult::kUnreadable;
@@ -131,7 +118,7 @@ PackResult PackInputFile(const std::string& path, const PackSettings& settings, 
     return PackResult::kUnreadable;
   };
   for (;;) {
-    ssize_t n = ReadPiece(file.fd, piece.data(), piece.size());
+    int64_t n = host::ReadFully(file.fd, piece.data(), piece.size());
     if (n < 0) {
       *error = path + ": cannot be read: " + std::strerror(errno);
       return PackResult::kUnreadable;

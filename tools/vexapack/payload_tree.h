@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pack/payload_model.h"
 #include "pack/payload_stream.h"
-#include "pack/payload_writer.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/input_tree.h"
 

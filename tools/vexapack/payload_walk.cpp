@@ -8,9 +8,10 @@
 #include <set>
 
 #include "format/payload_format.h"
-#include "host_common/os/os.h"
 #include "format/payload_rules.h"
 #include "format/upper_case.h"
+#include "host_common/os/os.h"
+#include "host_common/read_fully.h"
 #include "pack/crc32_of.h"
 #include "payload/lzw_decoder.h"
 #include "tools/common/shown_text.h"
@@ -101,18 +102,66 @@ int ReadFolderRecord(Source* s, size_t limit, size_t* at, const FileRecord& reco
   return 1;
 }
 
+// Fewer bytes than a record before the payload area's end: all zeros are
+// a missing terminator, anything else a record cut short. Returns -1.
+int ReadCutRecord(Source* s, size_t limit, size_t at, Walked* w) {
+  size_t left = limit - at;
+  const uint8_t* rest = left ? StreamAt(s, at, left, w) : nullptr;
+  if (left && !rest) return -1;
+  bool zeros = std::all_of(rest, rest + left, [](uint8_t b) { return b == 0; });
+  Damage(w, at, zeros ? "missing terminator: the payload area ends at " + std::to_string(limit)
+                      : "the record is cut short: the payload area ends at " + std::to_string(limit));
+  return -1;
+}
+
+// The file of the file record at `at` (its bytes p), in the folder of the
+// last folder record.
+WalkedFile FileOfRecord(const FileRecord& record, const uint8_t* p, size_t at, const Walked& w) {
+  WalkedFile f;
+  f.recordOffset = at;
+  f.folder = w.folders.empty() ? "" : w.folders.back().path;
+  f.size = record.size;
+  const uint8_t* name = p + kRecordName;
+  f.nameField.assign(name, name + kNameSize);
+  f.kind = record.kind;
+  f.time = record.time;
+  f.date = record.date;
+  f.dataOffset = at + kFileRecordSize;
+  f.name.assign(name, std::find(name, name + kNameSize, 0));
+  return f;
+}
+
+// The file's data, through *end: stored bytes taken as they lie,
+// compressed blocks decoded. Both must lie within the payload area: data
+// that would run into the load image counts as cut short. False for
+// damage.
+bool ReadFileData(Source* s, size_t limit, WalkedFile* f, size_t* end, Walked* w) {
+  if (IsStoredKind(f->kind)) {
+    if (static_cast<size_t>(f->size) > limit - f->dataOffset)
+      return Damage(w, f->dataOffset, "the data of " + f->name + " (" + std::to_string(f->size) +
+                                          " bytes) is cut short: the payload area ends at " + std::to_string(limit)),
+             false;
+    *end = f->dataOffset + f->size;
+    for (size_t from = f->dataOffset; from < *end; from += JoinedStream::kWindowBytes) {
+      size_t n = std::min(*end - from, JoinedStream::kWindowBytes);
+      const uint8_t* data = StreamAt(s, from, n, w);
+      if (!data) return false;
+      TakeContents(s, f, data, n);
+    }
+    return true;
+  }
+  if (DecodeFile(s, limit, f, end, w)) return true;
+  if (!w->damaged)
+    Damage(w, *end, "a compressed block of " + f->name +
+                        " does not decode (malformed, or cut short by the end of the payload area at " +
+                        std::to_string(limit) + ")");
+  return false;
+}
+
 // The record at *at, and its data. Returns 1 for a file, 0 for the
 // terminator, -1 for damage.
 int ReadRecord(Source* s, size_t limit, size_t* at, Walked* w) {
-  size_t left = limit - *at;
-  if (left < kFileRecordSize) {
-    const uint8_t* rest = left ? StreamAt(s, *at, left, w) : nullptr;
-    if (left && !rest) return -1;
-    bool zeros = std::all_of(rest, rest + left, [](uint8_t b) { return b == 0; });
-    Damage(w, *at, zeros ? "missing terminator: the payload area ends at " + std::to_string(limit)
-                         : "the record is cut short: the payload area ends at " + std::to_string(limit));
-    return -1;
-  }
+  if (limit - *at < kFileRecordSize) return ReadCutRecord(s, limit, *at, w);
   const uint8_t* p = StreamAt(s, *at, kFileRecordSize, w);
   if (!p) return -1;
   FileRecord record;
@@ -123,18 +172,7 @@ int ReadRecord(Source* s, size_t limit, size_t* at, Walked* w) {
     w->terminatorOffset = *at;
     return 0;
   }
-  WalkedFile f;
-  f.recordOffset = *at;
-  f.folder = w->folders.empty() ? "" : w->folders.back().path;
-  f.size = record.size;
-  const uint8_t* name = p + kRecordName;
-  f.nameField.assign(name, name + kNameSize);
-  f.kind = record.kind;
-  f.time = record.time;
-  f.date = record.date;
-  f.dataOffset = *at + kFileRecordSize;
-  const uint8_t* nul = std::find(name, name + kNameSize, 0);
-  f.name.assign(name, nul);
+  WalkedFile f = FileOfRecord(record, p, *at, *w);
   RecordFault fault = CheckFileRecord(record);
   if (fault == RecordFault::kNegativeSize) return Damage(w, *at, RecordFaultText(fault, f.name, f.size, "")), -1;
   // A name the installer refuses: it reads the data past, and so does the
@@ -143,29 +181,9 @@ int ReadRecord(Source* s, size_t limit, size_t* at, Walked* w) {
     f.refused = true;
     Fault(w, *at + kRecordName, RecordFaultText(fault, f.name, f.size, "") + "; the installer fails it");
   }
-  size_t end = 0;
-  size_t index = w->files.size();
+  size_t end = 0, index = w->files.size();
   if (s->sink) s->sink->Begin(index, f);
-  // Stored data and compressed blocks must lie within the payload area:
-  // data that would run into the load image counts as cut short.
-  if (IsStoredKind(f.kind)) {
-    if (static_cast<size_t>(f.size) > limit - f.dataOffset)
-      return Damage(w, f.dataOffset, "the data of " + f.name + " (" + std::to_string(f.size) +
-                                         " bytes) is cut short: the payload area ends at " +
-                                         std::to_string(limit)), -1;
-    end = f.dataOffset + f.size;
-    for (size_t from = f.dataOffset; from < end; from += JoinedStream::kWindowBytes) {
-      size_t n = std::min(end - from, JoinedStream::kWindowBytes);
-      const uint8_t* data = StreamAt(s, from, n, w);
-      if (!data) return -1;
-      TakeContents(s, &f, data, n);
-    }
-  } else if (!DecodeFile(s, limit, &f, &end, w)) {
-    if (w->damaged) return -1;
-    return Damage(w, end, "a compressed block of " + f.name +
-                              " does not decode (malformed, or cut short by the end of the payload area at " +
-                              std::to_string(limit) + ")"), -1;
-  }
+  if (!ReadFileData(s, limit, &f, &end, w)) return -1;
   f.dataBytes = end - f.dataOffset;
   *at = end;
   if (s->sink) s->sink->End(index, f);
@@ -239,15 +257,12 @@ void Walk(Source* s, const std::function<void(size_t limit)>& addVolumeOne,
 }
 
 
-// Reads n bytes at offset of fd into out; false when it cannot.
+// Reads n bytes at offset of fd into out; false when it cannot (errno
+// EIO when the file has become shorter).
 bool ReadAt(int fd, size_t offset, size_t n, uint8_t* out) {
-  for (size_t done = 0; done < n;) {
-    int64_t r = os::ReadAt(fd, out + done, n - done, offset + done);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    done += static_cast<size_t>(r);
-  }
-  return true;
+  int64_t got = host::ReadFullyAt(fd, out, n, offset);
+  if (got >= 0 && static_cast<size_t>(got) < n) errno = EIO;
+  return got >= 0 && static_cast<size_t>(got) == n;
 }
 
 // The file's first bytes, through the install header when it has them.

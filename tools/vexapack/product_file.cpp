@@ -125,9 +125,9 @@ struct Reader {
 
   // A path of the file, taken from the file's folder.
   std::string Resolved(const std::string& written) const {
-    if (folder.empty() || fs::path(written).is_absolute()) return written;
+    if (folder.empty() || fs::u8path(written).is_absolute()) return written;
     if (written == ".") return folder;
-    return (fs::path(folder) / written).lexically_normal().generic_string();
+    return (fs::u8path(folder) / fs::u8path(written)).lexically_normal().generic_u8string();
   }
 
   bool WrongType(const toml::node& node, const std::string& key, const char* expected) {
@@ -237,7 +237,7 @@ struct Reader {
         std::error_code ec;
         if (text.empty())
           Fail(node, "from: an empty path; \".\" is the product file's folder");
-        else if (!fs::exists(fs::symlink_status(input.path, ec)))
+        else if (!fs::exists(fs::symlink_status(fs::u8path(input.path), ec)))
           Fail(node, "from " + Quoted(text) + ": there is no such file or folder" +
                          (input.path != text ? " (" + input.path + ")" : ""));
       } else if (name == "into" && Text(node, name, &text)) {
@@ -341,13 +341,13 @@ std::string ProductFileFolder(const std::string& path) {
   // An absolute folder is taken relative to the current directory when it
   // can be, so that the paths the file writes absolute are the only
   // absolute ones (and faults name paths as short as they can).
-  fs::path folder = fs::path(path).parent_path();
+  fs::path folder = fs::u8path(path).parent_path();
   std::error_code ec;
   if (folder.is_absolute()) {
     fs::path relative = folder.lexically_relative(fs::current_path(ec));
     if (!ec && !relative.empty()) folder = relative;
   }
-  std::string text = folder.lexically_normal().generic_string();
+  std::string text = folder.lexically_normal().generic_u8string();
   return text == "." || text == "./" ? "" : text;
 }
 

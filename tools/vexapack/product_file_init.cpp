@@ -25,7 +25,7 @@ struct KeyLine {
 const KeyLine kKeys[] = {
     {"[product]", "# name = \"VEXA\"", "The product's name on every screen."},
     {nullptr, "# version = \"1.0\"", "Its version, shown behind the name; \"\" for none."},
-    {nullptr, "# maker = \"(C) 1994 VEXA Project\"", "The maker notice of the title bar, at most 23 characters."},
+    {nullptr, "# maker = \"(C) 1994 VEXA Project\"", "The maker notice of the title bar, at most 21 characters (23 with a leading comma)."},
     {nullptr, "# notice = \"NOTICE.TXT\"",
      "A text file of 1 to 4 lines: the rights notice of the welcome screen (default: the stub's)."},
     {nullptr, "# config-program = \"CONFIG.EXE\"",
@@ -46,7 +46,7 @@ const KeyLine kKeys[] = {
     {nullptr, "# date = 1994-08-23T10:51:14", "Every file's date and time (default: each file's own)."},
     {nullptr, "# jobs = 4", "Threads that compress (default: the machine's cores); the installer is the same."},
     {"# One [[files]] table per input, in the order they go in.\n[[files]]", "from = \".\"",
-     "A file or folder; a folder puts its files and folders into into."},
+     "A file or folder; of a folder, its files and folders go where into says."},
     {nullptr, "# into = \"DATA\"", "The folder of the product it goes into (default: the top folder)."},
     {nullptr, "# exclude = [\"*.bak\", \"src/*\"]", "Files and folders whose name or path matches a glob stay out."},
     {nullptr, "# rename = false", "true gives every name that is not 8.3 a short DOS name (NAME~1.EXT)."},
@@ -54,7 +54,7 @@ const KeyLine kKeys[] = {
 
 // path inside dir, as the file names it.
 std::string Inside(const std::string& path, const std::string& dir) {
-  std::string relative = fs::path(path).lexically_relative(dir).generic_string();
+  std::string relative = fs::u8path(path).lexically_relative(fs::u8path(dir)).generic_u8string();
   return relative.empty() ? path : relative;
 }
 
@@ -67,7 +67,7 @@ std::string NameWarnings(const std::string& dir) {
   CollectInputTree({TreeInput{dir, {}, {}, false}}, options, &tree, &faults);
   std::string lines;
   for (const Renamed& r : tree.renamed) {
-    std::string name = fs::path(r.hostPath).filename().string(), dosName, why;
+    std::string name = fs::u8path(r.hostPath).filename().u8string(), dosName, why;
     if (DosFileName(name, &dosName, &why)) why = "shares its DOS name " + dosName + " with another name there";
     lines += "# warning: " + shown_text::Shown(Inside(r.hostPath, dir)) + ": " + why +
              "; rename = true (--rename) makes it " + r.dosPath + "\n";
@@ -79,12 +79,12 @@ std::string NameWarnings(const std::string& dir) {
 
 bool InitProductFile(const std::string& dir, std::FILE* report, std::string* error) {
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
+  if (!fs::is_directory(fs::u8path(dir), ec)) {
     *error = Fault(dir, "is no folder; vexapack init writes the product file of a folder");
     return false;
   }
-  std::string path = (fs::path(dir) / kProductFileName).generic_string();
-  if (fs::exists(fs::symlink_status(path, ec))) {
+  std::string path = (fs::u8path(dir) / kProductFileName).generic_u8string();
+  if (fs::exists(fs::symlink_status(fs::u8path(path), ec))) {
     *error = Fault(path, "exists; vexapack init never overwrites a product file");
     return false;
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "host_common/os/os.h"
 #include "tests/file_bytes.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
@@ -31,11 +32,20 @@ std::string ReadText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-// vexapack with args, started in the folder cwd.
+// The root of the file system that holds the scratch folders ("/"; on
+// Windows its drive's, "C:/").
+std::string Root() { return fs::u8path(testing_support::ScratchDir()).root_path().generic_u8string(); }
+
+// vexapack with args, started in the folder cwd (the test's own working
+// folder for the while: each test runs in a process of its own).
 Result VexapackIn(const std::string& cwd, const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", cwd, ToolPath("vexapack")};
+  std::vector<std::string> argv = {ToolPath("vexapack")};
   argv.insert(argv.end(), args.begin(), args.end());
-  return testing_support::RunProcess(argv);
+  fs::path was = fs::current_path();
+  fs::current_path(fs::u8path(cwd));
+  Result r = testing_support::RunProcess(argv);
+  fs::current_path(was);
+  return r;
 }
 
 // A product folder (dir/product) with a stub that carries product texts
@@ -113,7 +123,7 @@ TEST_F(ProductFile, EachKeyBuildsTheBytesOfItsOption) {
     Result byOptions = BuildByOptions(c.options);
     ASSERT_EQ(byOptions.code, 0) << byOptions.err;
     // From another current directory, by the file's own paths.
-    Result byFile = VexapackIn("/", {"build", "-q", "-f", file});
+    Result byFile = VexapackIn(Root(), {"build", "-q", "-f", file});
     ASSERT_EQ(byFile.code, 0) << byFile.err;
     std::map<std::string, std::string> a = Tree(dir + "/a");
     EXPECT_FALSE(a.empty());
@@ -242,9 +252,9 @@ TEST_F(ProductFile, ShownSettingsBuildTheSameInstallerWhenReadBack) {
         "compression = \"fast\"\nvolume-size = \"40K\"\ndate = 1994-08-23T10:51:14", "exclude = [\"TABLE.DAT\"]");
   Put(dir + "/extra/EXTRA.TXT", testing_support::Text(200, 7));
   WriteText(file, ReadText(file) + "[[files]]\nfrom = \"" + dir + "/extra\"\ninto = \"EXTRA\"\n");
-  Result built = VexapackIn("/", {"build", "-q", "-f", file, "--maker", "(C) Line", "--rename", "--required-kb", "900"});
+  Result built = VexapackIn(Root(), {"build", "-q", "-f", file, "--maker", "(C) Line", "--rename", "--required-kb", "900"});
   ASSERT_EQ(built.code, 0) << built.err;
-  Result shown = VexapackIn("/", {"build", "-f", file, "--maker", "(C) Line", "--rename", "--required-kb", "900",
+  Result shown = VexapackIn(Root(), {"build", "-f", file, "--maker", "(C) Line", "--rename", "--required-kb", "900",
                                   "--show-settings"});
   ASSERT_EQ(shown.code, 0) << shown.err;
   EXPECT_NE(shown.out.find("# a path that leaves the product file's folder\nnotice = \"../NOTICE.TXT\"\n"),
@@ -263,7 +273,9 @@ TEST_F(ProductFile, ShownSettingsBuildTheSameInstallerWhenReadBack) {
   ASSERT_EQ(again.code, 0) << again.err << shown.out;
   EXPECT_TRUE(first == Tree(dir + "/b"));
 
-  // A host name that is not UTF-8 has no TOML string: refused, not shown.
+  // A host name that is not UTF-8 has no TOML string: refused, not shown
+  // (where names can be such bytes).
+  if (!os::NamesAreBytes()) return;
   std::string latin1 = dir + "/caf\xe9";
   Put(latin1 + "/A.TXT", testing_support::Text(10, 8));
   Result unshown = testing_support::Vexapack({"build", "--show-settings", "-o", dir + "/c.exe", latin1});

@@ -29,17 +29,17 @@ struct Settings {
 // path as the product file in folder names it; a path of the command line
 // is taken from the current directory.
 std::string FromFolder(const std::string& path, const std::string& folder) {
-  if (fs::path(path).is_absolute()) return fs::path(path).generic_string();
+  if (fs::u8path(path).is_absolute()) return fs::u8path(path).generic_u8string();
   std::error_code ec;
-  fs::path base = fs::absolute(folder.empty() ? "." : folder, ec).lexically_normal();
-  fs::path full = fs::absolute(path, ec).lexically_normal();
+  fs::path base = fs::absolute(fs::u8path(folder.empty() ? "." : folder), ec).lexically_normal();
+  fs::path full = fs::absolute(fs::u8path(path), ec).lexically_normal();
   fs::path relative = full.lexically_relative(base);
-  return relative.empty() ? full.generic_string() : relative.generic_string();
+  return relative.empty() ? full.generic_u8string() : relative.generic_u8string();
 }
 
 void PathKey(const char* key, const std::string& path, const std::string& folder, Settings* out) {
   std::string shown = FromFolder(path, folder);
-  if (fs::path(shown).is_absolute())
+  if (fs::u8path(shown).is_absolute())
     out->text += "# an absolute path: the file builds the same only on this machine\n";
   else if (shown == ".." || shown.compare(0, 3, "../") == 0)
     out->text += "# a path that leaves the product file's folder\n";

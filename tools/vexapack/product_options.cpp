@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -10,6 +11,7 @@
 #include "host_common/cp437.h"
 #include "host_common/local_time.h"
 #include "host_common/utf8.h"
+#include "installer/product_texts.h"
 #include "tools/common/command_line.h"
 #include "tools/common/whole_file.h"
 #include "tools/vexapack/dos_file_name.h"
@@ -167,6 +169,19 @@ std::string CutWord(const ProductTexts& texts, int16_t kind) {
   return "";
 }
 
+// The product texts of the first block in exe; false when it has none.
+bool FirstTexts(const std::vector<uint8_t>& exe, ProductTexts* texts) {
+  int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
+  if (block < 0) return false;
+  std::memcpy(texts, &exe[static_cast<size_t>(block)], kProductTextsSize);
+  return true;
+}
+
+// The configuration program the texts name; empty for none.
+std::string ConfigProgramOf(const ProductTexts& t) {
+  return std::string(t.configProgram, static_cast<size_t>(FieldLength(t.configProgram, kConfigProgramSize)));
+}
+
 }  // namespace
 
 bool CheckProductTexts(const ProductTexts& texts, std::string* why, const ProductTextNames& names) {
@@ -240,15 +255,13 @@ bool FillProductTexts(const ProductOptions& options, const std::string& stubPath
 }
 
 bool CheckConfigProgramFile(const std::vector<uint8_t>& stub, const InputTree& tree, std::string* error) {
-  int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
-  if (block < 0 || tree.folders.empty()) return true;
   ProductTexts t;
-  std::memcpy(&t, &stub[static_cast<size_t>(block)], kProductTextsSize);
-  std::string name(t.configProgram, static_cast<size_t>(FieldLength(t.configProgram, kConfigProgramSize)));
+  if (!FirstTexts(stub, &t) || tree.folders.empty()) return true;
+  std::string name = ConfigProgramOf(t);
   if (!IsProgramName(name.c_str())) return true;
   for (const TreeFile& f : tree.folders.front().files) {
     if (f.dosName != name) continue;
-    std::ifstream in(f.hostPath, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(f.hostPath), std::ios::binary);
     uint8_t head[2] = {0, 0};
     in.read(reinterpret_cast<char*>(head), 2);
     if (IsStartableProgram(name.c_str(), head, static_cast<int16_t>(in.gcount()))) return true;
@@ -266,19 +279,14 @@ std::string ProductTitle(const ProductTexts& t) {
 }
 
 std::string ProductTitle(const std::vector<uint8_t>& exe) {
-  int32_t block = FindProductBlock(exe.data(), static_cast<uint32_t>(exe.size()), 0);
-  if (block < 0) return "";
   ProductTexts t;
-  std::memcpy(&t, &exe[static_cast<size_t>(block)], kProductTextsSize);
-  return ProductTitle(t);
+  return FirstTexts(exe, &t) ? ProductTitle(t) : "";
 }
 
 std::string ConfigProgramWarning(const InputTree& tree, const std::vector<uint8_t>& stub) {
-  int32_t block = FindProductBlock(stub.data(), static_cast<uint32_t>(stub.size()), 0);
-  if (block < 0) return "";
   ProductTexts t;
-  std::memcpy(&t, &stub[static_cast<size_t>(block)], kProductTextsSize);
-  std::string program(t.configProgram, static_cast<size_t>(FieldLength(t.configProgram, kConfigProgramSize)));
+  if (!FirstTexts(stub, &t)) return "";
+  std::string program = ConfigProgramOf(t);
   if (program.empty()) return "";
   for (const TreeFolder& folder : tree.folders)
     if (folder.dosPath.empty())

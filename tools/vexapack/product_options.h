@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/product_texts.h"
+#include "format/product_block.h"
 #include "tools/vexapack/input_tree.h"
 
 namespace vexapack {

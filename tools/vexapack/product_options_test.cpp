@@ -66,8 +66,8 @@ Built Build(const std::vector<std::string>& options, Result* r) {
 }
 
 Screens RunHost(const Built& b, const std::string& keys, int* code) {
-  testing_support::Machine m =
-      testing_support::MakeMachine(testing_support::ReadFile(b.installer), keys);
+  testing_support::InstallRig m =
+      testing_support::MakeInstallRig(testing_support::ReadFile(b.installer), keys);
   m.config.screensDir = m.dir + "/screens";
   m.config.runHostPrograms = true;
   *code = testing_support::RunInstaller(&m);

@@ -3,6 +3,7 @@
 #include "pack/crc32_of.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/payload_tree.h"
+#include "tools/vexapack/payload_walk.h"
 
 namespace vexapack {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pack/payload_model.h"
-#include "tools/vexapack/payload_walk.h"
+#include "tools/vexapack/further_volumes.h"
 
 namespace vexapack {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pack/payload_writer.h"
+#include "pack/payload_model.h"
 
 namespace vexapack {
 

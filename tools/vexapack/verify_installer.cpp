@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "format/payload_format.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/common/grouped_number.h"
 #include "tools/common/shown_text.h"
@@ -33,7 +32,7 @@ int VerifyInstaller(const std::string& path, std::FILE* out, std::FILE* err, con
                              : "no checksums, so only the structure could be checked");
   // Sound as a file, but one that DOSBox cannot start: said, not refused.
   std::error_code ec;
-  uintmax_t size = std::filesystem::file_size(path, ec);
+  uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), ec);
   if (!ec && size > kDosBoxMaxFileBytes)
     std::fprintf(err, "vexapack: warning: %s: %s\n", path.c_str(), dosbox_limit::Fault(static_cast<size_t>(size)).c_str());
   return 0;

@@ -52,13 +52,14 @@ std::string VolumeMismatch(const Walked& w, uint16_t number, const VolumeInput& 
   if (n < kVolumeHeaderSize && n > 0 && BeginsVolumeOf(header, n, w.setIdentity))
     return "is cut short: it holds " + std::to_string(n) + " bytes, fewer than its " +
            std::to_string(kVolumeHeaderSize) + "-byte volume header";
-  if (n < kVolumeHeaderSize || !ReadVolumeHeader(header, h))
-    return "is not a volume of an installer (no volume header)";
-  if (h->identity != w.setIdentity)
+  VolumeFault fault = n < kVolumeHeaderSize ? VolumeFault::kNoHeader : CheckVolumeHeader(header, w.setIdentity, number, h);
+  if (fault == VolumeFault::kNoHeader) return "is not a volume of an installer (no volume header)";
+  if (fault == VolumeFault::kOtherSet)
     return "belongs to another set or version (identity " + Hex(h->identity, 8) + "; volume 1's is " +
            Hex(w.setIdentity, 8) + ")";
-  if (h->number != number)
+  if (fault == VolumeFault::kOtherVolume)
     return "is volume " + std::to_string(h->number) + ", not volume " + std::to_string(number) + " of the set";
+  if (fault == VolumeFault::kEmpty) return "holds no payload byte (its header's count is 0)";
   // Fewer bytes than the header counts: a volume cut short, whose bytes
   // the caller still joins.
   if (h->bytes < VolumeBytes(in) - kVolumeHeaderSize)

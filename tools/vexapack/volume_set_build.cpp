@@ -21,7 +21,7 @@ namespace {
 // The base name of the set's further volumes: the output's file name
 // before its extension, upper-cased, which must be a DOS name.
 bool SetBaseName(const std::string& named, std::string* hostBase, std::string* dosBase, std::string* error) {
-  std::string leaf = named.substr(named.rfind('/') + 1);
+  std::string leaf = named.substr(named.find_last_of(os::Separators()) + 1);
   *hostBase = named.substr(0, named.size() - leaf.size()) + leaf.substr(0, leaf.find('.'));
   std::string stem = leaf.substr(0, leaf.find('.')), dosName, why;
   std::string upper;
@@ -139,7 +139,8 @@ class SetFiles : public pack::VolumeSinks {
 
 bool BuildVolumeSet(const BuildOptions& options, const InputTree& tree, const pack::Payload& payload,
                     const pack::Bytes& stub, pack::ByteSink* sink, const pack::Layout& layout,
-                    const std::string& named, std::string* error, std::FILE* report) {
+                    const std::string& named, std::vector<std::string>* warnings, std::string* error,
+                    std::FILE* report) {
   pack::CutRule rule;
   if (options.diskKb && !pack::FloppyFitOf(options.diskKb, &rule.disk)) {
     *error = "--disk " + std::to_string(options.diskKb) + ": not a floppy format (360, 720, 1200, 1440, 2880)";
@@ -172,7 +173,7 @@ bool BuildVolumeSet(const BuildOptions& options, const InputTree& tree, const pa
   }
   if (!files.Commit(error)) return false;
   for (const std::string& w : RemoveStaleVolumes(options.output, static_cast<uint16_t>(files.Count() + 1), report))
-    std::fprintf(stderr, "vexapack: warning: %s\n", w.c_str());
+    warnings->push_back(w);
   if (report && files.Count() > 1)
     for (size_t i = 0; i < files.Count(); ++i)
       std::fprintf(report, "%s: volume %zu of %zu, disk %d, %llu bytes\n", files.paths[i].c_str(), i + 1,

@@ -6,9 +6,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pack/byte_sink.h"
-#include "pack/payload_writer.h"
+#include "pack/payload_model.h"
 #include "tools/vexapack/build_installer.h"
 #include "tools/vexapack/input_tree.h"
 
@@ -19,10 +20,12 @@ namespace vexapack {
 // installer and is read back and checked as any; a set's LZW blocks were
 // each decoded again as they were made, and each further volume is read
 // back against its CRC-32, so that no set needs to be held in memory.
-// False with one line in error; faults name named.
+// False with one line in error; faults name named. An earlier set's
+// volume that cannot be removed is a line in warnings.
 bool BuildVolumeSet(const BuildOptions& options, const InputTree& tree, const pack::Payload& payload,
                     const pack::Bytes& stub, pack::ByteSink* sink, const pack::Layout& layout,
-                    const std::string& named, std::string* error, std::FILE* report);
+                    const std::string& named, std::vector<std::string>* warnings, std::string* error,
+                    std::FILE* report);
 
 }  // namespace vexapack
 

@@ -74,6 +74,27 @@ std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size
   return "";
 }
 
+std::string SetFaultText(SetFault fault, const VolumeSet& set, uint32_t length) {
+  switch (fault) {
+    case SetFault::kNone: break;
+    case SetFault::kVolumeCount:
+      return std::to_string(set.volumes) + " volumes (a set has 2 to " + std::to_string(kMaxVolumes) + ")";
+    case SetFault::kDiskCount:
+      return std::to_string(set.disks) + " disks for " + std::to_string(set.volumes) +
+             " volumes (1 to the count of volumes)";
+    case SetFault::kBaseName:
+      return "the volumes' base name \"" + std::string(set.baseName) + "\" is not a DOS name of 1 to 8 characters";
+    case SetFault::kFirstVolume:
+      return "volume 1 of " + std::to_string(set.firstBytes) + " bytes holds less than the install header";
+    case SetFault::kLength:
+      return "the announced payload length " + std::to_string(length) + " and a file table of at most " +
+             std::to_string(kMaxFileTableBytes) + " bytes leave less than volume 1's " +
+             std::to_string(set.firstBytes) + " bytes and one byte for each of " + std::to_string(set.volumes - 1) +
+             " further volumes";
+  }
+  return "";
+}
+
 namespace {
 
 // "FILE: offset N" for an offset of the walk: in a set, the volume whose

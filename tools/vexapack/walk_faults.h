@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/payload_rules.h"
+#include "format/volume_format.h"
 #include "tools/vexapack/walked_installer.h"
 
 namespace vexapack {
@@ -34,6 +35,9 @@ std::string RecordFaultText(RecordFault fault, const std::string& name, int32_t 
 // Of the checksum announcement: the announced length and the payload
 // area's end.
 std::string AnnouncementFaultText(AnnouncementFault fault, uint32_t length, size_t payloadOffset, size_t limit);
+
+// Of a volume set's announcement, announced with length.
+std::string SetFaultText(SetFault fault, const VolumeSet& set, uint32_t length);
 
 // The first damage as one line: "PATH: offset N: what" (in a set, the
 // volume's file and the offset in it).

@@ -43,12 +43,11 @@ bool ReadHeaders(const uint8_t* head, size_t headBytes, size_t fileBytes, size_t
   AnnouncementFault tail = CheckPlainTail(p + at);
   if (tail != AnnouncementFault::kNone) Fault(w, at + kHeaderAnnouncement, AnnouncementFaultText(tail, 0, 0, 0));
   VolumeSet set;
-  if (w->announced && ReadSetAnnouncement(p + at, &set)) {
-    if (!SetIsPlausible(set))
-      return Damage(w, at + kSetAnnouncement, "the volume set's announcement is malformed (" +
-                                                  std::to_string(set.volumes) + " volumes on " +
-                                                  std::to_string(set.disks) + " disks, volume 1 of " +
-                                                  std::to_string(set.firstBytes) + " bytes)");
+  SetFault setFault;
+  if (ReadVolumeSet(p + at, &set, &setFault)) {
+    if (setFault != SetFault::kNone)
+      return Damage(w, at + kSetAnnouncement, "the volume set's announcement is malformed: " +
+                                                  SetFaultText(setFault, set, w->announcedLength));
     if (set.firstBytes > *limit - at)
       return Damage(w, at + kSetFirstVolumeBytes, "volume 1 announces " + std::to_string(set.firstBytes) +
                                                       " payload bytes; its payload area ends at " +

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -109,7 +110,7 @@ std::string PackageVersion(const std::string& packageJson) {
 // the build's dos/, or in the installed data folder).
 bool FindEmulator(std::string* dir, std::string* version, std::string* error) {
   std::string wasm = data_files::Find("emulators/wdosbox.wasm");
-  *dir = wasm.substr(0, wasm.rfind('/'));
+  *dir = wasm.substr(0, wasm.find_last_of(os::Separators()));
   for (const char* name : {"emulators.js", "wdosbox.js", "wdosbox.wasm", "LICENSE", "package.json"})
     if (wasm.empty() || !fs::is_regular_file(*dir + "/" + name)) {
       *error = "vexapack web: DOSBox for the page is not built: neither " + data_files::Places() +
@@ -296,7 +297,7 @@ bool MakeWebPage(const WebOptions& options, std::FILE* out, std::string* error) 
   std::string emulator, version;
   if (!FindEmulator(&emulator, &version, error) || !CheckOutput(options.output, error)) return false;
   std::string output = fs::path(options.output).lexically_normal().string();
-  while (output.size() > 1 && output.back() == '/') output.pop_back();
+  while (output.size() > 1 && std::strchr(os::Separators(), output.back())) output.pop_back();
   std::string temp = output + ".partXXXXXX";
   if (!os::MakeTempFolder(&temp)) {
     *error = options.output + ": cannot be written";

@@ -1,13 +1,12 @@
 #include "tools/vexarun/disk_image_drive.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "format/upper_case.h"
 #include "host_common/cp437.h"
+#include "host_common/os/os.h"
 #include "tools/common/whole_file.h"
 
 namespace vexarun {
@@ -118,13 +117,13 @@ bool UnpackImages(host::Config* cfg, UnpackedImages* unpacked, std::string* erro
       std::vector<uint8_t> image;
       fat12::Disk disk;
       if (!ReadFloppyImage(disks[n], &image, &disk, error)) return false;
-      char templ[] = "/tmp/vexarun-images-XXXXXX";
-      if (unpacked->dir.empty() && mkdtemp(templ)) unpacked->dir = templ;
+      std::string made = os::TempFolder() + "/vexarun-images-XXXXXX";
+      if (unpacked->dir.empty() && os::MakeTempFolder(&made)) unpacked->dir = made;
       // Named after the image, which the terminal's status line shows.
       std::string folder = unpacked->dir + "/" + letter + std::to_string(n + 1) + "/" +
                            std::filesystem::path(disks[n]).filename().string();
       if (unpacked->dir.empty() || !std::filesystem::create_directories(folder, ec)) {
-        *error = disks[n] + ": no folder in /tmp to unpack it in";
+        *error = disks[n] + ": no folder in " + os::TempFolder() + " to unpack it in";
         return false;
       }
       if (!Unpack(image, disk, folder, error)) return false;

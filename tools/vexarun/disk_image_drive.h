@@ -33,7 +33,8 @@ bool ReadFloppyImage(const std::string& path, std::vector<uint8_t>* bytes, fat12
 // What DOS's free-space call answers for disk.
 DiskSpace SpaceOf(const fat12::Disk& disk);
 
-// A private folder in /tmp for the unpacked images, removed with it.
+// A private folder in the system's temporary folder (/tmp) for the
+// unpacked images, removed with it.
 struct UnpackedImages {
   std::string dir;
   ~UnpackedImages();

@@ -5,7 +5,6 @@
 
 #include "format/payload_format.h"
 #include "format/dos_name.h"
-#include "format/upper_case.h"
 #include "platform/host/disk_space.h"
 #include "tools/common/dosbox_limit.h"
 #include "tools/common/shown_text.h"

@@ -4,21 +4,23 @@
 // back: the captures, the key-script flag and the installer's exit code.
 #include <stdlib.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "host_common/os/os.h"
 #include "platform/host/host_drives.h"
 #include "tools/common/data_files.h"
 #include "tools/common/shown_text.h"
 #include "tools/common/whole_file.h"
-#include "tools/vexarun/display.h"
 #include "tools/vexarun/dosbox_batch.h"
 #include "tools/vexarun/dosbox_plan.h"
 #include "tools/vexarun/dosbox_process.h"
 #include "tools/vexarun/dosbox_protocol.h"
 #include "tools/vexarun/dosbox_run.h"
 #include "tools/vexarun/helper_files.h"
+#include "tools/vexarun/host_setup.h"
 #include "tools/vexarun/disk_image_drive.h"
 #include "tools/vexarun/image_copy.h"
 #include "tools/vexarun/stop_signals.h"
@@ -147,9 +149,9 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   // DOSBox and removes the folder before vexarun ends.
   StopSignals stop;
   Stage stage;
-  char templ[] = "/tmp/vexarun-dosbox-XXXXXX";
-  if (!mkdtemp(templ)) return Fail(kExitDosboxFailed, "cannot make a private folder in /tmp");
-  stage.dir = templ;
+  std::string folder = os::TempFolder() + "/vexarun-dosbox-XXXXXX";
+  if (!os::MakeTempFolder(&folder)) return Fail(kExitDosboxFailed, "cannot make a private folder in " + os::TempFolder());
+  stage.dir = folder;
   // DOSBox mounts copies of the images, planned anew with them.
   std::vector<ImageCopy> images;
   host::Config mounted = cfg;
@@ -179,7 +181,7 @@ int RunInDosbox(const Options& options, const host::Config& cfg, const DosboxExt
   if (ran == DosboxEnd::kStopped) return Stopped(stop.Caught());
   if (ran == DosboxEnd::kNoProgram)
     return Fail(kExitNoDosbox, givenDosbox ? dosbox + ": no such program (VEXA_DOSBOX)"
-                                           : "dosbox is not installed (apt-get install dosbox)");
+                                           : NoDosboxAdvice());
   if (ran == DosboxEnd::kFailed) return Fail(kExitDosboxFailed, why);
   if (extras.inspect) extras.inspect(stage.dir);
   if (plan.onImage && !stage.Read("NOFILE.TXT").empty())

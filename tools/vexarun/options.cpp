@@ -7,7 +7,6 @@
 #include "platform/host/key_script.h"
 #include "format/upper_case.h"
 #include "tools/common/command_line.h"
-#include "tools/vexarun/disk_image_drive.h"
 #include "tools/common/whole_file.h"
 
 namespace vexarun {

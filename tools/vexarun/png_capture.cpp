@@ -1,10 +1,8 @@
 #include "tools/vexarun/png_capture.h"
 
-#include <png.h>
-
-#include <cstdio>
-
+#include "host_common/os/os.h"
 #include "platform/host/capture_file.h"
+#include "tools/vexarun/png_encoder.h"
 
 namespace vexarun {
 namespace {
@@ -56,37 +54,24 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& pixels, std::
     *why = path + ": not a whole picture";
     return false;
   }
-  std::string temp = path + ".part";
-  FILE* out = std::fopen(temp.c_str(), "wb");
-  if (!out) {
-    *why = path + ": cannot be written";
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  PalettePicture picture;
+  picture.width = kPictureWidth;
+  picture.height = kPictureHeight;
+  picture.depth = 4;
+  for (const uint8_t* colour : kVgaPalette) picture.palette.insert(picture.palette.end(), colour, colour + 3);
   // Four bits per pixel: two palette indices in each byte, the left one high.
-  std::vector<uint8_t> packed(static_cast<size_t>(kPictureWidth / 2) * kPictureHeight);
-  for (size_t i = 0; i < packed.size(); ++i)
-    packed[i] = static_cast<uint8_t>(pixels[2 * i] << 4 | (pixels[2 * i + 1] & 0x0F));
-  // Set again after a longjmp back from libpng, so kept in memory.
-  volatile bool ok = info != nullptr;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, out);
-    png_set_IHDR(png, info, kPictureWidth, kPictureHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = {kVgaPalette[i][0], kVgaPalette[i][1], kVgaPalette[i][2]};
-    png_set_PLTE(png, info, palette, 16);
-    png_write_info(png, info);
-    for (int y = 0; y < kPictureHeight; ++y) png_write_row(png, &packed[static_cast<size_t>(y) * kPictureWidth / 2]);
-    png_write_end(png, info);
-  } else {
-    ok = false;
-  }
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(out) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  std::remove(temp.c_str());
+  picture.rows.resize(pixels.size() / 2);
+  for (size_t i = 0; i < picture.rows.size(); ++i)
+    picture.rows[i] = static_cast<uint8_t>(pixels[2 * i] << 4 | (pixels[2 * i + 1] & 0x0F));
+  std::string file = EncodePng(picture);
+  // Written whole under another name, then renamed: no half picture is
+  // ever left under the capture's name.
+  std::string temp = path + ".part";
+  int fd = file.empty() ? -1 : os::CreateTruncate(temp);
+  bool ok = fd >= 0 && os::Write(fd, file.data(), file.size()) == static_cast<int64_t>(file.size());
+  if (fd >= 0 && !os::Close(fd)) ok = false;
+  if (ok && os::Rename(temp, path)) return true;
+  if (fd >= 0) os::Remove(temp);
   *why = path + ": cannot be written";
   return false;
 }

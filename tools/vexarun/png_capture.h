@@ -1,6 +1,6 @@
 // Screen captures as pictures: the 80 x 25 text screen of a capture drawn
 // as the VGA text mode shows it (cells of 9 x 16 pixels, 720 x 400 in all,
-// the 16 colours of its palette) and written as PNG with libpng.
+// the 16 colours of its palette) and written as PNG.
 #ifndef VEXA_TOOLS_VEXARUN_PNG_CAPTURE_H
 #define VEXA_TOOLS_VEXARUN_PNG_CAPTURE_H
 

@@ -1,12 +1,11 @@
 #include "tools/vexarun/screens_folder.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <vector>
+
+#include "host_common/os/os.h"
 
 namespace vexarun {
 namespace {
@@ -31,12 +30,12 @@ bool PrepareScreensFolder(const std::string& dir, std::string* error) {
   if (!ec) {
     // Permissions alone do not tell (root passes them, /proc refuses all).
     std::string probe = dir + "/.vexarun-XXXXXX";
-    int fd = mkstemp(&probe[0]);
+    int fd = os::CreateTemp(&probe);
     if (fd < 0) {
       ec = std::error_code(errno, std::generic_category());
     } else {
-      close(fd);
-      unlink(probe.c_str());
+      os::Close(fd);
+      os::Remove(probe);
     }
   }
   if (ec) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/host/host_machine.h"
-#include "tools/vexarun/options.h"
 
 namespace vexarun {
 

@@ -20,7 +20,9 @@
 // the installer ends or starts a program with INT 23h or INT 24h not given
 // back as its PSP had them, it creates HOOKED.FLG beside the captures. When
 // the installer waits for a key and the script has nothing left for it,
-// the helper creates RANOUT.FLG and ends the installer with exit code 65.
+// the helper creates RANOUT.FLG and ends the installer with exit code 65,
+// first removing the file the installer created and has not closed (it
+// makes the installer's files itself, AH=3Ch, to learn their handles).
 // When the key script asks for it, every INT 21h and INT 10h call the
 // installer makes comes back with every register changed that the call
 // does not answer in (helper_start.S), as a BIOS or DOS may leave them.
@@ -39,6 +41,10 @@ extern "C" __attribute__((regparm(0))) int32_t DosExec(uint16_t name, uint16_t p
 // The end of the helper's image and .bss; the key script is read in
 // behind it and stays resident with it.
 extern "C" uint8_t __resident_end[];
+// Where the INT 21h entry left the caller's registers (helper_start.S):
+// ES, DS, then PUSHAD's EDI ... EAX, then the IRET frame (IP, CS, FLAGS).
+extern "C" uint16_t caller_ss;
+extern "C" uint32_t caller_esp;
 
 // Read by the interrupt entries (helper_start.S) through CS.
 extern "C" {
@@ -92,6 +98,8 @@ bool checkAgain;
 // The codes typed and not yet read: an offset into script and a count.
 uint16_t typedAt, typedLeft;
 char keysPath[kPathMax], capturePath[kPathMax], ranOutPath[kPathMax];
+// The empty file that stands in for the installer's files on a disk taken out.
+char lostPath[kPathMax + 12];
 
 // Answers of HelperDispatch to the INT 21h entry (helper_start.S): AL is
 // the answer; or INT 23h is issued and the call starts again.
@@ -104,6 +112,25 @@ uint8_t PeekByte(uint16_t segment, uint16_t offset) {
   asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0"
                : "=q"(value) : "r"(segment), "r"(static_cast<uint32_t>(offset)));
   return value;
+}
+
+void PokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%k1)"
+               : : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value) : "memory");
+}
+
+// The caller's saved registers, by their offset from caller_esp.
+enum : uint16_t { kSavedDs = 2, kSavedDx = 24, kSavedBx = 20, kSavedCx = 28, kSavedAx = 32, kSavedFlags = 40 };
+
+uint16_t SavedWord(uint16_t at) {
+  uint16_t base = static_cast<uint16_t>(caller_esp + at);
+  return static_cast<uint16_t>(PeekByte(caller_ss, base) | PeekByte(caller_ss, static_cast<uint16_t>(base + 1)) << 8);
+}
+
+void SetSavedWord(uint16_t at, uint16_t value) {
+  uint16_t base = static_cast<uint16_t>(caller_esp + at);
+  PokeByte(caller_ss, base, static_cast<uint8_t>(value));
+  PokeByte(caller_ss, static_cast<uint16_t>(base + 1), static_cast<uint8_t>(value >> 8));
 }
 
 // INT 21h AH=3Dh open file. In: AL = mode, DS:DX = path. Out: CF clear, AX
@@ -152,6 +179,30 @@ void DosWrite(int16_t handle, uint16_t segment, uint16_t offset, uint16_t count)
 void DosSeekEnd(int16_t handle) {
   uint16_t ax = 0x4202, dx = 0;
   asm volatile("int $0x21" : "+a"(ax), "+d"(dx) : "b"(handle), "c"(0) : "cc");
+}
+
+// INT 21h AH=3Ch create for the caller: CX = attribute, segment:offset =
+// path. Out: CF clear, AX = handle; CF set, AX = error.
+uint16_t DosCreateAt(uint16_t segment, uint16_t offset, uint16_t attribute, bool* carry) {
+  uint16_t ax = 0x3C00;
+  asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\tint $0x21\n\tpopw %%ds"
+               : "+a"(ax), "=@ccc"(*carry)
+               : "c"(attribute), "r"(segment), "d"(offset)
+               : "memory");
+  return ax;
+}
+
+// INT 21h AH=41h delete. In: DS:DX = path.
+void DosDelete(const char* path) {
+  uint16_t ax = 0x4100;
+  asm volatile("int $0x21" : "+a"(ax) : "d"(Near(path)) : "cc", "memory");
+}
+
+// INT 21h AH=47h current directory of drive (DL, 1 = A:) into DS:SI, 64
+// bytes, without the leading backslash.
+void DosCurrentDir(uint8_t drive, char* out) {
+  uint16_t ax = 0x4700;
+  asm volatile("int $0x21" : "+a"(ax) : "d"(drive), "S"(Near(out)) : "cc", "memory");
 }
 
 // INT 21h AH=3Eh close. In: BX = handle. Out: CF set on error.
@@ -312,15 +363,25 @@ int16_t HandleDrive(uint16_t handle) {
 
 // Closes the current program's files on drive (0 = A:): the handles of its
 // PSP beyond the five standard ones (count at PSP offset 32h, the table's
-// far pointer at 34h).
+// far pointer at 34h). As on DOS after a disk change, each handle stays
+// taken and reads nothing more: it is made an empty file of the helper's
+// opened for reading, so that a file the program opens next cannot get its
+// number. (DOSBox's NUL would not do: its reads deliver zeros.)
 void CloseFilesOn(uint8_t drive) {
   uint16_t psp = CurrentPsp();
   uint16_t count = static_cast<uint16_t>(PeekByte(psp, 0x32) | PeekByte(psp, 0x33) << 8);
   uint16_t offset = static_cast<uint16_t>(PeekByte(psp, 0x34) | PeekByte(psp, 0x35) << 8);
   uint16_t segment = static_cast<uint16_t>(PeekByte(psp, 0x36) | PeekByte(psp, 0x37) << 8);
   for (uint16_t h = 5; h < count; ++h)
-    if (PeekByte(segment, static_cast<uint16_t>(offset + h)) != 0xFF && HandleDrive(h) == drive)
+    if (PeekByte(segment, static_cast<uint16_t>(offset + h)) != 0xFF && HandleDrive(h) == drive) {
       DosClose(static_cast<int16_t>(h));
+      // The lowest free handle, most often h itself.
+      int16_t lost = DosOpen(lostPath, 0);
+      if (lost >= 0 && lost != static_cast<int16_t>(h)) {
+        DosForceDuplicate(lost, static_cast<int16_t>(h));
+        DosClose(lost);
+      }
+    }
 }
 
 // A disk line: the installer's files on the drive closed, the commands run
@@ -408,14 +469,61 @@ void EndOfRun() {
   gArmed = 0;
 }
 
+uint32_t Answer(uint8_t al) { return kAnswer | al; }
+
+// The file the installer created last and has not closed: its handle (-1
+// for none) and its full path, so that a run whose key script ends while
+// the file is half written removes it, as Esc at a disk prompt would.
+int16_t madeHandle = -1;
+char madePath[3 + 64 + 1 + kPathMax];
+
+// AH=3Ch from the installer, made by the helper so that it learns the
+// handle: AX and the carry flag go into the caller's saved registers.
+uint32_t CreateForInstaller() {
+  uint16_t segment = SavedWord(kSavedDs), offset = SavedWord(kSavedDx);
+  bool carry;
+  uint16_t ax = DosCreateAt(segment, offset, SavedWord(kSavedCx), &carry);
+  SetSavedWord(kSavedAx, ax);
+  uint16_t flags = SavedWord(kSavedFlags);
+  SetSavedWord(kSavedFlags, static_cast<uint16_t>(carry ? flags | 1 : flags & ~1));
+  if (carry) return Answer(static_cast<uint8_t>(ax));
+  madeHandle = static_cast<int16_t>(ax);
+  char name[kPathMax];
+  uint16_t n = 0;
+  for (; n < kPathMax - 1 && PeekByte(segment, static_cast<uint16_t>(offset + n)) != 0; ++n)
+    name[n] = static_cast<char>(PeekByte(segment, static_cast<uint16_t>(offset + n)));
+  name[n] = '\0';
+  uint16_t at = 0;
+  if (name[0] == '\0' || name[1] != ':') {
+    uint8_t drive = DosCurrentDrive();
+    madePath[at++] = static_cast<char>('A' + drive);
+    madePath[at++] = ':';
+    if (name[0] != '\\') {
+      madePath[at++] = '\\';
+      DosCurrentDir(static_cast<uint8_t>(drive + 1), madePath + at);
+      while (madePath[at]) ++at;
+      if (madePath[at - 1] != '\\') madePath[at++] = '\\';
+    }
+  }
+  for (uint16_t i = 0; i <= n; ++i) madePath[at + i] = name[i];
+  return Answer(static_cast<uint8_t>(ax));
+}
+
+// AH=3Eh from the installer: the file made last is done with once closed.
+void NoteClose() {
+  if (static_cast<int16_t>(SavedWord(kSavedBx)) == madeHandle) madeHandle = -1;
+}
+
 [[noreturn]] void KeysRanOut() {
   EndOfRun();
+  if (madeHandle >= 0) {
+    DosClose(madeHandle);
+    DosDelete(madePath);
+  }
   int16_t flag = DosCreate(ranOutPath);
   if (flag >= 0) DosClose(flag);
   DosExit(kExitKeysRanOut);
 }
-
-uint32_t Answer(uint8_t al) { return kAnswer | al; }
 
 // The 4 bytes at segment:offset, a vector (offset, then segment): in the
 // table at 0000h, or as the PSP keeps INT 23h (offset 0Eh) and INT 24h
@@ -449,7 +557,10 @@ uint32_t ReadKey() {
 uint32_t KeyStatus(uint16_t psp) {
   if (!checkAgain) {
     ++polls;
-    if (TypingLineLeft() && NextPoll() == polls) TypeNextLine();
+    // A poll line whose check went by while the line before it waited
+    // for a prompt is typed at this one.
+    uint32_t next = TypingLineLeft() ? NextPoll() : 0;
+    if (next != 0 && next <= polls) TypeNextLine();
   }
   checkAgain = false;
   if (typedLeft != 0 && script[typedAt] == 3) {
@@ -557,6 +668,11 @@ extern "C" __attribute__((regparm(0))) uint32_t HelperDispatch(uint16_t ax) {
     EndOfRun();
     return 0;
   }
+  if (function == 0x3C) return CreateForInstaller();
+  if (function == 0x3E) {
+    NoteClose();
+    return 0;
+  }
   if (!scripted || function == 0x4B) return 0;
   return function == 0x0B ? KeyStatus(psp) : ReadKey();
 }
@@ -574,6 +690,11 @@ extern "C" void HelperMain() {
     WriteError(keysPath);
     WriteError(": not a compiled key script\r\n");
     return;
+  }
+  if (hasDiskLines) {
+    BesideCaptures("LOST.BIN", lostPath);
+    int16_t lost = DosCreate(lostPath);
+    if (lost >= 0) DosClose(lost);
   }
   // The shell that started the helper: PSP offset 16h, the parent's PSP.
   shellPsp = static_cast<uint16_t>(PeekByte(DataSegment(), 0x16) | PeekByte(DataSegment(), 0x17) << 8);

@@ -4,7 +4,8 @@
 // changes registers) and stays resident.
 //
 // The INT 21h entry passes every call straight to the previous handler
-// except AH = 07h, 08h, 0Bh, 4Bh and 4Ch while the helper is armed. Those
+// except AH = 07h, 08h, 0Bh, 3Ch, 3Eh, 4Bh and 4Ch while the helper is
+// armed. Those
 // it hands to HelperDispatch on a stack of its own (the caller's SS is not
 // the helper's DS), which either answers with AL (bit 16 of its result
 // set), or has INT 23h issued with the caller's registers and stack and
@@ -49,6 +50,10 @@ HelperInt21:
 	cmpb	$0x4B, %ah
 	je	1f
 	cmpb	$0x4C, %ah
+	je	1f
+	cmpb	$0x3C, %ah
+	je	1f
+	cmpb	$0x3E, %ah
 	je	1f
 	cmpb	$0, %cs:gCounting
 	jne	count
@@ -193,6 +198,8 @@ count_move:
 	jmp	count_pass
 
 	.data
+	.globl	caller_ss
+	.globl	caller_esp
 caller_ss:	.word 0
 caller_esp:	.long 0
 call_flags:	.word 0

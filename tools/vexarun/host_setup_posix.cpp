@@ -1,4 +1,6 @@
-#include "tools/vexarun/display.h"
+// The host setup on POSIX systems: an X server for DOSBox's window, the
+// Debian packages of DOSBox and the console font.
+#include "tools/vexarun/host_setup.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "tools/common/command_line.h"
+#include "tools/vexarun/console_font.h"
 
 namespace vexarun {
 namespace {
@@ -91,5 +94,11 @@ bool CanOpenWindow(std::string* why) {
   *why = std::string("no X server answers at DISPLAY ") + display;
   return false;
 }
+
+std::string NoDosboxAdvice() { return "dosbox is not installed (apt-get install dosbox)"; }
+
+std::string ConsoleFontPath() { return kDefaultConsoleFont; }
+
+std::string NoFontAdvice() { return "apt-get install console-data"; }
 
 }  // namespace vexarun

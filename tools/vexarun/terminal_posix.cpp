@@ -16,12 +16,12 @@
 #include "host_common/cp437.h"
 #include "platform/host/host_machine.h"
 #include "platform/pc_keys.h"
+#include "tools/vexarun/disk_swap.h"
+#include "tools/vexarun/options.h"
 #include "tools/vexarun/terminal.h"
 
 namespace vexarun {
 namespace {
-
-const char kShortScreenNote[] = "vexarun: 80 x 24, the installer's row 24 is not shown";
 
 enum { kCtrlC = kPcCtrlC, kEnter = kPcEnter, kBackspace = kPcBackspace, kInterruptWaitMs = 100 };
 
@@ -193,20 +193,12 @@ int ScanCode(int key) {
   return it == kScan.end() ? -1 : it->second;
 }
 
-// The drive whose disks F12 changes: the first with a set of disks; 0
-// when there is none, and F12 is then the installer's key.
+// The drive whose disks F12 changes (SwapDrive).
 char swapDrive = 0;
 const int kSwapKey = KEY_F(12);
 
 void ShowDisk();
 
-// The next disk of the set into the swap drive: after the last the drive
-// is empty, then disk 1 again.
-void NextDisk() {
-  int disk = running->drives.DiskInDrive(swapDrive) + 1;
-  running->ChangeDisk(swapDrive, disk > running->drives.DisksOfDrive(swapDrive) ? 0 : disk);
-  ShowDisk();
-}
 
 // Reads one key from the terminal within the current timeout and queues
 // its codes. False when none came.
@@ -225,7 +217,8 @@ bool ReadTerminalKey() {
     } else if (ch == KEY_BACKSPACE) {
       keys.push_back(kBackspace);
     } else if (swapDrive && static_cast<int>(ch) == kSwapKey) {
-      NextDisk();
+      NextDisk(*running, swapDrive);
+      ShowDisk();
     } else if (ScanCode(static_cast<int>(ch)) >= 0) {
       keys.push_back(0);
       keys.push_back(ScanCode(static_cast<int>(ch)));
@@ -285,13 +278,7 @@ bool statusShown = false;
 // terminal's row below the installer's screen when it has one.
 void ShowDisk() {
   if (!swapDrive || !screenActive) return;
-  int disk = running->drives.DiskInDrive(swapDrive);
-  std::string folder = running->drives.HostPath(std::string(1, swapDrive) + ":\\");
-  std::string text = std::string("vexarun: ") + swapDrive + ": " +
-                     (disk ? "disk " + std::to_string(disk) + " of " + std::to_string(running->drives.DisksOfDrive(swapDrive)) +
-                                 " (" + folder.substr(folder.find_last_of('/') + 1) + ")"
-                           : std::string("empty")) +
-                     "; F12 changes the disk";
+  std::string text = DiskStatus(*running, swapDrive);
   if (StatusLine(text)) {
     statusShown = true;
   } else if (LINES > host::Screen::kRows) {
@@ -337,8 +324,7 @@ bool BeginScreen() {
   }
   shortScreen = LINES < host::Screen::kRows;
   if (shortScreen) statusShown = StatusLine(kShortScreenNote);
-  for (char letter = 'A'; letter <= 'Z' && !swapDrive; ++letter)
-    if (running->drives.DisksOfDrive(letter) > 1) swapDrive = letter;
+  swapDrive = SwapDrive(*running);
   raw();
   noecho();
   nonl();

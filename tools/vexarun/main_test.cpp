@@ -77,6 +77,45 @@ TEST(Vexarun, HeadlessRunWithCapturesAtEveryTypedLineAndTheEnd) {
   EXPECT_NE(std::string(first.begin(), first.end()).find("\u2592"), std::string::npos);
 }
 
+// The host engine runs the file named, from where it lies: another
+// product's INSTALL.EXE as A:, an A: without the name, the installer in a
+// folder below A:'s. A file that no DOS name reaches is refused in one line.
+TEST(Vexarun, TheFileNamedRunsFromTheDriveThatHoldsIt) {
+  RunFolder s = Prepare("ENTER\nENTER\nENTER\nESC\n");
+  RunFolder other = Prepare("ENTER\n", 1);
+  WriteFile(other.dir + "/F9.TXT", Text(10, 9));
+  std::filesystem::rename(other.installer, other.dir + "/INSTALL.EXE");
+  std::string top = ScratchDir(), below = top + "/SETUP/DISK1";
+  std::filesystem::create_directories(below);
+  std::filesystem::copy_file(s.installer, below + "/INSTALL.EXE");
+  std::string blank = s.dir + "/INSTALL.V2.EXE";
+  std::filesystem::copy_file(s.installer, blank);
+  struct Case {
+    const char* what;
+    std::string a, installer;
+    int code;
+  } cases[] = {
+      {"another product's INSTALL.EXE as A:", other.dir, s.installer, 0},
+      {"an A: without the name", ScratchDir(), s.installer, 0},
+      {"the installer in a folder below A:'s", top, below + "/INSTALL.EXE", 0},
+      {"a name DOS cannot hold (two dots)", s.c, blank, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dest = ScratchDir();
+    testing_support::ProcessResult r = Vexarun(
+        {"--keys", s.keys, "--drive", "A=" + c.a, "--drive", "C=" + dest, "--start", "C:\\", c.installer});
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.code == 0) {
+      EXPECT_EQ(ReadFile(dest + "/VEXA/F1.TXT"), Text(3000, 1));
+      EXPECT_FALSE(Exists(dest + "/VEXA/F9.TXT"));
+    } else {
+      EXPECT_EQ(r.err, "vexarun: " + blank + ": no drive reaches this file by a DOS name\n");
+      EXPECT_FALSE(Exists(dest + "/VEXA"));
+    }
+  }
+}
+
 TEST(Vexarun, DiskFreeSetsWhatTheInstallerMeasures) {
   // 70 clusters of 4 sectors of 512 bytes: 140K against 640K required.
   RunFolder s = Prepare("ENTER\nENTER\nESC\n");

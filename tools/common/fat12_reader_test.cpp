@@ -1,5 +1,5 @@
-// The FAT12 writer and reader on memory: every format written and read
-// back whole, and every kind of damage the reader tells from a sound disk.
+// The FAT12 reader on disks the writer made: every format read back whole,
+// and every kind of damage the reader tells from a sound disk.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using fat12::PutFat12;
 
 Bytes Pattern(size_t n, uint8_t seed) {
   Bytes b(n);
@@ -33,7 +34,7 @@ struct Fixture {
   }
 };
 
-TEST(Fat12, EveryFormatReadsBackWithItsFilesLabelAndFreeSpace) {
+TEST(Fat12Reader, EveryFormatReadsBackWithItsFilesLabelAndFreeSpace) {
   for (const FloppyFormat& f : kFloppyFormats) {
     SCOPED_TRACE(f.kb);
     Fixture x(f.kb);
@@ -66,42 +67,9 @@ TEST(Fat12, EveryFormatReadsBackWithItsFilesLabelAndFreeSpace) {
   }
 }
 
-TEST(Fat12, AFullDiskFitsAndOneClusterMoreOrOneEntryMoreIsRefused) {
-  const FloppyFormat& f = *FloppyFormatOf(360);
-  Bytes full(FloppyClusters(f) * FloppyClusterBytes(f), 'x'), more(full.size() + 1, 'y');
-  fat12::NewDisk disk;
-  disk.format = &f;
-  disk.files = {{"FULL.DAT", DosStamp{}, &full}};
-  Bytes image;
-  std::string why;
-  ASSERT_TRUE(fat12::WriteImage(disk, &image, &why)) << why;
-  fat12::Disk read;
-  ASSERT_TRUE(fat12::ReadDisk(image.data(), image.size(), &read, &why)) << why;
-  EXPECT_EQ(read.freeClusters, 0u);
-  EXPECT_TRUE(fat12::FileBytes(image.data(), read, read.entries[0]) == full);
-
-  disk.files = {{"MORE.DAT", DosStamp{}, &more}};
-  EXPECT_FALSE(fat12::WriteImage(disk, &image, &why));
-  EXPECT_EQ(why, "the files do not fit the disk's data area");
-  Bytes one(1, 'o');
-  std::vector<std::string> names;
-  disk.files.clear();
-  for (int i = 0; i < 112; ++i) names.push_back("F" + std::to_string(i));
-  for (const std::string& n : names) disk.files.push_back({n, DosStamp{}, &one});
-  EXPECT_TRUE(fat12::WriteImage(disk, &image, &why)) << why;
-  disk.label = "ONE MORE";
-  EXPECT_FALSE(fat12::WriteImage(disk, &image, &why));
-  EXPECT_EQ(why, "the files do not fit the disk's root directory");
-  disk.label.clear();
-  disk.files = {{"TOOLONGNAME.TXT", DosStamp{}, &one}};
-  EXPECT_FALSE(fat12::WriteImage(disk, &image, &why));
-  disk.files = {{"A*.TXT", DosStamp{}, &one}};
-  EXPECT_FALSE(fat12::WriteImage(disk, &image, &why));
-}
-
 // A sound 720 KB disk (INSTALL.EXE in clusters 2-6, LICENCE empty, A.B in
 // cluster 7) and a folder written by hand into it, then damaged each way.
-TEST(Fat12, TheReaderRefusesEachKindOfDamage) {
+TEST(Fat12Reader, RefusesEachKindOfDamage) {
   Fixture x(720);
   Bytes sound;
   std::string why;
@@ -110,22 +78,12 @@ TEST(Fat12, TheReaderRefusesEachKindOfDamage) {
   uint8_t* fat = sound.data() + 512;
   size_t rootAt = 512 * (1 + 2 * f.sectorsPerFat);
   size_t dataAt = 512 * FloppySystemSectors(f);
-  auto put = [](uint8_t* fatAt, uint32_t cluster, uint32_t value) {
-    uint8_t* p = fatAt + cluster * 3 / 2;
-    if (cluster & 1) {
-      p[0] = static_cast<uint8_t>((p[0] & 0x0F) | (value << 4 & 0xF0));
-      p[1] = static_cast<uint8_t>(value >> 4);
-    } else {
-      p[0] = static_cast<uint8_t>(value);
-      p[1] = static_cast<uint8_t>((p[1] & 0xF0) | (value >> 8 & 0x0F));
-    }
-  };
   // SUB in cluster 8 holding ".", ".." and NOTE.TXT (1 byte, cluster 9).
   uint8_t* sub = sound.data() + rootAt + 4 * 32;
   std::memcpy(sub, "SUB        ", 11);
   sub[11] = 0x10;
   PutLe16(sub + 26, 8);
-  put(fat, 8, 0xFFF);
+  PutFat12(fat, 8, 0xFFF);
   uint8_t* folder = sound.data() + dataAt + 6 * 1024;
   std::memcpy(folder, ".          ", 11);
   folder[11] = 0x10;
@@ -134,7 +92,7 @@ TEST(Fat12, TheReaderRefusesEachKindOfDamage) {
   std::memcpy(folder + 64, "NOTE    TXT", 11);
   PutLe16(folder + 64 + 26, 9);
   PutLe32(folder + 64 + 28, 1);
-  put(fat, 9, 0xFFF);
+  PutFat12(fat, 9, 0xFFF);
   fat12::Disk disk;
   ASSERT_TRUE(fat12::ReadDisk(sound.data(), sound.size(), &disk, &why)) << why;
   ASSERT_EQ(disk.entries.size(), 5u);
@@ -151,17 +109,17 @@ TEST(Fat12, TheReaderRefusesEachKindOfDamage) {
       {"cut", [](Bytes& b) { b.resize(b.size() - 1); }, "cut short: its parameter block counts 737280 bytes"},
       {"a FAT16 count of clusters", [](Bytes& b) { PutLe16(b.data() + 19, 0); PutLe32(b.data() + 32, 70000); b.resize(70000 * 512); },
        "not a FAT12 disk"},
-      {"a chain into a free cluster", [&](Bytes& b) { put(b.data() + 512, 4, 0); }, "INSTALL.EXE: its clusters run into a free cluster"},
-      {"a chain off the disk", [&](Bytes& b) { put(b.data() + 512, 4, 0xFF0); }, "INSTALL.EXE: its clusters leave the disk"},
-      {"a chain into a bad cluster", [&](Bytes& b) { put(b.data() + 512, 4, 0xFF7); }, "INSTALL.EXE: its clusters run into a bad cluster"},
+      {"a chain into a free cluster", [&](Bytes& b) { PutFat12(b.data() + 512, 4, 0); }, "INSTALL.EXE: its clusters run into a free cluster"},
+      {"a chain off the disk", [&](Bytes& b) { PutFat12(b.data() + 512, 4, 0xFF0); }, "INSTALL.EXE: its clusters leave the disk"},
+      {"a chain into a bad cluster", [&](Bytes& b) { PutFat12(b.data() + 512, 4, 0xFF7); }, "INSTALL.EXE: its clusters run into a bad cluster"},
       {"two files in one cluster", [&](Bytes& b) { PutLe16(b.data() + rootAt + 3 * 32 + 26, 6); },
        "A.B: shares cluster 6 with another file or folder"},
-      {"a chain that loops", [&](Bytes& b) { put(b.data() + 512, 6, 2); }, "INSTALL.EXE: shares cluster 2"},
+      {"a chain that loops", [&](Bytes& b) { PutFat12(b.data() + 512, 6, 2); }, "INSTALL.EXE: shares cluster 2"},
       {"a size past the chain", [&](Bytes& b) { PutLe32(b.data() + rootAt + 32 + 28, 5121); },
        "INSTALL.EXE: its clusters end before its size"},
       {"a chain past the size", [&](Bytes& b) { PutLe32(b.data() + rootAt + 32 + 28, 4000); },
        "INSTALL.EXE: has more clusters than its size takes"},
-      {"a folder's file damaged", [&](Bytes& b) { put(b.data() + 512, 9, 0); }, "SUB\\NOTE.TXT: its clusters run into a free cluster"},
+      {"a folder's file damaged", [&](Bytes& b) { PutFat12(b.data() + 512, 9, 0); }, "SUB\\NOTE.TXT: its clusters run into a free cluster"},
       {"a slash in a name", [&](Bytes& b) { b[rootAt + 3 * 32] = '/'; }, "/.B: not a name a FAT directory holds"},
       {"a folder that holds itself", [&](Bytes& b) { PutLe16(b.data() + dataAt + 6 * 1024 + 64 + 26, 8); b[dataAt + 6 * 1024 + 64 + 11] = 0x10; },
        "SUB\\NOTE.TXT: shares cluster 8"},
