@@ -1,6 +1,6 @@
 // vexarun.exe under Wine where Windows differs from Linux: the console
 // front end without a console, DOSBox for Windows found on PATH or not,
-// and a stand-in DOSBox (a batch file) run to its end. The captures and
+// and a stand-in DOSBox (a batch file) run to its end or to the time limit. The captures and
 // pictures against the Linux build's are vexarun_same_as_linux.sh's.
 #include <gtest/gtest.h>
 
@@ -60,6 +60,27 @@ TEST(VexarunOnWindows, DosboxIsDosboxExeOnPathOrVexaDosbox) {
   testing_support::WriteFile(fake, Bytes(script.begin(), script.end()));
   r = testing_support::RunProcess(args, {"VEXA_DOSBOX=" + fake});
   EXPECT_EQ(r.code, 7) << r.err;
+  Bytes noted = testing_support::ReadFile(mark);
+  std::string folder(noted.begin(), noted.end());
+  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r' || folder.back() == ' ')) folder.pop_back();
+  ASSERT_FALSE(folder.empty());
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(folder, ec)) << folder << " is left behind";
+}
+
+// A stand-in that never ends (a loop of the command interpreter) is ended
+// at the time limit of a headless run, and its private folder removed.
+TEST(VexarunOnWindows, ADosboxPastTheTimeLimitIsEnded) {
+  RunFolder s = Prepare();
+  std::string mark = s.dir + "/folder.txt";
+  std::string fake = s.dir + "/dosbox.bat";
+  std::string script = "@echo off\r\necho %~dp2> \"" + mark + "\"\r\n:again\r\ngoto again\r\n";
+  testing_support::WriteFile(fake, Bytes(script.begin(), script.end()));
+  testing_support::ProcessResult r = testing_support::RunProcess(
+      {testing_support::ToolPath("vexarun"), "--dosbox", "--keys", s.keys, "--drive", "C=" + s.c, s.installer},
+      {"VEXA_DOSBOX=" + fake, "VEXA_DOSBOX_TIMEOUT=1"});
+  EXPECT_EQ(r.code, 70);
+  EXPECT_EQ(r.err, "vexarun: DOSBox did not finish within 1 s\n");
   Bytes noted = testing_support::ReadFile(mark);
   std::string folder(noted.begin(), noted.end());
   while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r' || folder.back() == ' ')) folder.pop_back();

@@ -38,3 +38,10 @@ add_test(NAME WindowsBuild.MakesTheLinuxBuildsBytes
                  -DDEMO=${CMAKE_SOURCE_DIR}/examples/demo/vexa.toml -DSCRATCH=${CMAKE_BINARY_DIR}/same-as-linux
                  -P ${CMAKE_SOURCE_DIR}/tests/windows/same_as_linux.cmake)
 set_tests_properties(WindowsBuild.MakesTheLinuxBuildsBytes PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
+
+# vexarun.exe's console front end under Wine in tmux, as a user types
+# (skipped without tmux or a Linux build to pack the demo).
+add_test(NAME VexarunOnWindows.TheConsoleFrontEndAsAUserTypes
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/vexarun_console_test.sh ${CMAKE_BINARY_DIR}
+                 "${VEXA_LINUX_BUILD_DIR}" ${CMAKE_SOURCE_DIR})
+set_tests_properties(VexarunOnWindows.TheConsoleFrontEndAsAUserTypes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -128,6 +128,97 @@ std::vector<std::string> UnsafeNames(const Walked& w) {
   return names;
 }
 
+// A damaged installer's faults on err, one line each. False when that
+// ends the extraction (without --keep-going).
+bool ReportDamage(const std::string& path, const Walked& w, const ExtractOptions& options, std::FILE* err) {
+  std::vector<std::string> lines = FaultLines(path, w);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool last = i + 1 == lines.size();
+    std::fprintf(err, "%s%s\n", lines[i].c_str(), last && !options.keepGoing ? "; nothing extracted" : "");
+  }
+  return options.keepGoing;
+}
+
+// A name that holds a control code or bytes that are no text would give
+// the host a file the terminal cannot show as it is: each is named on err
+// and left out of chosen. False when that ends the extraction (without
+// --keep-going); *sound false when any is left out.
+bool LeaveOutUnsafe(const std::string& path, const Walked& w, const ExtractOptions& options,
+                    std::vector<const WalkedFile*>* chosen, bool* sound, std::FILE* err) {
+  std::vector<std::string> unsafe = UnsafeNames(w);
+  for (const std::string& name : unsafe)
+    std::fprintf(err, "%s: the name \"%s\" holds a control code or a byte that is no text; %s\n",
+                 shown_text::Shown(path).c_str(), shown_text::Shown(name).c_str(),
+                 options.keepGoing ? "not extracted" : "nothing extracted");
+  if (unsafe.empty()) return true;
+  if (!options.keepGoing) return false;
+  *sound = false;
+  chosen->erase(std::remove_if(chosen->begin(), chosen->end(),
+                               [](const WalkedFile* f) { return !shown_text::ShowsAsItIs(DosPathOf(*f)); }),
+                chosen->end());
+  return true;
+}
+
+// dir and the installer's folders in it, once nothing would be overwritten
+// (without --force) and no folder's way leads through a symbolic link.
+// False with the line on err.
+bool MakeFolders(const std::string& dir, const Walked& w, const std::vector<const WalkedFile*>& chosen,
+                 const ExtractOptions& options, std::FILE* err) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::u8path(dir), ec);
+  if (ec) {
+    std::fprintf(err, "%s: cannot be made: %s\n", shown_text::Shown(dir).c_str(), ec.message().c_str());
+    return false;
+  }
+  const WalkedFile* existing = options.force ? nullptr : Existing(dir, chosen);
+  if (existing) {
+    std::fprintf(err, "%s: exists; nothing extracted (--force overwrites)\n",
+                 shown_text::Shown(HostPathIn(dir, DosPathOf(*existing))).c_str());
+    return false;
+  }
+  std::string link = LinkOnTheWay(dir, w.folders);
+  if (!link.empty()) {
+    std::fprintf(err, "%s: is a symbolic link, and the installer's folder goes there; nothing extracted\n",
+                 shown_text::Shown(link).c_str());
+    return false;
+  }
+  for (const WalkedFolder& folder : w.folders) {
+    if (!shown_text::ShowsAsItIs(folder.path)) continue;
+    std::string host = HostPathIn(dir, folder.path);
+    std::filesystem::create_directories(std::filesystem::u8path(host), ec);
+    if (ec) {
+      std::fprintf(err, "%s: cannot be made: %s\n", shown_text::Shown(host).c_str(), ec.message().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The chosen files written into dir, their bytes read a second time, in
+// pieces, as they are written. False with the line on err.
+bool WriteChosen(const std::string& path, const std::string& dir, const Walked& w,
+                 const std::vector<const WalkedFile*>& chosen, const ExtractOptions& options, std::FILE* out,
+                 std::FILE* err) {
+  int64_t bytes = 0;
+  for (const WalkedFile* f : chosen) bytes += f->size;
+  // The names written scroll by on a terminal; a progress line there would
+  // be torn by them.
+  progress::ProgressLine line(stderr, progress::Wanted(stderr, options.quiet) && !os::IsTerminal(out),
+                              "extracting", static_cast<int64_t>(chosen.size()), bytes);
+  ChosenWriter writer(dir, w, chosen, out, &line);
+  Walked again;
+  if (!chosen.empty() && !WalkInstallerFile(path, &again, err, options.volumesDir, WalkProgress{}, &writer))
+    return false;
+  line.Finish();
+  std::string error = writer.Error();
+  if (error.empty() && writer.Written() != chosen.size())
+    error = path + ": the installer changed while it was read; " + std::to_string(writer.Written()) + " of " +
+            std::to_string(chosen.size()) + " files extracted";
+  if (error.empty()) return true;
+  std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
+  return false;
+}
+
 }  // namespace
 
 int ExtractInstaller(const std::string& path, const std::string& dir, const ExtractOptions& options,
@@ -135,75 +226,11 @@ int ExtractInstaller(const std::string& path, const std::string& dir, const Extr
   Walked w;
   if (!WalkInstallerFile(path, &w, err, options.volumesDir, WalkProgress{"checking", options.quiet})) return 1;
   bool sound = w.Sound();
-  if (!sound) {
-    std::vector<std::string> lines = FaultLines(path, w);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      bool last = i + 1 == lines.size();
-      std::fprintf(err, "%s%s\n", lines[i].c_str(), last && !options.keepGoing ? "; nothing extracted" : "");
-    }
-    if (!options.keepGoing) return 1;
-  }
+  if (!sound && !ReportDamage(path, w, options, err)) return 1;
   std::vector<const WalkedFile*> chosen = Chosen(path, w, err);
-  // A name that holds a control code or bytes that are no text would give
-  // the host a file the terminal cannot show as it is.
-  std::vector<std::string> unsafe = UnsafeNames(w);
-  for (size_t i = 0; i < unsafe.size(); ++i)
-    std::fprintf(err, "%s: the name \"%s\" holds a control code or a byte that is no text; %s\n",
-                 shown_text::Shown(path).c_str(), shown_text::Shown(unsafe[i]).c_str(),
-                 options.keepGoing ? "not extracted" : "nothing extracted");
-  if (!unsafe.empty() && !options.keepGoing) return 1;
-  if (!unsafe.empty()) {
-    sound = false;
-    chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
-                                [](const WalkedFile* f) { return !shown_text::ShowsAsItIs(DosPathOf(*f)); }),
-                 chosen.end());
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::u8path(dir), ec);
-  if (ec) {
-    std::fprintf(err, "%s: cannot be made: %s\n", dir.c_str(), ec.message().c_str());
+  if (!LeaveOutUnsafe(path, w, options, &chosen, &sound, err) || !MakeFolders(dir, w, chosen, options, err) ||
+      !WriteChosen(path, dir, w, chosen, options, out, err))
     return 1;
-  }
-  const WalkedFile* existing = options.force ? nullptr : Existing(dir, chosen);
-  if (existing) {
-    std::fprintf(err, "%s: exists; nothing extracted (--force overwrites)\n",
-                 HostPathIn(dir, DosPathOf(*existing)).c_str());
-    return 1;
-  }
-  std::string link = LinkOnTheWay(dir, w.folders);
-  if (!link.empty()) {
-    std::fprintf(err, "%s: is a symbolic link, and the installer's folder goes there; nothing extracted\n",
-                 link.c_str());
-    return 1;
-  }
-  for (const WalkedFolder& folder : w.folders) {
-    if (!shown_text::ShowsAsItIs(folder.path)) continue;
-    std::filesystem::create_directories(std::filesystem::u8path(HostPathIn(dir, folder.path)), ec);
-    if (ec) {
-      std::fprintf(err, "%s: cannot be made: %s\n", HostPathIn(dir, folder.path).c_str(), ec.message().c_str());
-      return 1;
-    }
-  }
-  std::string error;
-  int64_t bytes = 0;
-  for (const WalkedFile* f : chosen) bytes += f->size;
-  // The names written scroll by on a terminal; a progress line there would
-  // be torn by them.
-  progress::ProgressLine line(stderr, progress::Wanted(stderr, options.quiet) && !os::IsTerminal(out),
-                              "extracting", static_cast<int64_t>(chosen.size()), bytes);
-  // The bytes are read a second time, in pieces, as they are written.
-  ChosenWriter writer(dir, w, chosen, out, &line);
-  Walked again;
-  if (!chosen.empty() && !WalkInstallerFile(path, &again, err, options.volumesDir, WalkProgress{}, &writer)) return 1;
-  line.Finish();
-  if (writer.Error().empty() && writer.Written() != chosen.size())
-    error = path + ": the installer changed while it was read; " + std::to_string(writer.Written()) + " of " +
-            std::to_string(chosen.size()) + " files extracted";
-  if (!writer.Error().empty()) error = writer.Error();
-  if (!error.empty()) {
-    std::fprintf(err, "%s\n", shown_text::Shown(error).c_str());
-    return 1;
-  }
   return sound ? 0 : 1;
 }
 

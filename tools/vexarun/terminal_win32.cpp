@@ -31,12 +31,13 @@ struct Interrupted {
 };
 
 host::Machine* running = nullptr;
-// Ctrl-Break and a closed console; Ctrl-C itself arrives as a key.
+// Ctrl-C (where the console sends it as an event rather than a key),
+// Ctrl-Break and a closed console.
 volatile LONG pendingSignal = 0;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  if (event == CTRL_C_EVENT) return TRUE;
-  InterlockedCompareExchange(&pendingSignal, event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM, 0);
+  bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  InterlockedCompareExchange(&pendingSignal, interrupt ? SIGINT : SIGTERM, 0);
   return TRUE;
 }
 
@@ -178,6 +179,13 @@ bool KeyReady() {
 
 void EndScreen() {
   if (!console.active) return;
+  // Blank in the default colours first: a console that does not repaint
+  // the user's buffer when it comes back (Wine's in a Unix terminal) shows
+  // no stale installer screen under the lines that follow.
+  DWORD written;
+  FillConsoleOutputAttribute(console.screen, 0x07, kColumns * kRows, COORD{0, 0}, &written);
+  FillConsoleOutputCharacterW(console.screen, L' ', kColumns * kRows, COORD{0, 0}, &written);
+  SetConsoleCursorPosition(console.screen, COORD{0, 0});
   SetConsoleActiveScreenBuffer(console.out);
   CloseHandle(console.screen);
   SetConsoleMode(console.in, console.inMode);
