@@ -42,6 +42,15 @@ TEST(VexarunOnWindows, TheConsoleFrontEndNeedsAConsole) {
   EXPECT_EQ(r.err, "vexarun: the terminal front end needs a terminal; give --keys for a headless run\n");
 }
 
+TEST(VexarunOnWindows, RunHostProgramsIsRefusedAtOnce) {
+  RunFolder s = Prepare();
+  testing_support::ProcessResult r = testing_support::RunProcess({testing_support::ToolPath("vexarun"), "--keys", s.keys,
+                                                                  "--run-host-programs", "--drive", "C=" + s.c, s.installer});
+  EXPECT_EQ(r.code, 64);
+  EXPECT_EQ(r.err, "vexarun: --run-host-programs: the host engine starts no program on this system\n");
+  EXPECT_TRUE(testing_support::Names(s.c).empty());
+}
+
 TEST(VexarunOnWindows, DosboxIsDosboxExeOnPathOrVexaDosbox) {
   RunFolder s = Prepare();
   std::string empty = s.dir + "/nothing";

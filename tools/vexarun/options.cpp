@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host_common/os/os.h"
 #include "platform/host/key_script.h"
 #include "format/upper_case.h"
 #include "tools/common/command_line.h"
@@ -89,6 +90,11 @@ bool MakeConfig(const Options& options, host::Config* cfg, std::string* error) {
   cfg->screensDir = options.screensDir;
   cfg->realTime = options.realTime;
   cfg->runHostPrograms = options.runHostPrograms;
+  // Said at once rather than found out when the installer's start fails.
+  if (options.runHostPrograms && !os::StartsHostPrograms()) {
+    *error = "--run-host-programs: the host engine starts no program on this system";
+    return false;
+  }
   for (const std::string& mapping : options.drives) {
     char letter;
     if (!DriveLetter(mapping, &letter) || mapping.size() < 3) {
