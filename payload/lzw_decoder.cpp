@@ -44,8 +44,8 @@ inline uint16_t FastEnd(uint16_t avail) { return avail >= 3 ? static_cast<uint16
 // Each code marks where its string begins before the string is written,
 // which completes the entry of the next free code: the previous string and
 // this string's first byte. A code equal to the next free code is that
-// entry, whose string overlaps its own place by its last byte; the forward
-// copy repeats the byte it has just written. With no previous code (at the
+// entry, whose string overlaps its own place by its last byte; the
+// repeating copy gives it the byte it has just written. With no previous code (at the
 // block start and after a fresh start) the next free code is kNoPrevious,
 // a mark that completes no entry.
 struct Strings {
@@ -63,12 +63,19 @@ __attribute__((always_inline)) inline bool Put(Strings& s, uint32_t code) {
   s.marks[s.nextFree] = static_cast<uint16_t>(s.out - s.dest);
   if (code < kFirstFreeCode) {
     *s.out++ = static_cast<uint8_t>(code);
-  } else {
-    if (code > s.nextFree) return false;
+  } else if (code < s.nextFree) {
     uint16_t from = s.marks[code - 1u];
     uint16_t length = static_cast<uint16_t>(s.marks[code] - from + 1u);
     if (length > s.end - s.out) return false;
     s.out = CopyForward(s.out, s.dest + from, length, s.end);
+  } else {
+    // The entry this code completes: the previous string and its own first
+    // byte, which ends on the first byte it writes.
+    if (code > s.nextFree) return false;
+    uint16_t from = s.marks[code - 1u];
+    uint16_t length = static_cast<uint16_t>(s.marks[code] - from + 1u);
+    if (length > s.end - s.out) return false;
+    s.out = CopyRepeating(s.out, s.dest + from, length, s.end);
   }
   ++s.nextFree;
   return true;

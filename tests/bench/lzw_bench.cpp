@@ -125,7 +125,10 @@ std::vector<uint8_t> MakeTiff(const std::vector<uint8_t>& data) {
 
 std::vector<Prepared> Prepare() {
   std::vector<Prepared> all;
-  for (bench::CorpusFile& file : bench::MakeCorpus(kFileSize)) {
+  std::vector<bench::CorpusFile> files = bench::MakeCorpus(kFileSize);
+  // Zeros: every code but the first refers to itself, the copy's worst case.
+  files.push_back({"zeros", "zero bytes", std::vector<uint8_t>(kFileSize, 0)});
+  for (bench::CorpusFile& file : files) {
     Prepared p;
     p.file = std::move(file);
     for (size_t at = 0; at < p.file.data.size(); at += kChunk) {

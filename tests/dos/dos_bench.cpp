@@ -27,6 +27,8 @@
 // moves), the stub's size and the free conventional memory it needs to
 // start.
 #include <cstdio>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -73,6 +75,11 @@ struct Measure {
 
 // Installs installer (with the further volumes of its set beside it) from
 // a fresh folder; the emulated time between the two tick readings.
+// A folder of this run's own, so that two runs at once keep apart.
+std::string BenchFolder() {
+  return (fs::temp_directory_path() / ("vexa-dos-bench-" + std::to_string(getpid()))).string();
+}
+
 Measure Install(const std::string& dir, const Bytes& installer, const std::string& ticks, int cycles,
                 const std::vector<Bytes>& further = {}) {
   fs::remove_all(dir);
@@ -139,7 +146,7 @@ int CompareSets(const Bytes& stub, const std::vector<pack::PayloadFile>& files, 
     }
     std::vector<Bytes> further;
     for (size_t i = 1; i < cut.size(); ++i) further.push_back(cut[i].file);
-    std::string dir = (fs::temp_directory_path() / "vexa-dos-bench").string();
+    std::string dir = BenchFolder();
     Measure one = Install(dir, single, ticks, cycles);
     Measure set = Install(dir, cut[0].file, ticks, cycles, further);
     fs::remove_all(dir);
@@ -208,7 +215,8 @@ int main(int argc, char** argv) {
   std::vector<pack::PayloadFile> files;
   uint64_t bytes = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+    // The product file describes the demo's build; it is none of its files.
+    if (!entry.is_regular_file() || entry.path().filename() == "vexa.toml") continue;
     pack::PayloadFile f;
     f.name = entry.path().filename().string();
     f.data = testing_support::ReadFile(entry.path().string());
@@ -234,7 +242,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vexa_dos_bench: %s\n", error.c_str());
         return 1;
       }
-      std::string dir = (fs::temp_directory_path() / "vexa-dos-bench").string();
+      std::string dir = BenchFolder();
       Measure m = Install(dir, installer, ticks, cycles);
       fs::remove_all(dir);
       const char* kind = compressed ? "compressed" : "stored";

@@ -118,6 +118,29 @@ TEST_F(DosboxRun, WholeInstallationOfStoredAndCompressedFiles) {
   EXPECT_EQ(dos.screens.size(), 5u);
 }
 
+// Strings that refer to themselves, which the DOS build copies a word at a
+// time where their source lies two or more bytes behind: runs of one byte
+// (the copy's distance 1 before it grows), of two and of three bytes, and
+// a run broken every 1,000 bytes, each decoded to what went in.
+TEST_F(DosboxRun, RepeatingStringsDecodeByteForByte) {
+  auto repeat = [](const std::string& unit, size_t size) {
+    Bytes b(size);
+    for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(unit[i % unit.size()]);
+    return b;
+  };
+  Bytes broken = repeat("x", 40000);
+  for (size_t i = 999; i < broken.size(); i += 1000) broken[i] = static_cast<uint8_t>(i / 1000);
+  pack::Payload product;
+  product.requiredKb = 200;
+  product.files = {File("ZEROS.DAT", Bytes(40000, 0), true), File("TWO.DAT", repeat("ab", 20001), true),
+                   File("THREE.DAT", repeat("abc", 16385), true), File("BROKEN.DAT", broken, true)};
+  Outcome host;
+  Outcome dos = Both(SceneOf(InstallerOf(product), "ENTER\nENTER\nENTER\nESC\n"), &host);
+  EXPECT_EQ(dos.code, 0);
+  auto tree = Tree(dos.c);
+  for (const auto& f : product.files) EXPECT_EQ(tree["VEXA/" + f.name], std::string(f.data.begin(), f.data.end())) << f.name;
+}
+
 TEST_F(DosboxRun, EscAtThePromptsInstallsNothing) {
   for (const char* keys : {"ESC\n", "ENTER\nESC\n", "ENTER\nENTER\nESC\n"}) {
     SCOPED_TRACE(keys);

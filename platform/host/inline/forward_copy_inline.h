@@ -1,12 +1,13 @@
-// CopyForward for the host (contract in platform/forward_copy.h): 32 bytes
-// a step while the room before limit allows it and the source ends before
-// to, else byte by byte. Each step loads before it stores, and a source
-// wholly before to is never overwritten, so the bytes that matter are read
-// before anything could overwrite them.
+// CopyForward and CopyRepeating for the host (contracts in
+// platform/forward_copy.h).
 #ifndef VEXA_PLATFORM_HOST_INLINE_FORWARD_COPY_INLINE_H
 #define VEXA_PLATFORM_HOST_INLINE_FORWARD_COPY_INLINE_H
 
+#include <stddef.h>
 #include <stdint.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace forward_copy {
 
@@ -18,6 +19,10 @@ struct Sixteen {
 
 }  // namespace forward_copy
 
+// 32 bytes a step while the room before limit allows it and the source
+// ends before to, else byte by byte. Each step loads before it stores, and
+// a source wholly before to is never overwritten, so the bytes that matter
+// are read before anything could overwrite them.
 inline uint8_t* CopyForward(uint8_t* to, const uint8_t* from, uint16_t n, const uint8_t* limit) {
   uint8_t* end = to + n;
   if (limit - to >= n + (forward_copy::kStep - 1) && to - from >= n) {
@@ -34,6 +39,39 @@ inline uint8_t* CopyForward(uint8_t* to, const uint8_t* from, uint16_t n, const 
     for (uint16_t i = 0; i < n; ++i) to[i] = from[i];
   }
   return end;
+}
+
+// A decoder's string that refers to itself is the string before it and
+// that string's first byte, so the string before it was stored just now.
+// It is copied in 16-byte pieces laid out from its start, as that string
+// was, so that every load takes the bytes of exactly one earlier store (a
+// load that straddles two waits until both reach the cache), and the piece
+// holding the last byte is loaded before anything is stored and gets that
+// byte put in in place. A short one, or one near limit, byte by byte.
+inline uint8_t* CopyRepeating(uint8_t* to, const uint8_t* from, uint16_t n, const uint8_t* limit) {
+#if defined(__SSE2__)
+  if (limit - to >= n + 15) {
+    alignas(16) static const uint8_t kOneByte[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
+    size_t apart = n - 1u, last = apart / 16 * 16;
+    // The byte in every lane, from a register (through memory the
+    // compiler's way, a one-byte store under a wider load waits too).
+    __m128i first = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(from[0] * 0x01010101u)), 0);
+    __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + last));
+    __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOneByte + 16 - (apart - last)));
+    tail = _mm_or_si128(_mm_andnot_si128(mask, tail), _mm_and_si128(mask, first));
+    for (size_t i = 0; i < last; i += 16) {
+      forward_copy::Sixteen w;
+      __builtin_memcpy(&w, from + i, 16);
+      __builtin_memcpy(to + i, &w, 16);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), tail);
+    return to + n;
+  }
+#else
+  (void)limit;
+#endif
+  for (uint16_t i = 0; i < n; ++i) to[i] = from[i];
+  return to + n;
 }
 
 #endif
