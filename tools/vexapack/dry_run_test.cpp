@@ -4,19 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 
 namespace {
 
+// Through a temporary file rather than a memory stream, which not every
+// host's C library has.
 std::string DryRun(const vexapack::InputTree& tree, const pack::Payload& payload) {
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
+  std::FILE* out = std::tmpfile();
+  if (!out) return "(no temporary file)";
   vexapack::WriteDryRun(tree, payload, out);
+  std::string listing;
+  std::rewind(out);
+  for (int c; (c = std::fgetc(out)) != EOF;) listing += static_cast<char>(c);
   std::fclose(out);
-  std::string listing(text, size);
-  std::free(text);
   return listing;
 }
 
