@@ -7,19 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/stream_capture.h"
+
 namespace {
 
-// Through a temporary file rather than a memory stream, which not every
-// host's C library has.
 std::string DryRun(const vexapack::InputTree& tree, const pack::Payload& payload) {
-  std::FILE* out = std::tmpfile();
-  if (!out) return "(no temporary file)";
-  vexapack::WriteDryRun(tree, payload, out);
-  std::string listing;
-  std::rewind(out);
-  for (int c; (c = std::fgetc(out)) != EOF;) listing += static_cast<char>(c);
-  std::fclose(out);
-  return listing;
+  return testing_support::Captured([&](std::FILE* out) { vexapack::WriteDryRun(tree, payload, out); });
 }
 
 pack::PayloadFile File(const std::string& name, int64_t size, bool compress) {
