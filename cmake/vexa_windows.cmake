@@ -45,4 +45,4 @@ add_custom_target(win64_zip
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
           -DZIP=${VEXA_WIN64_ZIP} -DGROFF=${VEXA_GROFF} -P ${CMAKE_SOURCE_DIR}/cmake/win64_zip.cmake
   COMMENT "Making vexa-${PROJECT_VERSION}-win64.zip")
-add_dependencies(win64_zip vexapack man_pages)
+add_dependencies(win64_zip vexapack vexarun man_pages)

@@ -198,6 +198,36 @@ TEST_F(LzwDecoderTest, CodesAtTheNextFreeCodeAfterAFreshStartAndAtAWidthsGrowth)
   }
 }
 
+// Runs, where nearly every code is the entry being made, its string the
+// previous one and its first byte again: long strings of one byte or of a
+// few, up to the last byte of the block, which leaves no room behind the
+// copy (the buffer's guard follows it).
+TEST_F(LzwDecoderTest, RunsOfStringsAtTheNextFreeCodeDecode) {
+  // n bytes of period bytes over and over.
+  auto periodic = [](size_t period, size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i % period * 5 + 1);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    Bytes chunk;
+  } cases[] = {
+      {"zeros", Bytes(16384, 0)},
+      {"one byte, 1,000 times", periodic(1, 1000)},
+      {"three bytes over and over", periodic(3, 5001)},
+      {"a 40-byte pattern", periodic(40, 12000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes block = pack::LzwEncodeBlock(c.chunk.data(), c.chunk.size());
+    Decoded d = DecodeAt(block, 0, static_cast<uint16_t>(c.chunk.size()));
+    ASSERT_EQ(d.result, LzwResult::kDone);
+    EXPECT_EQ(d.out, c.chunk);
+    EXPECT_EQ(d.position, static_cast<int32_t>(block.size()));
+  }
+}
+
 // Its codes pass several fresh starts of the dictionary.
 TEST_F(LzwDecoderTest, AChunkThatDoesNotCompressPassesFreshStarts) {
   Bytes chunk = testing_support::Pattern(16384, 99);

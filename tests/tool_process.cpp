@@ -1,6 +1,7 @@
 #include "tests/tool_process.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "host_common/os/os.h"
@@ -18,7 +19,8 @@ StartedProcess StartProcess(const std::vector<std::string>& argv, const std::vec
   child_process::Streams streams;
   streams.out = s.outPath;
   streams.err = s.errPath;
-  if (child_process::Start(argv, env, streams, &s.pid) != 0) s.pid = -1;
+  s.startError = child_process::Start(argv, env, streams, &s.pid);
+  if (s.startError != 0) s.pid = -1;
   return s;
 }
 
@@ -30,7 +32,7 @@ ProcessResult FinishProcess(const StartedProcess& s) {
     return std::string(b.begin(), b.end());
   };
   r.out = text(s.outPath);
-  r.err = text(s.errPath);
+  r.err = s.pid > 0 ? text(s.errPath) : "did not start: " + std::string(std::strerror(s.startError)) + "\n";
   return r;
 }
 

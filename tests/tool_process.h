@@ -27,6 +27,7 @@ std::string ToolPath(const std::string& name);
 // A program started and not yet waited for.
 struct StartedProcess {
   pid_t pid = -1;
+  int startError = 0;  // why it did not start (an errno)
   std::string outPath, errPath;
 };
 

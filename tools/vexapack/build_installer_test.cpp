@@ -631,6 +631,15 @@ TEST_F(BuildTest, ASetIsCutFromThePayloadOnDisk) {
   for (const auto& e : std::filesystem::directory_iterator(out))
     EXPECT_TRUE(std::regex_match(e.path().filename().string(), std::regex("INSTALL\\.(EXE|[0-9]{3})")))
         << e.path();
+  // A TMPDIR that cannot hold the payload is named, and the set stays.
+  Bytes volume1 = testing_support::ReadFile(out + "/INSTALL.EXE");
+  Result noTemp = Vexapack({"build", "-o", out + "/INSTALL.EXE", "--stub", stub, "--volume-size", "100K", product},
+                           {"TMPDIR=" + dir + "/missing"});
+  EXPECT_EQ(noTemp.code, 1);
+  EXPECT_EQ(noTemp.err, "vexapack: the payload's temporary file in " + dir +
+                            "/missing (TMPDIR) cannot be made: No such file or directory\n");
+  EXPECT_EQ(testing_support::ReadFile(out + "/INSTALL.EXE"), volume1);
+  EXPECT_FALSE(std::filesystem::exists(out + "/INSTALL.005"));
 }
 
 }  // namespace

@@ -4,20 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <string>
+
+#include "tests/stream_capture.h"
 
 namespace {
 
 std::string DryRun(const vexapack::InputTree& tree, const pack::Payload& payload) {
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
-  vexapack::WriteDryRun(tree, payload, out);
-  std::fclose(out);
-  std::string listing(text, size);
-  std::free(text);
-  return listing;
+  return testing_support::Captured([&](std::FILE* out) { vexapack::WriteDryRun(tree, payload, out); });
 }
 
 pack::PayloadFile File(const std::string& name, int64_t size, bool compress) {

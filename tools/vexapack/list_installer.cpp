@@ -66,6 +66,48 @@ std::string CrcColumn(const Walked& w, const WalkedFile& f) {
   return hex;
 }
 
+// The widths of the listing's columns: the name column fits the longest
+// DOS path and the size columns their widest figure, so that the columns
+// stay in line for any size; with 8.3 names and sizes up to 8 digits a row
+// is 80 columns wide at most, as a terminal shows it without wrapping.
+struct Columns {
+  int name = 12, size = 8, payload = 8;
+};
+
+Columns ColumnsOf(const Walked& w) {
+  Columns c;
+  for (const WalkedFile& f : w.files) {
+    c.size = Digits(static_cast<uint64_t>(std::max(f.size, 0)), c.size);
+    c.payload = Digits(f.dataBytes, c.payload);
+    c.name = std::max(c.name, static_cast<int>(shown_text::Shown(DosPathOf(f)).size()));
+  }
+  for (const WalkedFolder& f : w.folders)
+    c.name = std::max(c.name, static_cast<int>(shown_text::Shown(f.path).size() + 1));
+  return c;
+}
+
+// A row for each file, each folder record's before the files it stands
+// before; the files' sizes and payload bytes added up.
+void WriteRows(const Walked& w, const Columns& c, std::FILE* out, int64_t* size, int64_t* packed) {
+  size_t nextFolder = 0;
+  // The folder records that stand before file number file, in order.
+  auto folderRows = [&](size_t file) {
+    for (; nextFolder < w.folders.size() && w.folders[nextFolder].firstFile <= file; ++nextFolder)
+      std::fprintf(out, "%-*s %*s  %s\n", c.name, shown_text::Shown(w.folders[nextFolder].path + "\\").c_str(),
+                   c.size, "", "folder");
+  };
+  for (const WalkedFile& f : w.files) {
+    folderRows(static_cast<size_t>(&f - w.files.data()));
+    std::fprintf(out, "%-*s %*d  %-10s %*zu  %4d%%  %s%s\n", c.name, shown_text::Shown(DosPathOf(f)).c_str(), c.size,
+                 f.size, IsStoredKind(f.kind) ? "stored" : "compressed", c.payload, f.dataBytes,
+                 Ratio(f.dataBytes, f.size), host::FormatDosStamp(DosStamp{f.time, f.date}).c_str(),
+                 CrcColumn(w, f).c_str());
+    *size += f.size;
+    *packed += static_cast<int64_t>(f.dataBytes);
+  }
+  folderRows(w.files.size());
+}
+
 }  // namespace
 
 int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const std::string& volumesDir) {
@@ -75,44 +117,15 @@ int ListInstaller(const std::string& path, std::FILE* out, std::FILE* err, const
 }
 
 int WriteListing(const std::string& path, const Walked& w, std::FILE* out, std::FILE* err) {
-  bool headerRead = !w.damaged || w.damageOffset >= w.payloadOffset + kInstallHeaderSize;
-  // The name column fits the longest DOS path and the size columns their
-  // widest figure, so that the columns stay in line for any size; with 8.3
-  // names and sizes up to 8 digits a row is 80 columns wide at most, as a
-  // terminal shows it without wrapping.
-  int width = 12, sizeWidth = 8, payloadWidth = 8;
-  for (const WalkedFile& f : w.files) {
-    sizeWidth = Digits(static_cast<uint64_t>(std::max(f.size, 0)), sizeWidth);
-    payloadWidth = Digits(f.dataBytes, payloadWidth);
-  }
-  for (const WalkedFile& f : w.files)
-    width = std::max(width, static_cast<int>(shown_text::Shown(DosPathOf(f)).size()));
-  for (const WalkedFolder& f : w.folders)
-    width = std::max(width, static_cast<int>(shown_text::Shown(f.path).size() + 1));
-  if (headerRead) {
+  Columns c = ColumnsOf(w);
+  if (!w.damaged || w.damageOffset >= w.payloadOffset + kInstallHeaderSize) {
     WriteHeader(w, out);
     if (w.hasTexts) WriteProductTexts(w.texts, out);
-    std::fprintf(out, "\n%-*s %*s  %-10s %*s  %5s  %-10s %s\n", width, "Name", sizeWidth, "Size", "Packing",
-                 payloadWidth, "Payload", "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
+    std::fprintf(out, "\n%-*s %*s  %-10s %*s  %5s  %-10s %s\n", c.name, "Name", c.size, "Size", "Packing", c.payload,
+                 "Payload", "Ratio", "Date", w.announced ? "Time      CRC-32" : "Time");
   }
   int64_t size = 0, packed = 0;
-  size_t nextFolder = 0;
-  // The folder records that stand before file number file, in order.
-  auto folderRows = [&](size_t file) {
-    for (; nextFolder < w.folders.size() && w.folders[nextFolder].firstFile <= file; ++nextFolder)
-      std::fprintf(out, "%-*s %*s  %s\n", width, shown_text::Shown(w.folders[nextFolder].path + "\\").c_str(),
-                   sizeWidth, "", "folder");
-  };
-  for (const WalkedFile& f : w.files) {
-    folderRows(static_cast<size_t>(&f - w.files.data()));
-    std::fprintf(out, "%-*s %*d  %-10s %*zu  %4d%%  %s%s\n", width, shown_text::Shown(DosPathOf(f)).c_str(),
-                 sizeWidth, f.size, IsStoredKind(f.kind) ? "stored" : "compressed", payloadWidth, f.dataBytes,
-                 Ratio(f.dataBytes, f.size),
-                 host::FormatDosStamp(DosStamp{f.time, f.date}).c_str(), CrcColumn(w, f).c_str());
-    size += f.size;
-    packed += static_cast<int64_t>(f.dataBytes);
-  }
-  folderRows(w.files.size());
+  WriteRows(w, c, out, &size, &packed);
   if (!w.Sound()) {
     for (const std::string& line : FaultLines(path, w)) std::fprintf(err, "%s\n", line.c_str());
     return 1;

@@ -8,6 +8,7 @@
 #include "format/payload_format.h"
 #include "pack/mz_header.h"
 #include "tools/vexapack/list_installer.h"
+#include "tests/stream_capture.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
 
@@ -152,15 +153,8 @@ TEST(ListInstaller, ColumnsStayInLineForAnySizeAndTheSetNamesItsFurtherVolumes) 
   for (uint16_t volumes : {3, 2}) {
     w.setVolumes = volumes;
     w.volumes.resize(volumes);
-    // A temporary file rather than a memory stream, which not every host's
-    // C library has.
-    std::FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    EXPECT_EQ(vexapack::WriteListing("INSTALL.EXE", w, out, stderr), 0);
-    std::string listing;
-    std::rewind(out);
-    for (int c; (c = std::fgetc(out)) != EOF;) listing += static_cast<char>(c);
-    std::fclose(out);
+    std::string listing = testing_support::Captured(
+        [&](std::FILE* out) { EXPECT_EQ(vexapack::WriteListing("INSTALL.EXE", w, out, stderr), 0); });
     EXPECT_NE(listing.find(volumes == 3 ? ", further volumes INSTALL.002 to INSTALL.003\n"
                                         : ", further volume INSTALL.002\n"),
               std::string::npos)

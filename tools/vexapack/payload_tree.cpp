@@ -7,6 +7,7 @@
 #include "format/payload_rules.h"
 #include "host_common/os/os.h"
 #include "tools/common/progress_line.h"
+#include "tools/common/shown_text.h"
 #include "tools/vexapack/fault_line.h"
 #include "tools/vexapack/file_stamp.h"
 #include "tools/vexapack/packed_input.h"
@@ -139,7 +140,9 @@ std::string PastTheHeader(const std::string& path, int64_t written, bool exact) 
 }
 
 std::string PayloadSinkFault(const std::string& what) {
-  return "vexapack: the payload's temporary file cannot be " + what + ": " + std::strerror(errno);
+  int fault = errno;
+  return "vexapack: the payload's temporary file in " + shown_text::Shown(os::TempFolder()) + " (TMPDIR) cannot be " +
+         what + ": " + std::strerror(fault);
 }
 
 std::vector<const pack::PayloadFile*> FilesOf(const pack::Payload& payload) {

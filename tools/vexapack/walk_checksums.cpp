@@ -15,46 +15,54 @@
 namespace vexapack {
 namespace {
 
-// The terminator and the file table where the announced length places them.
-// Fills table with the entries; false when there is no table to check.
+// The terminator where the announced length places it, at *t, read into
+// terminator, and the payload's CRC-32 checked against it. False when there
+// is no terminator to go on from.
 bool CheckTerminator(JoinedStream* stream, size_t limit, std::future<StreamCrc>* payloadCrcOf, Walked* w,
-                     std::vector<uint32_t>* table, bool* tableWhole) {
-  size_t p = w->payloadOffset, length = w->announcedLength;
-  AnnouncementFault fault =
-      CheckAnnouncedLength(w->announcedLength, w->payloadOffset, static_cast<uint32_t>(limit));
+                     size_t* t, uint8_t* terminator) {
+  size_t p = w->payloadOffset;
+  AnnouncementFault fault = CheckAnnouncedLength(w->announcedLength, w->payloadOffset, static_cast<uint32_t>(limit));
   if (fault != AnnouncementFault::kNone) {
     Fault(w, p + kHeaderAnnouncedLength, AnnouncementFaultText(fault, w->announcedLength, p, limit));
     return false;
   }
-  size_t t = p + length - kFileRecordSize;
-  bool walkedToEnd = !w->damaged;
-  if (walkedToEnd && w->terminatorOffset != t)
+  *t = p + w->announcedLength - kFileRecordSize;
+  if (!w->damaged && w->terminatorOffset != *t)
     Fault(w, w->terminatorOffset, "a record of size 0 ends the files before the announced terminator at " +
-                                      std::to_string(t));
-  uint8_t terminator[kFileRecordSize];
-  const uint8_t* at = stream->At(t, kFileRecordSize);
+                                      std::to_string(*t));
+  const uint8_t* at = stream->At(*t, kFileRecordSize);
   if (!at) {
-    Fault(w, t, std::string("cannot be read: ") + std::strerror(errno));
+    Fault(w, *t, std::string("cannot be read: ") + std::strerror(errno));
     return false;
   }
   std::memcpy(terminator, at, kFileRecordSize);
   FileRecord last;
   ReadFileRecordFields(terminator, &last);
   if (ClassifyRecord(last) != RecordKind::kTerminator) {
-    Fault(w, t, "no terminator where the announced length places it");
+    Fault(w, *t, "no terminator where the announced length places it");
     return false;
   }
   StreamCrc crc = payloadCrcOf->get();
-  uint32_t payloadCrc = crc.crc;
   if (crc.error) {
     Fault(w, p, std::string("cannot be read: ") + std::strerror(crc.error));
     return false;
   }
-  if (payloadCrc != Le32(terminator + kTerminatorPayloadCrc))
-    Fault(w, t + kTerminatorPayloadCrc,
-          "the payload's CRC-32 does not match: " + Stored(Le32(terminator + kTerminatorPayloadCrc), payloadCrc));
+  if (crc.crc != Le32(terminator + kTerminatorPayloadCrc))
+    Fault(w, *t + kTerminatorPayloadCrc,
+          "the payload's CRC-32 does not match: " + Stored(Le32(terminator + kTerminatorPayloadCrc), crc.crc));
+  return true;
+}
+
+// The terminator and the file table where the announced length places them.
+// Fills table with the entries; false when there is no table to check.
+bool CheckTerminatorAndTable(JoinedStream* stream, size_t limit, std::future<StreamCrc>* payloadCrcOf, Walked* w,
+                             std::vector<uint32_t>* table, bool* tableWhole) {
+  bool walkedToEnd = !w->damaged;
+  size_t t = 0;
+  uint8_t terminator[kFileRecordSize];
+  if (!CheckTerminator(stream, limit, payloadCrcOf, w, &t, terminator)) return false;
   w->tableCount = Le16(terminator + kTerminatorFileCount);
-  w->tableOffset = p + length;
+  w->tableOffset = w->payloadOffset + w->announcedLength;
   size_t tableBytes = size_t{w->tableCount} * kFileTableEntrySize;
   // A table cut short still gives the entries that are there whole: each
   // checks its file, though the table's own CRC-32 cannot be.
@@ -90,7 +98,7 @@ void CheckChecksums(JoinedStream* stream, size_t limit, std::future<StreamCrc>* 
   // Without a table no file can be checked; the fault that hid the table
   // says so once, as it does for the entries a table cut short lacks.
   bool tableWhole = false;
-  bool haveTable = CheckTerminator(stream, limit, payloadCrc, w, &table, &tableWhole);
+  bool haveTable = CheckTerminatorAndTable(stream, limit, payloadCrc, w, &table, &tableWhole);
   for (size_t i = 0; i < w->files.size(); ++i) {
     WalkedFile& f = w->files[i];
     f.haveTableCrc = i < table.size();
