@@ -16,8 +16,8 @@ bool Ask(VolumeStream* s, DiskProblem problem, uint16_t found) {
   return false;
 }
 
-// What stands where volume probe stands when volume number is wanted. With
-// DiskProblem::kNone the volume is open in s->file behind what was checked:
+// What stands where volume probe stands when volume number is wanted. When
+// there is no disk problem the volume is open in s->file behind what was checked:
 // a further volume's header (its count in *bytes), or volume 1's tag and
 // identity where they stood. *found is the disk a further volume's header
 // names.

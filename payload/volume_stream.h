@@ -77,7 +77,7 @@ enum class SetResult : int16_t { kNone = 0, kFollowed = 1, kMalformed = 2 };
 // volumes are looked for beside the installer file, then on the disk that
 // s->prompt asks for. When the stream has read past volume 1's end, it goes
 // on from there at once: *readTo becomes that end, and the caller drops the
-// bytes it read past it. SetResult::kMalformed, changing nothing, for a set
+// bytes it read past it. Malformed, changing nothing, for a set
 // that cannot be followed (CheckVolumeSet: the tools refuse the same).
 SetResult FollowVolumeSet(VolumeStream* s, const uint8_t* header, uint32_t payloadOffset, int32_t* readTo,
                           uint32_t* firstBytes);

@@ -1,4 +1,4 @@
-// The reader across a volume set: it hands out the one payload stream from
+// The volume stream under the reader: it hands out the one payload stream from
 // every volume in turn, asks for a disk that cannot be read and reads on
 // from where it stood, and stops when the user abandons at a prompt.
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ bool Prompt(DiskProblem problem, uint16_t disk, uint16_t found) {
   return gLog->answer;
 }
 
-struct VolumeReader : ::testing::Test {
+struct VolumeStreamTest : ::testing::Test {
   BoundMachine bound;
   PromptLog log;
   Bytes stream;
@@ -104,7 +104,7 @@ struct VolumeReader : ::testing::Test {
   }
 };
 
-TEST_F(VolumeReader, HandsOutTheStreamOfEveryVolumeInTurn) {
+TEST_F(VolumeStreamTest, HandsOutTheStreamOfEveryVolumeInTurn) {
   PayloadReader r;
   EXPECT_EQ(ReadAll(&r), stream);
   EXPECT_TRUE(log.problems.empty());
@@ -115,7 +115,7 @@ TEST_F(VolumeReader, HandsOutTheStreamOfEveryVolumeInTurn) {
 
 // A read that fails inside volume 3: the prompt asks for that volume's
 // disk, and the read goes on where it stood.
-TEST_F(VolumeReader, ADiskThatCannotBeReadIsAskedForAgainAndNothingIsLost) {
+TEST_F(VolumeStreamTest, ADiskThatCannotBeReadIsAskedForAgainAndNothingIsLost) {
   bound.machine.faults.readBytesLeft = 28 + 30000 * 2 + 5000;
   PayloadReader r;
   EXPECT_EQ(ReadAll(&r), stream);
@@ -128,7 +128,7 @@ TEST_F(VolumeReader, ADiskThatCannotBeReadIsAskedForAgainAndNothingIsLost) {
 // The disk pulled and put back, in volume 1 and in volume 3: the handle
 // the system closed cannot be read, the prompt asks for the disk, and the
 // volume is opened again and read on where the read stood.
-TEST_F(VolumeReader, APulledDiskPutBackIsOpenedAgainAndReadOn) {
+TEST_F(VolumeStreamTest, APulledDiskPutBackIsOpenedAgainAndReadOn) {
   log.putBack = true;
   PayloadReader r;
   EXPECT_EQ(ReadAll(&r, {5000, 28 + 30000 * 2 + 5000}), stream);
@@ -144,7 +144,7 @@ TEST_F(VolumeReader, APulledDiskPutBackIsOpenedAgainAndReadOn) {
 // cannot hold (the length wrapped past 4 GiB) is damage before a byte of
 // the volume is handed out; a file shorter than its count ends the stream
 // as damage after one prompt for its disk, however often the user answers.
-TEST_F(VolumeReader, AVolumeAtOddsWithTheAnnouncementIsDamage) {
+TEST_F(VolumeStreamTest, AVolumeAtOddsWithTheAnnouncementIsDamage) {
   std::string third = dir + "/INSTALL.003";
   Bytes original = ReadFile(third);
   struct Case {
@@ -173,7 +173,7 @@ TEST_F(VolumeReader, AVolumeAtOddsWithTheAnnouncementIsDamage) {
 
 // A volume not found asks for its disk, saying which disk of the set
 // stands there instead; Esc there stops the stream.
-TEST_F(VolumeReader, AMissingVolumeIsAskedForAndEscStopsTheStream) {
+TEST_F(VolumeStreamTest, AMissingVolumeIsAskedForAndEscStopsTheStream) {
   std::filesystem::remove(dir + "/INSTALL.002");
   log.answer = false;
   PayloadReader r;
