@@ -71,13 +71,14 @@ size_t LeastCodes(size_t size) {
 
 uint32_t Key(uint32_t code, uint8_t byte) { return code << 8 | byte; }
 
-// The strings of one cycle: child (code, byte) -> code. The first child
-// of a code past the single bytes is held with the code itself, as most
-// such codes have one child or none, and the rest in open addressing,
-// each slot its key and code in one word (20 and 12 bits; 0 is free, as
-// every child's code is at least 256). A new cycle frees the slots that
-// the last one filled, and a code's own record is made afresh when the
-// code is, so a cycle costs what it adds. Each string is held once: an
+// The strings of one cycle: child (code, byte) -> code. The strings of
+// two bytes stand in a table of their own by those bytes, as every match
+// starts with one. The first child of a code past the single bytes is
+// held with the code itself, as most such codes have one child or none,
+// and the rest in open addressing, each slot its key and code in one word
+// (20 and 12 bits; 0 is free, as every child's code is at least 256). A
+// new cycle frees the entries that the last one filled, and a code's own
+// record is made afresh when the code is, so a cycle costs what it adds. Each string is held once: an
 // entry the decoder adds twice keeps its first code here.
 //
 // stamp counts the changes, over all blocks; grown[c] is the stamp of the
@@ -89,6 +90,9 @@ struct Table {
   // the code has others, which are in the slots; 0 when it has none.
   enum : uint32_t { kHas = 1u << 20, kMore = 1u << 21 };
   uint32_t first[kCodes];
+  uint16_t root[65536];  // the child of each single byte by the next byte, 0 for none
+  uint16_t rooted[kCodesPerCycle];
+  uint32_t rootedCount = 0;
   uint32_t slot[kSlots];
   uint16_t filled[kCodesPerCycle];
   uint32_t filledCount = 0;
@@ -99,6 +103,7 @@ struct Table {
 
   Table() {
     std::memset(first, 0, sizeof first);
+    std::memset(root, 0, sizeof root);
     std::memset(slot, 0, sizeof slot);
     std::memset(parent, 0, sizeof parent);
     std::memset(grown, 0, sizeof grown);
@@ -106,6 +111,8 @@ struct Table {
   void NewCycle() {
     for (uint32_t i = 0; i < filledCount; ++i) slot[filled[i]] = 0;
     filledCount = 0;
+    for (uint32_t i = 0; i < rootedCount; ++i) root[rooted[i]] = 0;
+    rootedCount = 0;
     cycleStart = ++stamp;
   }
   static uint32_t Home(uint32_t k) { return (k * 2654435761u) >> (32 - 13); }
@@ -113,11 +120,10 @@ struct Table {
   // The child's code, or 0 when it is not in the table.
   uint16_t Find(uint32_t k) const {
     uint32_t code = k >> 8;
-    if (code >= kFirstFree) {
-      uint32_t f = first[code];
-      if (IsFirst(f, static_cast<uint8_t>(k))) return static_cast<uint16_t>(f & 0xFFF);
-      if (!(f & kMore)) return 0;
-    }
+    if (code < kFirstFree) return root[k];
+    uint32_t f = first[code];
+    if (IsFirst(f, static_cast<uint8_t>(k))) return static_cast<uint16_t>(f & 0xFFF);
+    if (!(f & kMore)) return 0;
     return FindInSlots(k);
   }
   // As Find, for a child that is not a first child past the single bytes.
@@ -133,13 +139,16 @@ struct Table {
     first[c] = 0;
     parent[c] = static_cast<uint16_t>(code);
     grown[code] = ++stamp;
-    if (code >= kFirstFree) {
-      if (first[code] == 0) {
-        first[code] = kHas | (k & 0xFF) << 12 | c;
-        return;
-      }
-      first[code] |= kMore;
+    if (code < kFirstFree) {
+      root[k] = c;
+      rooted[rootedCount++] = static_cast<uint16_t>(k);
+      return;
     }
+    if (first[code] == 0) {
+      first[code] = kHas | (k & 0xFF) << 12 | c;
+      return;
+    }
+    first[code] |= kMore;
     uint32_t s = Home(k);
     while (slot[s] != 0) s = (s + 1) & (kSlots - 1);
     slot[s] = k << 12 | c;
@@ -153,9 +162,8 @@ struct Table {
 };
 
 // Codes of the longest match at every place, in *codes. The hottest loop
-// of packing: a match's first step is always in the slots, every later
-// one most often its code's first child, and the place where the step
-// past the match was missed is where its entry goes.
+// of packing: a match's first step is in the table of two-byte strings,
+// every later one most often its code's first child.
 void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
   Codes& codes = *out;
   codes.resize(size);
@@ -165,16 +173,10 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
   size_t at = 0;
   while (at < size) {
     uint32_t code = data[at++];
-    uint32_t* hole = nullptr;  // a free slot for the entry, when one was met
     if (at < size) {
       uint32_t k = Key(code, data[at]);
-      uint32_t s = Table::Home(k);
-      uint32_t v;
-      while ((v = table.slot[s]) != 0 && v >> 12 != k) s = (s + 1) & (kSlots - 1);
-      if (v == 0) {
-        hole = &table.slot[s];
-      } else {
-        code = v & 0xFFF;
+      if (uint16_t child = table.root[k]) {
+        code = child;
         for (++at; at < size; ++at) {
           uint32_t f = table.first[code];
           if (Table::IsFirst(f, data[at])) {
@@ -182,7 +184,7 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
             continue;
           }
           if (!(f & Table::kMore)) break;
-          uint16_t child = table.FindInSlots(Key(code, data[at]));
+          child = table.FindInSlots(Key(code, data[at]));
           if (child == 0) break;
           code = child;
         }
@@ -195,15 +197,7 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
       n = 0;
     } else if (at < size) {
       // The entry the decoder adds when it reads the next code.
-      uint32_t k = Key(code, data[at]);
-      uint16_t c = static_cast<uint16_t>(kFirstFree + n - 1);
-      if (hole) {
-        table.first[c] = 0;
-        *hole = k << 12 | c;
-        table.filled[table.filledCount++] = static_cast<uint16_t>(hole - table.slot);
-      } else {
-        table.Add(k, c);
-      }
+      table.Add(Key(code, data[at]), static_cast<uint16_t>(kFirstFree + n - 1));
     }
   }
   codes.resize(count);
