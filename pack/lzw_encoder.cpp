@@ -149,6 +149,9 @@ struct Table {
       return;
     }
     first[code] |= kMore;
+    AddToSlots(k, c);
+  }
+  void AddToSlots(uint32_t k, uint16_t c) {
     uint32_t s = Home(k);
     while (slot[s] != 0) s = (s + 1) & (kSlots - 1);
     slot[s] = k << 12 | c;
@@ -173,9 +176,9 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
   size_t at = 0;
   while (at < size) {
     uint32_t code = data[at++];
+    uint32_t* record = nullptr;  // the record of the code past the single bytes that the match ends in
     if (at < size) {
-      uint32_t k = Key(code, data[at]);
-      if (uint16_t child = table.root[k]) {
+      if (uint16_t child = table.root[Key(code, data[at])]) {
         code = child;
         for (++at; at < size; ++at) {
           uint32_t f = table.first[code];
@@ -183,11 +186,10 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
             code = f & 0xFFF;
             continue;
           }
-          if (!(f & Table::kMore)) break;
-          child = table.FindInSlots(Key(code, data[at]));
-          if (child == 0) break;
+          if (!(f & Table::kMore) || !(child = table.FindInSlots(Key(code, data[at])))) break;
           code = child;
         }
+        record = &table.first[code];
       }
     }
     codes[count++] = static_cast<uint16_t>(code);
@@ -196,8 +198,21 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
       table.NewCycle();
       n = 0;
     } else if (at < size) {
-      // The entry the decoder adds when it reads the next code.
-      table.Add(Key(code, data[at]), static_cast<uint16_t>(kFirstFree + n - 1));
+      // The entry the decoder adds when it reads the next code, put where
+      // the match's last step looked for it. The lookahead alone needs
+      // parents and stamps.
+      uint16_t c = static_cast<uint16_t>(kFirstFree + n - 1);
+      uint32_t k = Key(code, data[at]);
+      table.first[c] = 0;
+      if (!record) {
+        table.root[k] = c;
+        table.rooted[table.rootedCount++] = static_cast<uint16_t>(k);
+      } else if (*record == 0) {
+        *record = Table::kHas | uint32_t{data[at]} << 12 | c;
+      } else {
+        *record |= Table::kMore;
+        table.AddToSlots(k, c);
+      }
     }
   }
   codes.resize(count);
