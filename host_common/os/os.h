@@ -106,8 +106,9 @@ const char* ExecutableSuffix();
 bool SamePathText(const std::string& a, const std::string& b);
 // The host's path separators ("/", on Windows "/\\").
 const char* Separators();
-// True where a file name is any bytes but / and NUL (POSIX), so that a
-// name need not be UTF-8; false where names are Unicode (Windows).
+// True where file names (any bytes but / and NUL) and a program's
+// arguments are bytes (POSIX), so that they need not be UTF-8; false where
+// they are Unicode (Windows).
 bool NamesAreBytes();
 
 // ---- Time -------------------------------------------------------------------

@@ -1,8 +1,9 @@
 # cmake -DLINUX_BUILD=<Linux build> -DWINDOWS=<Windows build> -DWINE=<scripts/wine-run>
 #   -DPREFIX=<Wine prefix> -DDEMO=<examples/demo/vexa.toml> -DSCRATCH=<folder> -P same_as_linux.cmake
 # vexapack.exe under Wine and the Linux build's vexapack make the same
-# bytes: the demo product, and a set of four volumes of it, in a time zone
-# with summer time (its DOS stamps) and with SOURCE_DATE_EPOCH; list,
+# bytes: the demo product, its floppy image (dated by SOURCE_DATE_EPOCH),
+# and a set of four volumes of it, in a time zone with summer time (its
+# DOS stamps) and with SOURCE_DATE_EPOCH; list,
 # verify and extract of the set say the same (line ends aside) and extract
 # the same files with the same times. Says "skipped" without a Linux build
 # to compare with.
@@ -68,6 +69,10 @@ foreach(EPOCH "" 777600000)
     run(${side} ${at}/${side}/set list_${side} list INSTALL.EXE)
     run(${side} ${at}/${side}/set verify_${side} verify INSTALL.EXE)
     run(${side} ${at}/${side} extract_${side} extract set/INSTALL.EXE -C extracted)
+    # An image is dated when it is made, unless SOURCE_DATE_EPOCH says.
+    if(EPOCH)
+      run(${side} ${at}/${side} image_${side} image -q -o DISK.IMG VEXADEMO.EXE)
+    endif()
     tree(${at}/${side} tree_${side})
   endforeach()
   expect_same("builds (SOURCE_DATE_EPOCH '${EPOCH}')" "${built_linux}" "${built_windows}")
@@ -75,6 +80,7 @@ foreach(EPOCH "" 777600000)
   expect_same("listings (SOURCE_DATE_EPOCH '${EPOCH}')" "${list_linux}" "${list_windows}")
   expect_same("verifications (SOURCE_DATE_EPOCH '${EPOCH}')" "${verify_linux}" "${verify_windows}")
   expect_same("extractions (SOURCE_DATE_EPOCH '${EPOCH}')" "${extract_linux}" "${extract_windows}")
+  expect_same("floppy images (SOURCE_DATE_EPOCH '${EPOCH}')" "${image_linux}" "${image_windows}")
   expect_same("installers and extracted files (SOURCE_DATE_EPOCH '${EPOCH}')" "${tree_linux}" "${tree_windows}")
   if(NOT tree_linux MATCHES "set/INSTALL.004 " OR tree_linux MATCHES "set/INSTALL.005 ")
     message("the set has not four volumes:\n${tree_linux}")

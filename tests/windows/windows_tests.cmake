@@ -10,7 +10,7 @@
 # tests that make symbolic links, named pipes and POSIX modes, which a
 # Windows file system does not have as POSIX has them.
 list(FILTER TEST_SOURCES EXCLUDE REGEX
-     "/tools/vexarun/(terminal|main|dosbox_process|png_capture)_test\\.cpp$|/tests/install_test\\.cpp$|/(input_tree|install_run|floppy_image|extract_installer|build_installer|progress_line)_test\\.cpp$")
+     "/tools/vexarun/(terminal|main|dosbox_process|png_capture)_test\\.cpp$|/tests/install_test\\.cpp$|/(input_tree|install_run|floppy_image|build_installer)_test\\.cpp$")
 file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
 add_executable(vexa_tests ${TEST_SOURCES} ${TEST_HELPERS} ${WINDOWS_TESTS})
 target_include_directories(vexa_tests PRIVATE ${CMAKE_SOURCE_DIR})

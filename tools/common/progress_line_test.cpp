@@ -3,26 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace {
 
 using progress::ProgressLine;
 
-// A stream in memory and a clock the test moves.
+// A stream into a temporary file (no memory stream: Windows has none) and
+// a clock the test moves.
 struct Capture {
-  char* text = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&text, &size);
+  std::FILE* out = std::tmpfile();
   double now = 100;
   progress::Clock clock = [this] { return now; };
-  ~Capture() {
-    std::fclose(out);
-    std::free(text);
-  }
+  ~Capture() { std::fclose(out); }
+  // All written so far; the stream writes on after it.
   std::string Written() {
     std::fflush(out);
-    return std::string(text, size);
+    long end = std::ftell(out);
+    std::string text;
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+    std::fseek(out, end, SEEK_SET);
+    return text;
   }
 };
 

@@ -2,10 +2,10 @@
 // vexapack and installed by the installer in a scripted vexarun run; the
 // bytes and the dates come back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "host_common/os/os.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
 
@@ -83,7 +83,7 @@ TEST_F(RoundTrip, AScriptedInstallGivesBackTheBytesAndTheDates) {
 // host's time for written files, so only the bytes are compared.
 TEST_F(RoundTrip, AnInstallerOnTheDosStubInstallsInDosbox) {
   std::string stub = testing_support::ToolPath("dos/VEXASTUB.EXE");
-  if (access(stub.c_str(), R_OK) != 0 || access("/usr/bin/dosbox", X_OK) != 0)
+  if (!testing_support::Exists(stub) || !os::OnPath("dosbox"))
     GTEST_SKIP() << "no DOS stub or no DOSBox in this build";
   Result r = Vexapack({"build", "-o", dir + "/DOSINST.EXE", product});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -180,7 +180,11 @@ TEST(ExtractInstaller, WritesNothingThroughALinkInTheTargetFolder) {
     std::string out = dir + "/" + c.real, elsewhere = dir + "/elsewhere-" + c.real.substr(0, 4);
     std::filesystem::create_directories(out);
     std::filesystem::create_directories(elsewhere);
-    ASSERT_EQ(symlink(elsewhere.c_str(), (out + "/" + c.link).c_str()), 0);
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(elsewhere, out + "/" + c.link, ec);
+    // Windows makes symbolic links only with a privilege (or in developer
+    // mode), which a test run need not have.
+    if (ec) GTEST_SKIP() << "no symbolic link can be made here: " << ec.message();
     for (const char* force : {"", "--force"}) {
       std::vector<std::string> args = {"extract", dir + "/I.EXE", "-C", dir + "/" + c.real.substr(0, 4)};
       if (*force) args.push_back(force);
@@ -246,14 +250,16 @@ TEST(ShownArguments, AnArgumentInAMessageIsShownEscaped) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
+    bool bytes;  // an argument that is no UTF-8, which only a host of byte arguments can pass
   } cases[] = {
-      {{"\x1B[2J"}, "vexapack: '\\x1B[2J' is not a command"},
+      {{"\x1B[2J"}, "vexapack: '\\x1B[2J' is not a command", false},
       {{"build", "-o", dir + "/out/I.EXE", "--maker", "\xFF\x1B", dir + "/in"},
-       "--maker '\\xFF\\x1B': holds the character"},
-      {{"list", dir + "/\x1B[2J.EXE"}, dir + "/\\x1B[2J.EXE: cannot be read"},
-      {{"list", "a", "b\x1B"}, "vexapack: The following argument was not expected: b\\x1B"},
+       "--maker '\\xFF\\x1B': holds the character", true},
+      {{"list", dir + "/\x1B[2J.EXE"}, dir + "/\\x1B[2J.EXE: cannot be read", false},
+      {{"list", "a", "b\x1B"}, "vexapack: The following argument was not expected: b\\x1B", false},
   };
   for (const Case& c : cases) {
+    if (c.bytes && !os::NamesAreBytes()) continue;
     Result r = Vexapack(c.args);
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
