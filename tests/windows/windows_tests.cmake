@@ -47,3 +47,11 @@ add_test(NAME VexarunOnWindows.TheConsoleFrontEndAsAUserTypes
          COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/vexarun_console_test.sh ${CMAKE_BINARY_DIR}
                  "${VEXA_LINUX_BUILD_DIR}" ${CMAKE_SOURCE_DIR})
 set_tests_properties(VexarunOnWindows.TheConsoleFrontEndAsAUserTypes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# vexapack.exe's progress line under Wine in tmux: redrawn with the
+# console's own means, no escape shown as text, nothing of it left at the
+# end (skipped without tmux or a Linux build to compare with).
+add_test(NAME VexapackOnWindows.TheProgressLineOnTheConsole
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/windows/vexapack_progress_console_test.sh ${CMAKE_BINARY_DIR}
+                 "${VEXA_LINUX_BUILD_DIR}")
+set_tests_properties(VexapackOnWindows.TheProgressLineOnTheConsole PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
