@@ -170,52 +170,72 @@ struct Table {
 void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
   Codes& codes = *out;
   codes.resize(size);
-  size_t count = 0;
+  uint16_t* put = codes.data();
   table.NewCycle();
   uint32_t n = 0;  // codes of this cycle so far
   size_t at = 0;
+  // Each way out of a match adds the entry the decoder adds when it reads
+  // the next code, put where the match's last step looked for it (the
+  // lookahead alone needs parents and stamps), so that no branch asks
+  // again which way the match went.
   while (at < size) {
     uint32_t code = data[at++];
-    uint32_t* record = nullptr;  // the record of the code past the single bytes that the match ends in
-    if (at < size) {
-      if (uint16_t child = table.root[Key(code, data[at])]) {
-        code = child;
-        for (++at; at < size; ++at) {
-          uint32_t f = table.first[code];
-          if (Table::IsFirst(f, data[at])) {
-            code = f & 0xFFF;
+    if (at == size) {
+      *put++ = static_cast<uint16_t>(code);
+      break;
+    }
+    uint16_t c = static_cast<uint16_t>(kFirstFree + n);  // the next entry, when this code is not a cycle's last
+    bool last = ++n == kCodesPerCycle;
+    uint32_t k = Key(code, data[at]);
+    uint16_t child = table.root[k];
+    if (!child) {
+      *put++ = static_cast<uint16_t>(code);
+      if (!last) {
+        table.first[c] = 0;
+        table.root[k] = c;
+        table.rooted[table.rootedCount++] = static_cast<uint16_t>(k);
+        continue;
+      }
+    } else {
+      code = child;
+      for (++at;; ++at) {
+        if (at == size) {
+          *put++ = static_cast<uint16_t>(code);
+          break;
+        }
+        uint32_t& record = table.first[code];
+        uint32_t f = record;
+        uint8_t byte = data[at];
+        if (Table::IsFirst(f, byte)) {
+          code = f & 0xFFF;
+          continue;
+        }
+        if (f & Table::kMore) {
+          if ((child = table.FindInSlots(Key(code, byte))) != 0) {
+            code = child;
             continue;
           }
-          if (!(f & Table::kMore) || !(child = table.FindInSlots(Key(code, data[at])))) break;
-          code = child;
         }
-        record = &table.first[code];
+        *put++ = static_cast<uint16_t>(code);
+        if (!last) {
+          table.first[c] = 0;
+          if (f == 0) {
+            record = Table::kHas | uint32_t{byte} << 12 | c;
+          } else {
+            record = f | Table::kMore;
+            table.AddToSlots(Key(code, byte), c);
+          }
+        }
+        break;
       }
     }
-    codes[count++] = static_cast<uint16_t>(code);
-    if (++n == kCodesPerCycle) {
+    if (last) {
       // The decoder starts afresh here; the next code is a first code.
       table.NewCycle();
       n = 0;
-    } else if (at < size) {
-      // The entry the decoder adds when it reads the next code, put where
-      // the match's last step looked for it. The lookahead alone needs
-      // parents and stamps.
-      uint16_t c = static_cast<uint16_t>(kFirstFree + n - 1);
-      uint32_t k = Key(code, data[at]);
-      table.first[c] = 0;
-      if (!record) {
-        table.root[k] = c;
-        table.rooted[table.rootedCount++] = static_cast<uint16_t>(k);
-      } else if (*record == 0) {
-        *record = Table::kHas | uint32_t{data[at]} << 12 | c;
-      } else {
-        *record |= Table::kMore;
-        table.AddToSlots(k, c);
-      }
     }
   }
-  codes.resize(count);
+  codes.resize(static_cast<size_t>(put - codes.data()));
 }
 
 // For each place, how long a prefix of the rest of the chunk occurs again
