@@ -73,23 +73,26 @@ uint32_t Key(uint32_t code, uint8_t byte) { return code << 8 | byte; }
 
 // The strings of one cycle: child (code, byte) -> code. The strings of
 // two bytes stand in a table of their own by those bytes, as every match
-// starts with one. The first child of a code past the single bytes is
-// held with the code itself, as most such codes have one child or none,
-// and the rest in open addressing, each slot its key and code in one word
+// starts with one. The first two children of a code past the single
+// bytes are held with the code itself, as most such codes have two or
+// fewer, and the rest in open addressing, each slot its key and code in one word
 // (20 and 12 bits; 0 is free, as every child's code is at least 256). A
 // new cycle frees the entries that the last one filled, and a code's own
-// record is made afresh when the code is, so a cycle costs what it adds. Each string is held once: an
-// entry the decoder adds twice keeps its first code here.
+// record is made afresh when the code is, so a cycle costs what it adds.
+// Each string is held once: an entry the decoder adds twice keeps its
+// first code here.
 //
 // stamp counts the changes, over all blocks; grown[c] is the stamp of the
 // last child given to code c, so a longest match found at stamp s that
 // ends in c stands while grown[c] <= s, and one found before cycleStart
 // belongs to an earlier dictionary.
 struct Table {
-  // A code's first child: its code, its byte << 12, kHas, and kMore when
-  // the code has others, which are in the slots; 0 when it has none.
+  // A code's first two children, the first in the low word and the second
+  // in the high one: each its code, its byte << 12 and kHas (a word is 0
+  // when there is no such child); kMore in the low word when the code has
+  // others, which are in the slots.
   enum : uint32_t { kHas = 1u << 20, kMore = 1u << 21 };
-  uint32_t first[kCodes];
+  uint64_t first[kCodes];
   uint16_t root[65536];  // the child of each single byte by the next byte, 0 for none
   uint16_t rooted[kCodesPerCycle];
   uint32_t rootedCount = 0;
@@ -116,13 +119,26 @@ struct Table {
     cycleStart = ++stamp;
   }
   static uint32_t Home(uint32_t k) { return (k * 2654435761u) >> (32 - 13); }
-  static bool IsFirst(uint32_t f, uint8_t byte) { return (f >> 12 & 0x1FF) == (kHas >> 12 | byte); }
+  // The child of byte among the two held with a code's record f, 0 for
+  // neither.
+  static uint32_t Held(uint64_t f, uint8_t byte) {
+    uint32_t low = static_cast<uint32_t>(f), high = static_cast<uint32_t>(f >> 32);
+    uint32_t want = kHas >> 12 | byte;
+    uint32_t fromHigh = (high >> 12 & 0x1FF) == want ? (high & 0xFFF) : 0;
+    return (low >> 12 & 0x1FF) == want ? (low & 0xFFF) : fromHigh;
+  }
+  // The record f with child c of byte added, when it holds fewer than two.
+  static uint64_t WithChild(uint64_t f, uint8_t byte, uint16_t c) {
+    uint64_t word = kHas | uint32_t{byte} << 12 | c;
+    return f == 0 ? word : f | word << 32;
+  }
+  static bool Full(uint64_t f) { return (f >> 32) != 0; }
   // The child's code, or 0 when it is not in the table.
   uint16_t Find(uint32_t k) const {
     uint32_t code = k >> 8;
     if (code < kFirstFree) return root[k];
-    uint32_t f = first[code];
-    if (IsFirst(f, static_cast<uint8_t>(k))) return static_cast<uint16_t>(f & 0xFFF);
+    uint64_t f = first[code];
+    if (uint32_t held = Held(f, static_cast<uint8_t>(k))) return static_cast<uint16_t>(held);
     if (!(f & kMore)) return 0;
     return FindInSlots(k);
   }
@@ -144,8 +160,8 @@ struct Table {
       rooted[rootedCount++] = static_cast<uint16_t>(k);
       return;
     }
-    if (first[code] == 0) {
-      first[code] = kHas | (k & 0xFF) << 12 | c;
+    if (!Full(first[code])) {
+      first[code] = WithChild(first[code], static_cast<uint8_t>(k), c);
       return;
     }
     first[code] |= kMore;
@@ -203,11 +219,11 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
           *put++ = static_cast<uint16_t>(code);
           break;
         }
-        uint32_t& record = table.first[code];
-        uint32_t f = record;
+        uint64_t& record = table.first[code];
+        uint64_t f = record;
         uint8_t byte = data[at];
-        if (Table::IsFirst(f, byte)) {
-          code = f & 0xFFF;
+        if (uint32_t held = Table::Held(f, byte)) {
+          code = held;
           continue;
         }
         if (f & Table::kMore) {
@@ -219,8 +235,8 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
         *put++ = static_cast<uint16_t>(code);
         if (!last) {
           table.first[c] = 0;
-          if (f == 0) {
-            record = Table::kHas | uint32_t{byte} << 12 | c;
+          if (!Table::Full(f)) {
+            record = Table::WithChild(f, byte, c);
           } else {
             record = f | Table::kMore;
             table.AddToSlots(Key(code, byte), c);
