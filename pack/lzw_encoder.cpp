@@ -40,23 +40,35 @@ void Pack(const Codes& codes, std::vector<uint8_t>* to) {
   uint8_t* o = out.data() + at;
   uint64_t pending = 0;
   unsigned count = 0;
-  uint32_t n = 0;
-  for (uint16_t code : codes) {
-    n = n == kCodesPerCycle ? 1 : n + 1;
-    pending |= static_cast<uint64_t>(code) << count;
-    count += WidthOf(n);
-    if (count >= 32) {
-      for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(pending >> (8 * i));
-      o += 4;
-      pending >>= 32;
-      count -= 32;
+  size_t i = 0;
+  auto store = [&] {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(o, &pending, 8);
+#else
+    for (int b = 0; b < 8; ++b) o[b] = static_cast<uint8_t>(pending >> (8 * b));
+#endif
+  };
+  // Each cycle's codes run in stretches of one width, 9 bits to 12.
+  while (i < codes.size()) {
+    for (uint32_t n = 0; n < kCodesPerCycle && i < codes.size();) {
+      unsigned width = WidthOf(n + 1);
+      uint32_t end = ((1u << (width - 8)) - 1) * 256;  // the stretch's last code: 256, 768, 1792, 3840
+      size_t last = std::min(codes.size(), i + (end - n));
+      n += static_cast<uint32_t>(last - i);
+      for (; i < last; ++i) {
+        pending |= static_cast<uint64_t>(codes[i]) << count;
+        count += width;
+        if (count >= 48) {
+          store();
+          o += 6;
+          pending >>= 48;
+          count -= 48;
+        }
+      }
     }
   }
-  while (count > 0) {
-    *o++ = static_cast<uint8_t>(pending);
-    pending >>= 8;
-    count = count > 8 ? count - 8 : 0;
-  }
+  store();
+  o += (count + 7) / 8;
   out.resize(static_cast<size_t>(o - out.data()));
 }
 
