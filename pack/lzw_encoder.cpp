@@ -31,15 +31,15 @@ using Codes = std::vector<uint16_t>;
 // grows it one code early.
 unsigned WidthOf(uint32_t n) { return n <= 256 ? 9 : n <= 768 ? 10 : n <= 1792 ? 11 : 12; }
 
-// Bits of the codes, least significant bit first, appended to *to.
-void Pack(const Codes& codes, std::vector<uint8_t>* to) {
+// Bits of count codes, least significant bit first, appended to *to.
+void Pack(const uint16_t* codes, size_t count, std::vector<uint8_t>* to) {
   std::vector<uint8_t>& out = *to;
   size_t at = out.size();
   // 12 bits a code at most, and eight bytes of room for the last store.
-  out.resize(at + codes.size() * 3 / 2 + 10);
+  out.resize(at + count * 3 / 2 + 10);
   uint8_t* o = out.data() + at;
   uint64_t pending = 0;
-  unsigned count = 0;
+  unsigned bits = 0;
   size_t i = 0;
   auto store = [&] {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -49,26 +49,26 @@ void Pack(const Codes& codes, std::vector<uint8_t>* to) {
 #endif
   };
   // Each cycle's codes run in stretches of one width, 9 bits to 12.
-  while (i < codes.size()) {
-    for (uint32_t n = 0; n < kCodesPerCycle && i < codes.size();) {
+  while (i < count) {
+    for (uint32_t n = 0; n < kCodesPerCycle && i < count;) {
       unsigned width = WidthOf(n + 1);
       uint32_t end = ((1u << (width - 8)) - 1) * 256;  // the stretch's last code: 256, 768, 1792, 3840
-      size_t last = std::min(codes.size(), i + (end - n));
+      size_t last = std::min(count, i + (end - n));
       n += static_cast<uint32_t>(last - i);
       for (; i < last; ++i) {
-        pending |= static_cast<uint64_t>(codes[i]) << count;
-        count += width;
-        if (count >= 48) {
+        pending |= static_cast<uint64_t>(codes[i]) << bits;
+        bits += width;
+        if (bits >= 48) {
           store();
           o += 6;
           pending >>= 48;
-          count -= 48;
+          bits -= 48;
         }
       }
     }
   }
   store();
-  o += (count + 7) / 8;
+  o += (bits + 7) / 8;
   out.resize(static_cast<size_t>(o - out.data()));
 }
 
@@ -192,13 +192,12 @@ struct Table {
   }
 };
 
-// Codes of the longest match at every place, in *codes. The hottest loop
+// Codes of the longest match at every place, in codes (room for one a
+// byte); returns how many. The hottest loop
 // of packing: a match's first step is in the table of two-byte strings,
 // every later one most often its code's first child.
-void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
-  Codes& codes = *out;
-  codes.resize(size);
-  uint16_t* put = codes.data();
+size_t Greedy(const uint8_t* data, size_t size, Table& table, uint16_t* codes) {
+  uint16_t* put = codes;
   table.NewCycle();
   uint32_t n = 0;  // codes of this cycle so far
   size_t at = 0;
@@ -263,7 +262,7 @@ void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
       n = 0;
     }
   }
-  codes.resize(static_cast<size_t>(put - codes.data()));
+  return static_cast<size_t>(put - codes);
 }
 
 // For each place, how long a prefix of the rest of the chunk occurs again
@@ -537,6 +536,7 @@ struct LzwEncoder::State {
   Table table;
   Memo memo;
   Recurrence recurrence;
+  uint16_t greedy[kChunk];  // a chunk has no more codes than bytes
   Codes best, tight;
 
   // Before a block: the stamps start again long before they could wrap.
@@ -558,9 +558,14 @@ void LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort,
   if (size > kChunk) size = kChunk;
   State& s = *state_;
   s.Renew();
-  Greedy(data, size, s.table, &s.best);
+  size_t count = Greedy(data, size, s.table, s.greedy);
+  if (effort == LzwEffort::kFast) {
+    Pack(s.greedy, count, out);
+    return;
+  }
+  s.best.assign(s.greedy, s.greedy + count);
   // A greedy block of the fewest codes there are is as small as any.
-  if (effort == LzwEffort::kTight && s.best.size() > LeastCodes(size)) {
+  if (count > LeastCodes(size)) {
     // Which weight of a lost entry pays depends on the data: C source gains
     // most from keeping entries, prose and machine code from covering more.
     s.recurrence.Reset(data, size);
@@ -569,7 +574,7 @@ void LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort,
         std::swap(s.best, s.tight);
     }
   }
-  Pack(s.best, out);
+  Pack(s.best.data(), s.best.size(), out);
 }
 
 std::vector<uint8_t> LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort) {
