@@ -4,11 +4,12 @@
 #include "installer/install_run.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 
+#include "host_common/os/os.h"
 #include "pack/mz_header.h"
 #include "tests/test_machine.h"
 
@@ -144,15 +145,15 @@ TEST(InstallRunCopy, SizesAroundTheChunkAndTheTerminatorHalves) {
 
 TEST(InstallRunCopy, FilesCarryTheirDosDateAndReplaceExistingOnes) {
   InstallRig m = MakeInstallRig(Installer(Files(2)), std::string(kToCopy) + "ESC\n");
-  mkdir((m.c + "/VEXA").c_str(), 0777);
+  std::filesystem::create_directories(m.c + "/VEXA");
   WriteFile(Installed(m, "FILE1.DAT"), Bytes(5000, 'x'));
   EXPECT_EQ(RunInstaller(&m), 0);
   EXPECT_EQ(ReadFile(Installed(m, "FILE1.DAT")), Pattern(100, 1));
   for (const char* name : {"FILE1.DAT", "FILE2.DAT"}) {
-    struct stat st;
-    ASSERT_EQ(stat(Installed(m, name).c_str(), &st), 0);
+    os::FileInfo info;
+    ASSERT_TRUE(os::Info(Installed(m, name), &info));
     struct tm tm;
-    localtime_r(&st.st_mtime, &tm);
+    ASSERT_TRUE(os::LocalTime(info.mtime, &tm));
     EXPECT_EQ(tm.tm_year + 1900, 1994);
     EXPECT_EQ(tm.tm_mon + 1, 8);
     EXPECT_EQ(tm.tm_mday, 23);
@@ -260,9 +261,11 @@ std::vector<Damage> Damages() {
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {"B.DAT"}},
       {"read-only file stays",
        [](pack::Payload*, InstallRig* m) {
-         mkdir((m->c + "/VEXA").c_str(), 0777);
+         std::filesystem::create_directories(m->c + "/VEXA");
          WriteFile(m->c + "/VEXA/B.DAT", Bytes(3, 'k'));
-         chmod((m->c + "/VEXA/B.DAT").c_str(), 0444);
+         std::filesystem::permissions(m->c + "/VEXA/B.DAT", std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::group_read |
+                                                                std::filesystem::perms::others_read);
        },
        {"  A.DAT [ok]", "  B.DAT [failed]", "  C.DAT [ok]"}, {"A.DAT", "C.DAT"}, {}},
       // A file cut short is removed: it was never installed.
@@ -350,7 +353,11 @@ TEST_P(InstallRunDamage, FailedFilesAreReportedAndTheRunEndsWithFour) {
   if (!d.present.empty() && d.present[0] == "A.DAT") {
     EXPECT_EQ(ReadFile(Installed(m, "A.DAT")), Pattern(100, 1)) << d.what;
   }
-  for (const auto& f : d.absent) EXPECT_FALSE(Exists(Installed(m, f))) << d.what << " " << f;
+  for (const auto& f : d.absent) {
+    // Windows drops a name's trailing blanks: there " " names the folder.
+    if (!os::NamesAreBytes() && f.back() == ' ') continue;
+    EXPECT_FALSE(Exists(Installed(m, f))) << d.what << " " << f;
+  }
   EXPECT_EQ(m.host->end, host::EndKind::kExit) << d.what;
 }
 

@@ -7,10 +7,12 @@
 # (which MinGW lacks: vexarun_same_as_linux.sh compares the pictures with
 # the Linux build's instead), the install
 # test (it installs the tree with cmake --install, a Linux layout), and the
-# tests that make symbolic links, named pipes and POSIX modes, which a
-# Windows file system does not have as POSIX has them.
+# tests whose tables make named pipes and POSIX modes among their cases,
+# which a Windows file system does not have as POSIX has them (the floppy
+# image, read back with mtools, and the build); tests elsewhere that
+# need symbolic links or names Windows gives no file skip saying why.
 list(FILTER TEST_SOURCES EXCLUDE REGEX
-     "/tools/vexarun/(terminal|main|dosbox_process|png_capture)_test\\.cpp$|/tests/install_test\\.cpp$|/(input_tree|install_run|floppy_image|build_installer)_test\\.cpp$")
+     "/tools/vexarun/(terminal|main|dosbox_process|png_capture)_test\\.cpp$|/tests/install_test\\.cpp$|/(floppy_image|build_installer)_test\\.cpp$")
 file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/*_test.cpp)
 add_executable(vexa_tests ${TEST_SOURCES} ${TEST_HELPERS} ${WINDOWS_TESTS})
 target_include_directories(vexa_tests PRIVATE ${CMAKE_SOURCE_DIR})

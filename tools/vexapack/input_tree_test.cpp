@@ -1,12 +1,11 @@
 // vexapack build's names: every bad name at once, renaming, exclusion, the
 // dry run and symbolic links.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "host_common/os/os.h"
 #include "tests/test_machine.h"
 #include "tests/tool_process.h"
 
@@ -15,6 +14,23 @@ namespace {
 using testing_support::Bytes;
 using Result = testing_support::ProcessResult;
 using testing_support::Vexapack;
+
+// A symbolic link at path to target: 0, or -1 where none can be made.
+int Symlink(const std::string& target, const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_symlink(target, path, ec);
+  return ec ? -1 : 0;
+}
+
+// True where the file system takes symbolic links (not on Windows, where
+// std::filesystem makes none).
+bool HostHasSymbolicLinks() {
+  std::string dir = testing_support::ScratchDir();
+  return Symlink("TARGET", dir + "/LINK") == 0;
+}
+
+#define SKIP_WITHOUT_SYMBOLIC_LINKS() \
+  if (!HostHasSymbolicLinks()) GTEST_SKIP() << "no symbolic links on this host"
 
 struct NamesTest : testing_support::BuildFolders {
   std::string Make(const std::string& relative, size_t size = 10) {
@@ -55,6 +71,8 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST_F(NamesTest, EveryBadNameIsReportedAtOnce) {
+  // Among the names: a device's and a control code, which Windows gives no file.
+  if (!os::NamesAreBytes()) GTEST_SKIP() << "names such as con.txt and ESC name no file on this host";
   Make("p/README.TXT");
   Make("p/long file name.txt");
   Make("p/notes.markdown");
@@ -74,6 +92,8 @@ TEST_F(NamesTest, EveryBadNameIsReportedAtOnce) {
 }
 
 TEST_F(NamesTest, RenamePrintsTheMapAndPacksTheShortNames) {
+  // Among the names: a device's and a control code, which Windows gives no file.
+  if (!os::NamesAreBytes()) GTEST_SKIP() << "names such as con.txt and ESC name no file on this host";
   Make("p/README.TXT", 11);
   Make("p/long file name.txt", 12);
   Make("p/long file other.txt", 13);
@@ -138,10 +158,11 @@ TEST_F(NamesTest, ExcludeLeavesMatchingFilesAndFoldersOut) {
 }
 
 TEST_F(NamesTest, DryRunListsWhatWouldBePackedAndWritesNothing) {
+  SKIP_WITHOUT_SYMBOLIC_LINKS();
   Make("p/TEXT.TXT", 40000);
   std::string random = dir + "/p/RANDOM.DAT";
   testing_support::WriteFile(random, testing_support::Pattern(5000, 1));
-  ASSERT_EQ(symlink("TEXT.TXT", (dir + "/p/LINK.TXT").c_str()), 0);
+  ASSERT_EQ(Symlink("TEXT.TXT", (dir + "/p/LINK.TXT").c_str()), 0);
   // With an output named and without one: a dry run needs none.
   for (const std::vector<std::string>& output : {std::vector<std::string>{"-o", out + "/I.EXE"}, {}}) {
     std::vector<std::string> args = {"build", "--stub", stub, "--dry-run", dir + "/p"};
@@ -164,10 +185,11 @@ TEST_F(NamesTest, DryRunListsWhatWouldBePackedAndWritesNothing) {
 }
 
 TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
+  SKIP_WITHOUT_SYMBOLIC_LINKS();
   Make("p/REAL.TXT", 21);
-  ASSERT_EQ(symlink("REAL.TXT", (dir + "/p/LINK.TXT").c_str()), 0);
-  ASSERT_EQ(symlink(dir.c_str(), (dir + "/x").c_str()), 0);
-  ASSERT_EQ(symlink("x/p/REAL.TXT", (dir + "/GIVEN.TXT").c_str()), 0);
+  ASSERT_EQ(Symlink("REAL.TXT", (dir + "/p/LINK.TXT").c_str()), 0);
+  ASSERT_EQ(Symlink(dir.c_str(), (dir + "/x").c_str()), 0);
+  ASSERT_EQ(Symlink("x/p/REAL.TXT", (dir + "/GIVEN.TXT").c_str()), 0);
   ASSERT_EQ(Build({dir + "/p", dir + "/GIVEN.TXT"}).code, 0);
   auto files = Extracted();
   EXPECT_EQ(files.size(), 3u);
@@ -178,7 +200,7 @@ TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
   Make("data/D.TXT", 7);
   std::string linked = dir + "/linked";
   std::filesystem::create_directories(linked);
-  ASSERT_EQ(symlink((dir + "/data").c_str(), (linked + "/SUB").c_str()), 0);
+  ASSERT_EQ(Symlink((dir + "/data").c_str(), (linked + "/SUB").c_str()), 0);
   Result dry = Build({"--store", "--dry-run", linked});
   ASSERT_EQ(dry.code, 0) << dry.err;
   EXPECT_NE(dry.out.find("\nSUB\\ "), std::string::npos) << dry.out;
@@ -196,7 +218,7 @@ TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
     std::string q = dir + "/q-" + std::to_string(&b - bad);
     std::filesystem::create_directories(q);
     testing_support::WriteFile(q + "/OK.TXT", testing_support::Text(5, 1));
-    ASSERT_EQ(symlink(b.target.c_str(), (q + "/BAD.TXT").c_str()), 0);
+    ASSERT_EQ(Symlink(b.target.c_str(), (q + "/BAD.TXT").c_str()), 0);
     Result r = Build({q});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, q + "/BAD.TXT: " + b.fault + "\n");
@@ -206,12 +228,13 @@ TEST_F(NamesTest, SymbolicLinksToFilesArePackedAsTheFileOthersRefusedByName) {
 // A fault of an entry does not hide the faults behind it: one run names
 // them all, names first, whichever comes first in the tree.
 TEST_F(NamesTest, EveryFaultOfATreeIsReportedAtOnce) {
+  SKIP_WITHOUT_SYMBOLIC_LINKS();
   Make("p/A.TXT");
-  ASSERT_EQ(symlink("MISSING.TXT", (dir + "/p/B.TXT").c_str()), 0);
+  ASSERT_EQ(Symlink("MISSING.TXT", (dir + "/p/B.TXT").c_str()), 0);
   Make("p/c long.txt");
   Make("p/sub/d long.txt");
-  ASSERT_EQ(symlink("..", (dir + "/p/sub/UP").c_str()), 0);
-  ASSERT_EQ(symlink("NOWHERE", (dir + "/GONE.TXT").c_str()), 0);
+  ASSERT_EQ(Symlink("..", (dir + "/p/sub/UP").c_str()), 0);
+  ASSERT_EQ(Symlink("NOWHERE", (dir + "/GONE.TXT").c_str()), 0);
   Make("q/e long.txt");
   Result r = Build({dir + "/p", dir + "/GONE.TXT", dir + "/q"});
   EXPECT_EQ(r.code, 1);
