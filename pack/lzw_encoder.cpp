@@ -87,7 +87,8 @@ uint32_t Key(uint32_t code, uint8_t byte) { return code << 8 | byte; }
 // two bytes stand in a table of their own by those bytes, as every match
 // starts with one. The first two children of a code past the single
 // bytes are held with the code itself, as most such codes have two or
-// fewer, and the rest in open addressing, each slot its key and code in one word
+// fewer, and the rest in open addressing, each slot its key and code in
+// one word
 // (20 and 12 bits; 0 is free, as every child's code is at least 256). A
 // new cycle frees the entries that the last one filled, and a code's own
 // record is made afresh when the code is, so a cycle costs what it adds.
@@ -154,7 +155,8 @@ struct Table {
     if (!(f & kMore)) return 0;
     return FindInSlots(k);
   }
-  // As Find, for a child that is not a first child past the single bytes.
+  // As Find, for a child past the single bytes that is not held with its
+  // parent's record.
   uint16_t FindInSlots(uint32_t k) const {
     for (uint32_t s = Home(k);; s = (s + 1) & (kSlots - 1)) {
       uint32_t v = slot[s];
@@ -195,7 +197,7 @@ struct Table {
 // Codes of the longest match at every place, in codes (room for one a
 // byte); returns how many. The hottest loop
 // of packing: a match's first step is in the table of two-byte strings,
-// every later one most often its code's first child.
+// every later one most often a child held with its code.
 size_t Greedy(const uint8_t* data, size_t size, Table& table, uint16_t* codes) {
   uint16_t* put = codes;
   table.NewCycle();
@@ -211,7 +213,8 @@ size_t Greedy(const uint8_t* data, size_t size, Table& table, uint16_t* codes) {
       *put++ = static_cast<uint16_t>(code);
       break;
     }
-    uint16_t c = static_cast<uint16_t>(kFirstFree + n);  // the next entry, when this code is not a cycle's last
+    // The entry that the next code adds, unless this code is a cycle's last.
+    uint16_t c = static_cast<uint16_t>(kFirstFree + n);
     bool last = ++n == kCodesPerCycle;
     uint32_t k = Key(code, data[at]);
     uint16_t child = table.root[k];
