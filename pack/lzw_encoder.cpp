@@ -31,32 +31,44 @@ using Codes = std::vector<uint16_t>;
 // grows it one code early.
 unsigned WidthOf(uint32_t n) { return n <= 256 ? 9 : n <= 768 ? 10 : n <= 1792 ? 11 : 12; }
 
-// Bits of the codes, least significant bit first, appended to *to.
-void Pack(const Codes& codes, std::vector<uint8_t>* to) {
+// Bits of count codes, least significant bit first, appended to *to.
+void Pack(const uint16_t* codes, size_t count, std::vector<uint8_t>* to) {
   std::vector<uint8_t>& out = *to;
   size_t at = out.size();
   // 12 bits a code at most, and eight bytes of room for the last store.
-  out.resize(at + codes.size() * 3 / 2 + 10);
+  out.resize(at + count * 3 / 2 + 10);
   uint8_t* o = out.data() + at;
   uint64_t pending = 0;
-  unsigned count = 0;
-  uint32_t n = 0;
-  for (uint16_t code : codes) {
-    n = n == kCodesPerCycle ? 1 : n + 1;
-    pending |= static_cast<uint64_t>(code) << count;
-    count += WidthOf(n);
-    if (count >= 32) {
-      for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(pending >> (8 * i));
-      o += 4;
-      pending >>= 32;
-      count -= 32;
+  unsigned bits = 0;
+  size_t i = 0;
+  auto store = [&] {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(o, &pending, 8);
+#else
+    for (int b = 0; b < 8; ++b) o[b] = static_cast<uint8_t>(pending >> (8 * b));
+#endif
+  };
+  // Each cycle's codes run in stretches of one width, 9 bits to 12.
+  while (i < count) {
+    for (uint32_t n = 0; n < kCodesPerCycle && i < count;) {
+      unsigned width = WidthOf(n + 1);
+      uint32_t end = ((1u << (width - 8)) - 1) * 256;  // the stretch's last code: 256, 768, 1792, 3840
+      size_t last = std::min(count, i + (end - n));
+      n += static_cast<uint32_t>(last - i);
+      for (; i < last; ++i) {
+        pending |= static_cast<uint64_t>(codes[i]) << bits;
+        bits += width;
+        if (bits >= 48) {
+          store();
+          o += 6;
+          pending >>= 48;
+          bits -= 48;
+        }
+      }
     }
   }
-  while (count > 0) {
-    *o++ = static_cast<uint8_t>(pending);
-    pending >>= 8;
-    count = count > 8 ? count - 8 : 0;
-  }
+  store();
+  o += (bits + 7) / 8;
   out.resize(static_cast<size_t>(o - out.data()));
 }
 
@@ -73,23 +85,27 @@ uint32_t Key(uint32_t code, uint8_t byte) { return code << 8 | byte; }
 
 // The strings of one cycle: child (code, byte) -> code. The strings of
 // two bytes stand in a table of their own by those bytes, as every match
-// starts with one. The first child of a code past the single bytes is
-// held with the code itself, as most such codes have one child or none,
-// and the rest in open addressing, each slot its key and code in one word
+// starts with one. The first two children of a code past the single
+// bytes are held with the code itself, as most such codes have two or
+// fewer, and the rest in open addressing, each slot its key and code in
+// one word
 // (20 and 12 bits; 0 is free, as every child's code is at least 256). A
 // new cycle frees the entries that the last one filled, and a code's own
-// record is made afresh when the code is, so a cycle costs what it adds. Each string is held once: an
-// entry the decoder adds twice keeps its first code here.
+// record is made afresh when the code is, so a cycle costs what it adds.
+// Each string is held once: an entry the decoder adds twice keeps its
+// first code here.
 //
 // stamp counts the changes, over all blocks; grown[c] is the stamp of the
 // last child given to code c, so a longest match found at stamp s that
 // ends in c stands while grown[c] <= s, and one found before cycleStart
 // belongs to an earlier dictionary.
 struct Table {
-  // A code's first child: its code, its byte << 12, kHas, and kMore when
-  // the code has others, which are in the slots; 0 when it has none.
+  // A code's first two children, the first in the low word and the second
+  // in the high one: each its code, its byte << 12 and kHas (a word is 0
+  // when there is no such child); kMore in the low word when the code has
+  // others, which are in the slots.
   enum : uint32_t { kHas = 1u << 20, kMore = 1u << 21 };
-  uint32_t first[kCodes];
+  uint64_t first[kCodes];
   uint16_t root[65536];  // the child of each single byte by the next byte, 0 for none
   uint16_t rooted[kCodesPerCycle];
   uint32_t rootedCount = 0;
@@ -116,17 +132,31 @@ struct Table {
     cycleStart = ++stamp;
   }
   static uint32_t Home(uint32_t k) { return (k * 2654435761u) >> (32 - 13); }
-  static bool IsFirst(uint32_t f, uint8_t byte) { return (f >> 12 & 0x1FF) == (kHas >> 12 | byte); }
+  // The child of byte among the two held with a code's record f, 0 for
+  // neither.
+  static uint32_t Held(uint64_t f, uint8_t byte) {
+    uint32_t low = static_cast<uint32_t>(f), high = static_cast<uint32_t>(f >> 32);
+    uint32_t want = kHas >> 12 | byte;
+    uint32_t fromHigh = (high >> 12 & 0x1FF) == want ? (high & 0xFFF) : 0;
+    return (low >> 12 & 0x1FF) == want ? (low & 0xFFF) : fromHigh;
+  }
+  // The record f with child c of byte added, when it holds fewer than two.
+  static uint64_t WithChild(uint64_t f, uint8_t byte, uint16_t c) {
+    uint64_t word = kHas | uint32_t{byte} << 12 | c;
+    return f == 0 ? word : f | word << 32;
+  }
+  static bool Full(uint64_t f) { return (f >> 32) != 0; }
   // The child's code, or 0 when it is not in the table.
   uint16_t Find(uint32_t k) const {
     uint32_t code = k >> 8;
     if (code < kFirstFree) return root[k];
-    uint32_t f = first[code];
-    if (IsFirst(f, static_cast<uint8_t>(k))) return static_cast<uint16_t>(f & 0xFFF);
+    uint64_t f = first[code];
+    if (uint32_t held = Held(f, static_cast<uint8_t>(k))) return static_cast<uint16_t>(held);
     if (!(f & kMore)) return 0;
     return FindInSlots(k);
   }
-  // As Find, for a child that is not a first child past the single bytes.
+  // As Find, for a child past the single bytes that is not held with its
+  // parent's record.
   uint16_t FindInSlots(uint32_t k) const {
     for (uint32_t s = Home(k);; s = (s + 1) & (kSlots - 1)) {
       uint32_t v = slot[s];
@@ -144,8 +174,8 @@ struct Table {
       rooted[rootedCount++] = static_cast<uint16_t>(k);
       return;
     }
-    if (first[code] == 0) {
-      first[code] = kHas | (k & 0xFF) << 12 | c;
+    if (!Full(first[code])) {
+      first[code] = WithChild(first[code], static_cast<uint8_t>(k), c);
       return;
     }
     first[code] |= kMore;
@@ -164,58 +194,78 @@ struct Table {
   }
 };
 
-// Codes of the longest match at every place, in *codes. The hottest loop
+// Codes of the longest match at every place, in codes (room for one a
+// byte); returns how many. The hottest loop
 // of packing: a match's first step is in the table of two-byte strings,
-// every later one most often its code's first child.
-void Greedy(const uint8_t* data, size_t size, Table& table, Codes* out) {
-  Codes& codes = *out;
-  codes.resize(size);
-  size_t count = 0;
+// every later one most often a child held with its code.
+size_t Greedy(const uint8_t* data, size_t size, Table& table, uint16_t* codes) {
+  uint16_t* put = codes;
   table.NewCycle();
   uint32_t n = 0;  // codes of this cycle so far
   size_t at = 0;
+  // Each way out of a match adds the entry the decoder adds when it reads
+  // the next code, put where the match's last step looked for it (the
+  // lookahead alone needs parents and stamps), so that no branch asks
+  // again which way the match went.
   while (at < size) {
     uint32_t code = data[at++];
-    uint32_t* record = nullptr;  // the record of the code past the single bytes that the match ends in
-    if (at < size) {
-      if (uint16_t child = table.root[Key(code, data[at])]) {
-        code = child;
-        for (++at; at < size; ++at) {
-          uint32_t f = table.first[code];
-          if (Table::IsFirst(f, data[at])) {
-            code = f & 0xFFF;
+    if (at == size) {
+      *put++ = static_cast<uint16_t>(code);
+      break;
+    }
+    // The entry that the next code adds, unless this code is a cycle's last.
+    uint16_t c = static_cast<uint16_t>(kFirstFree + n);
+    bool last = ++n == kCodesPerCycle;
+    uint32_t k = Key(code, data[at]);
+    uint16_t child = table.root[k];
+    if (!child) {
+      *put++ = static_cast<uint16_t>(code);
+      if (!last) {
+        table.first[c] = 0;
+        table.root[k] = c;
+        table.rooted[table.rootedCount++] = static_cast<uint16_t>(k);
+        continue;
+      }
+    } else {
+      code = child;
+      for (++at;; ++at) {
+        if (at == size) {
+          *put++ = static_cast<uint16_t>(code);
+          break;
+        }
+        uint64_t& record = table.first[code];
+        uint64_t f = record;
+        uint8_t byte = data[at];
+        if (uint32_t held = Table::Held(f, byte)) {
+          code = held;
+          continue;
+        }
+        if (f & Table::kMore) {
+          if ((child = table.FindInSlots(Key(code, byte))) != 0) {
+            code = child;
             continue;
           }
-          if (!(f & Table::kMore) || !(child = table.FindInSlots(Key(code, data[at])))) break;
-          code = child;
         }
-        record = &table.first[code];
+        *put++ = static_cast<uint16_t>(code);
+        if (!last) {
+          table.first[c] = 0;
+          if (!Table::Full(f)) {
+            record = Table::WithChild(f, byte, c);
+          } else {
+            record = f | Table::kMore;
+            table.AddToSlots(Key(code, byte), c);
+          }
+        }
+        break;
       }
     }
-    codes[count++] = static_cast<uint16_t>(code);
-    if (++n == kCodesPerCycle) {
+    if (last) {
       // The decoder starts afresh here; the next code is a first code.
       table.NewCycle();
       n = 0;
-    } else if (at < size) {
-      // The entry the decoder adds when it reads the next code, put where
-      // the match's last step looked for it. The lookahead alone needs
-      // parents and stamps.
-      uint16_t c = static_cast<uint16_t>(kFirstFree + n - 1);
-      uint32_t k = Key(code, data[at]);
-      table.first[c] = 0;
-      if (!record) {
-        table.root[k] = c;
-        table.rooted[table.rootedCount++] = static_cast<uint16_t>(k);
-      } else if (*record == 0) {
-        *record = Table::kHas | uint32_t{data[at]} << 12 | c;
-      } else {
-        *record |= Table::kMore;
-        table.AddToSlots(k, c);
-      }
     }
   }
-  codes.resize(count);
+  return static_cast<size_t>(put - codes);
 }
 
 // For each place, how long a prefix of the rest of the chunk occurs again
@@ -489,6 +539,7 @@ struct LzwEncoder::State {
   Table table;
   Memo memo;
   Recurrence recurrence;
+  uint16_t greedy[kChunk];  // a chunk has no more codes than bytes
   Codes best, tight;
 
   // Before a block: the stamps start again long before they could wrap.
@@ -510,9 +561,14 @@ void LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort,
   if (size > kChunk) size = kChunk;
   State& s = *state_;
   s.Renew();
-  Greedy(data, size, s.table, &s.best);
+  size_t count = Greedy(data, size, s.table, s.greedy);
+  if (effort == LzwEffort::kFast) {
+    Pack(s.greedy, count, out);
+    return;
+  }
+  s.best.assign(s.greedy, s.greedy + count);
   // A greedy block of the fewest codes there are is as small as any.
-  if (effort == LzwEffort::kTight && s.best.size() > LeastCodes(size)) {
+  if (count > LeastCodes(size)) {
     // Which weight of a lost entry pays depends on the data: C source gains
     // most from keeping entries, prose and machine code from covering more.
     s.recurrence.Reset(data, size);
@@ -521,7 +577,7 @@ void LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort,
         std::swap(s.best, s.tight);
     }
   }
-  Pack(s.best, out);
+  Pack(s.best.data(), s.best.size(), out);
 }
 
 std::vector<uint8_t> LzwEncoder::EncodeBlock(const uint8_t* data, size_t size, LzwEffort effort) {
