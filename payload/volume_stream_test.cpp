@@ -47,16 +47,9 @@ struct VolumeStreamTest : ::testing::Test {
   void SetUp() override {
     gLog = &log;
     log.machine = &bound.machine;
-    pack::Payload p;
-    p.checksums = true;
-    for (int i = 0; i < 4; ++i) p.files.push_back(DatedFile("F" + std::to_string(i) + ".BIN", Pattern(25000, i)));
-    pack::Layout layout;
-    Bytes encoded = pack::EncodePayload(p, &layout);
-    pack::CutRule rule;
-    rule.volumeSize = 30000;
     std::vector<pack::CutVolume> volumes;
     std::string error;
-    ASSERT_TRUE(pack::CutIntoVolumes(StubExe(), encoded, layout, rule, "INSTALL", &volumes, &error)) << error;
+    ASSERT_TRUE(testing_support::CutPatternSet(25000, 30000, &volumes, &error)) << error;
     ASSERT_EQ(volumes.size(), 4u);
     for (size_t i = 0; i < volumes.size(); ++i) {
       char name[16];

@@ -2,19 +2,15 @@
 
 #include <string>
 
+#include "tests/split_mix.h"
+
 namespace testing_support {
 namespace {
 
-// A small fixed generator (splitmix64), the same on every platform; only
-// integer arithmetic, so no floating point can differ between machines.
+// Draws from the fixed generator, the same on every platform.
 struct Random {
   uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return SplitMix64(&state); }
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
   // Index into a list of n, the first ones far more often: the least of
   // two or three draws.

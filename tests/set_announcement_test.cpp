@@ -27,16 +27,9 @@ struct ThreeVolumes {
 const ThreeVolumes& Sound() {
   static const ThreeVolumes set = [] {
     ThreeVolumes s;
-    pack::Payload p;
-    p.checksums = true;
-    for (int i = 0; i < 4; ++i) p.files.push_back(DatedFile("F" + std::to_string(i) + ".BIN", Pattern(200000, i)));
-    pack::Layout layout;
-    Bytes encoded = pack::EncodePayload(p, &layout);
-    pack::CutRule rule;
-    rule.volumeSize = 300000;
     std::vector<pack::CutVolume> volumes;
     std::string error;
-    EXPECT_TRUE(pack::CutIntoVolumes(StubExe(), encoded, layout, rule, "INSTALL", &volumes, &error)) << error;
+    EXPECT_TRUE(testing_support::CutPatternSet(200000, 300000, &volumes, &error)) << error;
     EXPECT_EQ(volumes.size(), 3u);
     s.first = volumes.at(0).file;
     for (size_t i = 1; i < volumes.size(); ++i) s.further.push_back(volumes[i].file);

@@ -142,6 +142,17 @@ Bytes Installer(const pack::Payload& payload, pack::Layout* layout, const Bytes&
   return out;
 }
 
+bool CutPatternSet(size_t fileBytes, uint64_t volumeSize, std::vector<pack::CutVolume>* volumes, std::string* error) {
+  pack::Payload p;
+  p.checksums = true;
+  for (uint32_t i = 0; i < 4; ++i) p.files.push_back(DatedFile("F" + std::to_string(i) + ".BIN", Pattern(fileBytes, i)));
+  pack::Layout layout;
+  Bytes encoded = pack::EncodePayload(p, &layout);
+  pack::CutRule rule;
+  rule.volumeSize = volumeSize;
+  return pack::CutIntoVolumes(StubExe(), encoded, layout, rule, "INSTALL", volumes, error);
+}
+
 InstallRig MakeInstallRig(const Bytes& installer, const std::string& keys, const std::string& start) {
   InstallRig m;
   m.dir = ScratchDir();

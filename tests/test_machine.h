@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pack/payload_writer.h"
+#include "pack/volume_split.h"
 #include "payload/payload_reader.h"
 #include "platform/host/host_machine.h"
 #include "tests/file_bytes.h"
@@ -43,6 +44,11 @@ pack::PayloadFile DatedFile(const std::string& name, Bytes data, bool compress =
 Bytes Installer(const pack::Payload& payload, const Bytes& stub = StubExe());
 // The same, encoded once, with the payload's layout in *layout.
 Bytes Installer(const pack::Payload& payload, pack::Layout* layout, const Bytes& stub = StubExe());
+// Four files F0.BIN to F3.BIN of fileBytes patterned bytes each, with
+// checksums, cut on StubExe() into volumes of at most volumeSize bytes
+// named INSTALL.EXE, INSTALL.002 and on; false, with *error, when the
+// cut fails.
+bool CutPatternSet(size_t fileBytes, uint64_t volumeSize, std::vector<pack::CutVolume>* volumes, std::string* error);
 
 // The rig of an installer run: the installer in <dir>/a/INSTALL.EXE as
 // drive A:, drive C: on <dir>/c, the current directory C:\ unless start

@@ -233,16 +233,25 @@ int64_t Seek(int fd, int64_t offset, int whence) { return _lseeki64(fd, offset, 
 
 bool Truncate(int fd, uint64_t size) { return _chsize_s(fd, static_cast<int64_t>(size)) == 0; }
 
+namespace {
+
+// What both ways of asking for a file's facts answer alike.
+void FillInfo(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, const FILETIME& written, FileInfo* info) {
+  bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info->kind = folder ? Kind::kFolder : Kind::kFile;
+  info->size = folder ? 0 : (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+  info->mtime = TimeOf(written);
+  info->mtimeNanos = NanosOf(written);
+  info->writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+}  // namespace
+
 bool Info(const std::string& path, FileInfo* info) {
   *info = FileInfo();
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(PathOf(path).c_str(), GetFileExInfoStandard, &data)) return Failed();
-  bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  info->kind = folder ? Kind::kFolder : Kind::kFile;
-  info->size = folder ? 0 : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  info->mtime = TimeOf(data.ftLastWriteTime);
-  info->mtimeNanos = NanosOf(data.ftLastWriteTime);
-  info->writable = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+  FillInfo(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime, info);
   return true;
 }
 
@@ -256,12 +265,7 @@ bool InfoOf(int fd, FileInfo* info) {
   }
   BY_HANDLE_FILE_INFORMATION data;
   if (!GetFileInformationByHandle(h, &data)) return Failed();
-  bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  info->kind = folder ? Kind::kFolder : Kind::kFile;
-  info->size = folder ? 0 : (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  info->mtime = TimeOf(data.ftLastWriteTime);
-  info->mtimeNanos = NanosOf(data.ftLastWriteTime);
-  info->writable = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+  FillInfo(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime, info);
   return true;
 }
 

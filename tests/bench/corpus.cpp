@@ -2,18 +2,15 @@
 
 #include <cmath>
 
+#include "tests/split_mix.h"
+
 namespace bench {
 namespace {
 
-// A small fixed generator (splitmix64), the same on every platform.
+// Draws from the fixed generator, the same on every platform.
 struct Random {
   uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return testing_support::SplitMix64(&state); }
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
   // Index into a list of n, the first ones far more often (Zipf-like).
   uint32_t Zipf(uint32_t n) {

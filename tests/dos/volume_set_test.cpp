@@ -194,12 +194,15 @@ void ExpectEveryInstalledFileWhole(const Set& set, const Outcome& o) {
     }
 }
 
-Scene KeysEndAtTheDiskPrompt(const Set& set) {
+// The set's disks in drive A:, the key script keys.
+Scene OnTheSetsDisks(const Set& set, const std::string& keys) {
   Scene scene;
-  scene.keys = kToCopy;
+  scene.keys = keys;
   scene.disks['A'] = set.disks;
   return scene;
 }
+
+Scene KeysEndAtTheDiskPrompt(const Set& set) { return OnTheSetsDisks(set, kToCopy); }
 
 TEST(VolumeSet, AKeyScriptThatEndsAtADiskPromptLeavesNoCutFile) {
   const Set& set = TheSet();
@@ -217,16 +220,13 @@ TEST(VolumeSet, AKeyScriptThatEndsAtADiskPromptLeavesNoCutFile) {
 // and reads on where it stopped: the set installs whole, with one prompt
 // per pulled disk beside the plain ones.
 Scene PulledDisksScene(const Set& set) {
-  Scene scene;
-  scene.keys = std::string(kToCopy) +
-               "disk A: empty\npoll 1:\n"  // disk 1 pulled after the first file
-               "disk A: 1\nENTER\n"        // put back at the prompt
-               "disk A: 2\nENTER\n"        // the plain prompt for disk 2
-               "disk A: empty\npoll 6:\n"  // disk 2 pulled in the middle of its volume
-               "disk A: 2\nENTER\n"
-               "disk A: 3\nENTER\nESC\n";
-  scene.disks['A'] = set.disks;
-  return scene;
+  return OnTheSetsDisks(set, std::string(kToCopy) +
+                                 "disk A: empty\npoll 1:\n"  // disk 1 pulled after the first file
+                                 "disk A: 1\nENTER\n"        // put back at the prompt
+                                 "disk A: 2\nENTER\n"        // the plain prompt for disk 2
+                                 "disk A: empty\npoll 6:\n"  // disk 2 pulled in the middle of its volume
+                                 "disk A: 2\nENTER\n"
+                                 "disk A: 3\nENTER\nESC\n");
 }
 
 void ExpectPulledDisksInstallWhole(const Set& set, const Outcome& o) {
@@ -249,10 +249,7 @@ TEST(VolumeSet, APulledDiskPutBackIsOpenedAgainAndReadOnWhereTheReadStopped) {
 // disk prompt (checks 2 and on pass while disk 1's files are copied) is
 // typed at the next check, and the lines behind it are reached.
 Scene LatePollScene(const Set& set) {
-  Scene scene;
-  scene.keys = std::string(kToCopy) + "poll 1:\ndisk A: 2\nENTER\npoll 2:\ndisk A: 3\nENTER\nESC\n";
-  scene.disks['A'] = set.disks;
-  return scene;
+  return OnTheSetsDisks(set, std::string(kToCopy) + "poll 1:\ndisk A: 2\nENTER\npoll 2:\ndisk A: 3\nENTER\nESC\n");
 }
 
 TEST(VolumeSet, APollLineWhoseCheckWentByIsTypedAtTheNextCheck) {
@@ -344,34 +341,38 @@ TEST(VolumeSetInDosbox, InstallsFromOneFolderAndFromTheImagesAsOnTheHostEngine) 
   }
 }
 
-TEST(VolumeSetInDosbox, APulledDiskPutBackIsReadOnAsOnTheHostEngine) {
+// A disk pulled and put back, a poll line whose check went by while a
+// prompt waited, a key script that ends at a disk prompt: DOSBox does and
+// shows what the host engine does.
+TEST(VolumeSetInDosbox, KeyScriptsAtTheDiskPromptsRunAsOnTheHostEngine) {
   if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
   const Set& set = TheSet();
-  Scene scene = PulledDisksScene(set);
-  Outcome host = RunHost(scene), dos = RunDosbox(scene);
-  ExpectPulledDisksInstallWhole(set, dos);
-  ExpectSameScreens(host, dos);
-}
-
-TEST(VolumeSetInDosbox, APollLineWhoseCheckWentByIsTypedAtTheNextCheckAsOnTheHostEngine) {
-  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
-  const Set& set = TheSet();
-  Scene scene = LatePollScene(set);
-  Outcome host = RunHost(scene), dos = RunDosbox(scene);
-  EXPECT_EQ(dos.code, 0);
-  EXPECT_TRUE(Installed(dos) == testing_support::Tree(set.product));
-  ExpectSameScreens(host, dos);
-}
-
-TEST(VolumeSetInDosbox, AKeyScriptThatEndsAtADiskPromptLeavesNoCutFileAsOnTheHostEngine) {
-  if (!HaveDosbox()) GTEST_SKIP() << "dosbox is not installed (apt-get install dosbox)";
-  const Set& set = TheSet();
-  Scene scene = KeysEndAtTheDiskPrompt(set);
-  Outcome host = RunHost(scene), dos = RunDosbox(scene);
-  EXPECT_EQ(dos.code, 65);
-  ExpectEveryInstalledFileWhole(set, dos);
-  EXPECT_EQ(Installed(dos), Installed(host));
-  ExpectSameScreens(host, dos);
+  struct Case {
+    const char* what;
+    Scene (*scene)(const Set&);
+    void (*expect)(const Set&, const Outcome& host, const Outcome& dos);
+  } cases[] = {
+      {"a pulled disk put back is read on", PulledDisksScene,
+       [](const Set& s, const Outcome&, const Outcome& dos) { ExpectPulledDisksInstallWhole(s, dos); }},
+      {"a poll line whose check went by is typed at the next check", LatePollScene,
+       [](const Set& s, const Outcome&, const Outcome& dos) {
+         EXPECT_EQ(dos.code, 0);
+         EXPECT_TRUE(Installed(dos) == testing_support::Tree(s.product));
+       }},
+      {"a key script that ends at a disk prompt leaves no cut file", KeysEndAtTheDiskPrompt,
+       [](const Set& s, const Outcome& host, const Outcome& dos) {
+         EXPECT_EQ(dos.code, 65);
+         ExpectEveryInstalledFileWhole(s, dos);
+         EXPECT_EQ(Installed(dos), Installed(host));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene = c.scene(set);
+    Outcome host = RunHost(scene), dos = RunDosbox(scene);
+    c.expect(set, host, dos);
+    ExpectSameScreens(host, dos);
+  }
 }
 
 // The faults at a disk prompt in DOSBox (an empty drive is an unmounted

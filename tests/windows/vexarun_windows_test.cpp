@@ -33,6 +33,17 @@ RunFolder Prepare() {
   return s;
 }
 
+// The stand-in wrote the private folder it was given into mark: that
+// folder is gone once vexarun has ended.
+void ExpectFolderRemoved(const std::string& mark) {
+  Bytes noted = testing_support::ReadFile(mark);
+  std::string folder(noted.begin(), noted.end());
+  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r' || folder.back() == ' ')) folder.pop_back();
+  ASSERT_FALSE(folder.empty());
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(folder, ec)) << folder << " is left behind";
+}
+
 TEST(VexarunOnWindows, TheConsoleFrontEndNeedsAConsole) {
   RunFolder s = Prepare();
   // The test's streams are files, not a console.
@@ -69,12 +80,7 @@ TEST(VexarunOnWindows, DosboxIsDosboxExeOnPathOrVexaDosbox) {
   testing_support::WriteFile(fake, Bytes(script.begin(), script.end()));
   r = testing_support::RunProcess(args, {"VEXA_DOSBOX=" + fake});
   EXPECT_EQ(r.code, 7) << r.err;
-  Bytes noted = testing_support::ReadFile(mark);
-  std::string folder(noted.begin(), noted.end());
-  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r' || folder.back() == ' ')) folder.pop_back();
-  ASSERT_FALSE(folder.empty());
-  std::error_code ec;
-  EXPECT_FALSE(std::filesystem::exists(folder, ec)) << folder << " is left behind";
+  ExpectFolderRemoved(mark);
 }
 
 // A stand-in that never ends (a loop of the command interpreter) is ended
@@ -90,12 +96,7 @@ TEST(VexarunOnWindows, ADosboxPastTheTimeLimitIsEnded) {
       {"VEXA_DOSBOX=" + fake, "VEXA_DOSBOX_TIMEOUT=1"});
   EXPECT_EQ(r.code, 70);
   EXPECT_EQ(r.err, "vexarun: DOSBox did not finish within 1 s\n");
-  Bytes noted = testing_support::ReadFile(mark);
-  std::string folder(noted.begin(), noted.end());
-  while (!folder.empty() && (folder.back() == '\n' || folder.back() == '\r' || folder.back() == ' ')) folder.pop_back();
-  ASSERT_FALSE(folder.empty());
-  std::error_code ec;
-  EXPECT_FALSE(std::filesystem::exists(folder, ec)) << folder << " is left behind";
+  ExpectFolderRemoved(mark);
 }
 
 }  // namespace

@@ -37,6 +37,23 @@ struct ImageTest : ::testing::Test {
     std::filesystem::create_directories(dir + "/out");
   }
 
+  // Writes files into dir/product and builds a stored set of them with the
+  // build options given into dir/set; returns the set's INSTALL.EXE, its
+  // build checked to have succeeded.
+  std::string BuildSet(const std::vector<std::pair<std::string, Bytes>>& files, std::vector<std::string> options) {
+    std::string product = dir + "/product", set = dir + "/set";
+    std::filesystem::create_directories(product);
+    std::filesystem::create_directories(set);
+    for (const auto& f : files) testing_support::WriteFile(product + "/" + f.first, f.second);
+    options.insert(options.begin(), "build");
+    for (const char* more : {"--store", "-o"}) options.push_back(more);
+    options.push_back(set + "/INSTALL.EXE");
+    options.push_back(product);
+    Result built = Vexapack(options);
+    EXPECT_EQ(built.code, 0) << built.err;
+    return set + "/INSTALL.EXE";
+  }
+
   // mdir's bare listing of the image's root: "::/NAME" lines in
   // directory order.
   std::string Listing() { return child_process::Run({"mdir", "-b", "-i", image, "::"}).out; }
@@ -218,13 +235,10 @@ namespace {
 // refused with the bytes over and writes no image, a missing volume is
 // named.
 TEST_F(ImageTest, ASetGivesOneImagePerDiskWithItsVolumes) {
-  std::string product = dir + "/product", set = dir + "/set";
-  std::filesystem::create_directories(product);
-  std::filesystem::create_directories(set);
-  testing_support::WriteFile(product + "/NOISE.BIN", testing_support::Pattern(3200000, 7));
-  testing_support::WriteFile(product + "/README.TXT", testing_support::Text(20000, 3));
-  Result built = Vexapack({"build", "--disk", "2880", "--reserve", "1024", "--store", "-o", set + "/INSTALL.EXE", product});
-  ASSERT_EQ(built.code, 0) << built.err;
+  std::string set = dir + "/set";
+  BuildSet({{"NOISE.BIN", testing_support::Pattern(3200000, 7)}, {"README.TXT", testing_support::Text(20000, 3)}},
+           {"--disk", "2880", "--reserve", "1024"});
+  if (HasFailure()) return;
   testing_support::WriteFile(dir + "/NOTES.TXT", Bytes(100, 'n'));
   Result r = Vexapack({"image", "-o", image, "--format", "2880", "--label", "Vexa Demo", set + "/INSTALL.EXE",
                        dir + "/NOTES.TXT"});
@@ -269,12 +283,9 @@ namespace {
 // A set cut for 720 KB floppies goes on 720 KB images unless --format
 // names another size; one plain installer goes on 1.44 MB.
 TEST_F(ImageTest, ASetTakesTheFormatItWasCutFor) {
-  std::string product = dir + "/product", set = dir + "/set";
-  std::filesystem::create_directories(product);
-  std::filesystem::create_directories(set);
-  testing_support::WriteFile(product + "/NOISE.BIN", testing_support::Pattern(900000, 3));
-  Result built = Vexapack({"build", "--disk", "720", "--store", "-o", set + "/INSTALL.EXE", product});
-  ASSERT_EQ(built.code, 0) << built.err;
+  std::string set = dir + "/set";
+  BuildSet({{"NOISE.BIN", testing_support::Pattern(900000, 3)}}, {"--disk", "720"});
+  if (HasFailure()) return;
   struct Case {
     std::vector<std::string> format;
     size_t bytes;

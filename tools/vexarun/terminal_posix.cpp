@@ -19,6 +19,7 @@
 #include "tools/vexarun/disk_swap.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/terminal.h"
+#include "tools/vexarun/terminal_session.h"
 
 namespace vexarun {
 namespace {
@@ -31,10 +32,6 @@ volatile sig_atomic_t pendingSignal = 0;
 bool screenActive = false;
 // The machine running in the terminal.
 host::Machine* running = nullptr;
-
-struct Interrupted {
-  int signal;
-};
 
 void OnStopSignal(int sig) { pendingSignal = sig; }
 
@@ -336,30 +333,15 @@ bool BeginScreen() {
   return true;
 }
 
+void Ring() { beep(); }
+
 }  // namespace
 
 int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args) {
   InstallSignalHandlers();
   running = &machine;
   if (!BeginScreen()) return kExitUsage;
-  host::Hooks& hooks = machine.hooks;
-  hooks.readKey = NextKey;
-  hooks.keyWaiting = KeyReady;
-  hooks.screenChanged = Draw;
-  hooks.beforeProgram = EndScreen;  // the program gets the terminal as it was
-  hooks.onSound = [] { beep(); };
-  int code;
-  try {
-    code = machine.Run(args);
-  } catch (const Interrupted& stop) {
-    EndScreen();
-    std::fprintf(stderr, "vexarun: interrupted\n");
-    return 128 + stop.signal;
-  } catch (...) {
-    EndScreen();
-    throw;
-  }
-  EndScreen();
+  int code = RunTerminalSession(machine, args, TerminalParts{NextKey, KeyReady, Draw, EndScreen, Ring});
   if (shortScreen && !statusShown) std::fprintf(stderr, "%s\n", kShortScreenNote);
   return code;
 }

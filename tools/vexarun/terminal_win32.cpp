@@ -18,6 +18,7 @@
 #include "tools/vexarun/disk_swap.h"
 #include "tools/vexarun/options.h"
 #include "tools/vexarun/terminal.h"
+#include "tools/vexarun/terminal_session.h"
 
 namespace vexarun {
 namespace {
@@ -25,10 +26,6 @@ namespace {
 enum { kInterruptWaitMs = 100, kColumns = host::Screen::kColumns, kRows = host::Screen::kRows };
 // The blink bit would read as a bright background on the console.
 const uint8_t kShownAttributeBits = 0x7F;
-
-struct Interrupted {
-  int signal;
-};
 
 host::Machine* running = nullptr;
 // Ctrl-C (where the console sends it as an event rather than a key),
@@ -245,30 +242,15 @@ bool BeginScreen() {
   return true;
 }
 
+void Ring() { MessageBeep(MB_OK); }
+
 }  // namespace
 
 int RunInTerminal(host::Machine& machine, const std::vector<std::string>& args) {
   running = &machine;
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   if (!BeginScreen()) return kExitUsage;
-  host::Hooks& hooks = machine.hooks;
-  hooks.readKey = NextKey;
-  hooks.keyWaiting = KeyReady;
-  hooks.screenChanged = Draw;
-  hooks.beforeProgram = EndScreen;  // the program gets the console as it was
-  hooks.onSound = [] { MessageBeep(MB_OK); };
-  int code;
-  try {
-    code = machine.Run(args);
-  } catch (const Interrupted& stop) {
-    EndScreen();
-    std::fprintf(stderr, "vexarun: interrupted\n");
-    return 128 + stop.signal;
-  } catch (...) {
-    EndScreen();
-    throw;
-  }
-  EndScreen();
+  int code = RunTerminalSession(machine, args, TerminalParts{NextKey, KeyReady, Draw, EndScreen, Ring});
   if (console.shortScreen) std::fprintf(stderr, "%s\n", kShortScreenNote);
   return code;
 }
