@@ -259,45 +259,44 @@ TEST(VolumeSet, APollLineWhoseCheckWentByIsTypedAtTheNextCheck) {
   EXPECT_TRUE(Installed(o) == testing_support::Tree(set.product));
 }
 
-// A copy of the set in one folder, one bit of INSTALL.002 flipped.
-std::string WithAFlippedByteInVolumeTwo(const Set& set) {
+// A copy of the set in one folder, INSTALL.002 changed by change.
+std::string WithVolumeTwoChanged(const Set& set, void (*change)(Bytes* volume)) {
   std::string damaged = testing_support::ScratchDir();
   for (const auto& entry : fs::directory_iterator(set.folder))
     fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
   Bytes v2 = ReadFile(damaged + "/INSTALL.002");
-  v2[v2.size() / 2] ^= 0x10;
+  change(&v2);
   WriteFile(damaged + "/INSTALL.002", v2);
   return damaged;
 }
 
-TEST(VolumeSet, AFlippedByteInVolumeTwoIsDamage) {
-  const Set& set = TheSet();
-  std::string damaged = WithAFlippedByteInVolumeTwo(set);
-  Scene scene;
-  scene.keys = std::string(kToCopy) + "ENTER\n";
-  scene.disks['A'] = {damaged};
-  Outcome o = RunHost(scene);
-  EXPECT_EQ(o.code, 4);
-  EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+// A copy of the set in one folder, one bit of INSTALL.002 flipped.
+std::string WithAFlippedByteInVolumeTwo(const Set& set) {
+  return WithVolumeTwoChanged(set, [](Bytes* v2) { (*v2)[v2->size() / 2] ^= 0x10; });
 }
 
-// Volume 2 counting more bytes than the announced length leaves the
-// stream (as when the length wrapped past 4 GiB): damage, found before a
-// byte of the volume is read.
-TEST(VolumeSet, AVolumeCountThatTheAnnouncedLengthCannotHoldIsDamage) {
+// A flipped byte in volume 2, and volume 2 counting more bytes than the
+// announced length leaves the stream (as when the length wrapped past
+// 4 GiB, found before a byte of the volume is read): damage either way.
+TEST(VolumeSet, AVolumeTwoDamagedOrAtOddsWithTheAnnouncedLengthIsDamage) {
   const Set& set = TheSet();
-  std::string damaged = testing_support::ScratchDir();
-  for (const auto& entry : fs::directory_iterator(set.folder))
-    fs::copy_file(entry.path(), damaged + "/" + entry.path().filename().string());
-  Bytes v2 = ReadFile(damaged + "/INSTALL.002");
-  PutLe32(v2.data() + kVolumeBytes, 0x7FFF0000u);
-  WriteFile(damaged + "/INSTALL.002", v2);
-  Scene scene;
-  scene.keys = std::string(kToCopy) + "ENTER\n";
-  scene.disks['A'] = {damaged};
-  Outcome o = RunHost(scene);
-  EXPECT_EQ(o.code, 4);
-  EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+  struct Case {
+    const char* what;
+    std::string folder;
+  } cases[] = {
+      {"a flipped byte", WithAFlippedByteInVolumeTwo(set)},
+      {"a count the announced length cannot hold",
+       WithVolumeTwoChanged(set, [](Bytes* v2) { PutLe32(v2->data() + kVolumeBytes, 0x7FFF0000u); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.keys = std::string(kToCopy) + "ENTER\n";
+    scene.disks['A'] = {c.folder};
+    Outcome o = RunHost(scene);
+    EXPECT_EQ(o.code, 4);
+    EXPECT_EQ(CountWith(Texts(o), "WARNING !"), 1);
+  }
 }
 
 void ExpectSameScreens(const Outcome& host, const Outcome& dos) {
