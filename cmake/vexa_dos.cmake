@@ -8,10 +8,13 @@
 # saves all 32-bit registers): each call and each function is shorter.
 # The first three arguments travel in EAX, EDX and ECX (-mregparm=3); the
 # routines written in assembly that take or pass arguments on the stack say
-# so with regparm(0). -Oz, generic tuning, no caller-saves and loop
-# invariants left in place each made the stub smaller (measured).
+# so with regparm(0). -Oz, generic tuning, no caller-saves, loop
+# invariants left in place, no shrink-wrapping (each function saves its
+# registers once, on entry), no jump tables, and neither code hoisting nor
+# forward propagation each made the stub smaller (measured).
 set(VEXA_DOS_FLAGS -m16 -march=i386 -Oz -mregparm=3 -mtune=generic -fno-caller-saves
-    -fno-move-loop-invariants -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+    -fno-move-loop-invariants -fno-shrink-wrap -fno-jump-tables -fno-code-hoisting
+    -fno-forward-propagate -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
     -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
     -fomit-frame-pointer CACHE INTERNAL "Flags of the DOS build")
