@@ -249,12 +249,9 @@ size_t Greedy(const uint8_t* data, size_t size, Table& table, uint16_t* codes) {
         *put++ = static_cast<uint16_t>(code);
         if (!last) {
           table.first[c] = 0;
-          if (!Table::Full(f)) {
-            record = Table::WithChild(f, byte, c);
-          } else {
-            record = f | Table::kMore;
-            table.AddToSlots(Key(code, byte), c);
-          }
+          bool full = Table::Full(f);
+          record = full ? f | Table::kMore : Table::WithChild(f, byte, c);
+          if (full) table.AddToSlots(Key(code, byte), c);
         }
         break;
       }
