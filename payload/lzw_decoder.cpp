@@ -44,10 +44,10 @@ inline uint16_t FastEnd(uint16_t avail) { return avail >= 3 ? static_cast<uint16
 // Each code marks where its string begins before the string is written,
 // which completes the entry of the next free code: the previous string and
 // this string's first byte. A code equal to the next free code is that
-// entry, whose string overlaps its own place by its last byte; the
-// repeating copy gives it the byte it has just written. With no previous code (at the
-// block start and after a fresh start) the next free code is kNoPrevious,
-// a mark that completes no entry.
+// entry, whose string overlaps its own place by its last byte: the
+// previous string, which ends at out, and its first byte once more. With
+// no previous code (at the block start and after a fresh start) the next
+// free code is kNoPrevious, a mark that completes no entry.
 struct Strings {
   uint16_t* marks;
   uint8_t* dest;
@@ -58,24 +58,29 @@ struct Strings {
 
 // Marks code's string and writes it at out. false when the code is
 // malformed: above the next free code, at it with no previous code, or a
-// string running past end.
+// string running past end. With Repeating (the width loops) a code at the
+// next free code goes by the repeating copy; without it (near the input's
+// end, a code or two per input) by the forward copy, which repeats the
+// bytes it has just written as well: the repeating copy stands once in each
+// width loop and nowhere else.
+template <bool Repeating>
 __attribute__((always_inline)) inline bool Put(Strings& s, uint32_t code) {
   s.marks[s.nextFree] = static_cast<uint16_t>(s.out - s.dest);
   if (code < kFirstFreeCode) {
     *s.out++ = static_cast<uint8_t>(code);
-  } else if (code < s.nextFree) {
-    uint16_t from = s.marks[code - 1u];
-    uint16_t length = static_cast<uint16_t>(s.marks[code] - from + 1u);
+  } else if (Repeating && code >= s.nextFree) {
+    // The entry this code completes: the previous string, which ends at
+    // out, and its own first byte.
+    if (code > s.nextFree) return false;
+    if (!CopyRepeating(&s.out, s.dest + s.marks[code - 1u], s.end)) return false;
+  } else {
+    // Below the next free code, or without Repeating also at it.
+    if (code > s.nextFree) return false;
+    const uint16_t* mark = s.marks + code;
+    uint16_t from = mark[-1];
+    uint16_t length = static_cast<uint16_t>(mark[0] - from + 1u);
     if (length > s.end - s.out) return false;
     s.out = CopyForward(s.out, s.dest + from, length, s.end);
-  } else {
-    // The entry this code completes: the previous string and its own first
-    // byte, which ends on the first byte it writes.
-    if (code > s.nextFree) return false;
-    uint16_t from = s.marks[code - 1u];
-    uint16_t length = static_cast<uint16_t>(s.marks[code] - from + 1u);
-    if (length > s.end - s.out) return false;
-    s.out = CopyRepeating(s.out, s.dest + from, length, s.end);
   }
   ++s.nextFree;
   return true;
@@ -91,15 +96,20 @@ bool Run(Strings& s, const uint8_t* in, uint32_t* bitPos, uint32_t stop) {
   while (s.nextFree != stop && s.out < s.end) {
     uint32_t code = (Load32(in + (pos >> 3)) >> (pos & 7u)) & ((1u << Width) - 1u);
     pos += Width;
-    if (!Put(s, code)) return false;
+    if (!Put<true>(s, code)) return false;
   }
   *bitPos = pos;
   return true;
 }
 
-// The codes of the block, from the state in st on; the decoder's state
-// lives in locals here and goes back into st when the input runs out.
-LzwResult DecodeCodes(LzwStream* st) {
+// The codes of the block, from the state in stream on; the decoder's state
+// lives in locals here and goes back into the stream when the input runs
+// out or the block ends. The stream's pointer waits in memory meanwhile
+// (kept is volatile), which leaves its register to the loops' own values:
+// on the 16-bit build the marks then stay in one (measured).
+LzwResult DecodeCodes(LzwStream* stream) {
+  LzwStream* volatile kept = stream;
+  LzwStream* st = stream;
   uint8_t* const dest = st->dest;
   Strings s = {static_cast<uint16_t*>(st->dictionary), dest, dest + st->produced, dest + st->count, st->nextFree};
   const uint8_t* const in = st->nextIn;
@@ -140,6 +150,7 @@ LzwResult DecodeCodes(LzwStream* st) {
     uint32_t bit = bitPos & 7u;
     uint16_t last = static_cast<uint16_t>(index + ((bit + width - 1u) >> 3));
     if (last >= avail) {
+      st = kept;
       st->nextIn = in + index;
       st->availIn = static_cast<uint16_t>(avail - index);
       st->produced = static_cast<uint16_t>(s.out - dest);
@@ -151,9 +162,10 @@ LzwResult DecodeCodes(LzwStream* st) {
     uint32_t bits = in[index] | (static_cast<uint32_t>(in[index + 1]) << 8);
     if (last > index + 1u) bits |= static_cast<uint32_t>(in[index + 2]) << 16;
     bitPos += width;
-    if (!Put(s, (bits >> bit) & mask)) return LzwResult::kMalformed;
+    if (!Put<false>(s, (bits >> bit) & mask)) return LzwResult::kMalformed;
   }
   uint16_t used = static_cast<uint16_t>((bitPos + 7u) >> 3);
+  st = kept;
   st->nextIn = in + used;
   st->availIn = static_cast<uint16_t>(avail - used);
   st->produced = st->count;

@@ -12,12 +12,14 @@
 // and read as many behind from + n, so limit must not lie behind the end of
 // the buffer holding both.
 //
-//   uint8_t* CopyRepeating(uint8_t* to, const uint8_t* from, uint16_t n,
-//                          const uint8_t* limit);
+//   bool CopyRepeating(uint8_t** to, const uint8_t* from,
+//                      const uint8_t* limit);
 //
-// CopyForward's copy of a string that ends on its own first byte: from
-// lies n - 1 bytes (1 or more) before to, so the string is [from, to) and
-// the byte at from once more. The same result and the same terms.
+// CopyForward's copy of a string that ends on its own first byte: the
+// bytes [from, *to) (1 or more) and the byte at from once more, n = *to -
+// from + 1 bytes in all, written at *to, which then moves behind them. The
+// same result and the same terms, but that a copy whose end would lie
+// behind limit writes nothing and gives false.
 #ifndef VEXA_PLATFORM_FORWARD_COPY_H
 #define VEXA_PLATFORM_FORWARD_COPY_H
 

@@ -40,23 +40,28 @@ TEST(ForwardCopy, CopiesInOrderAndStaysBeforeLimit) {
 
 // A string that ends on its own first byte, against the byte-by-byte copy:
 // distances below, at and above one 16-byte piece and several pieces,
-// with room behind it and ending at limit.
+// with room behind it, ending at limit, and one byte short of limit, where
+// nothing is written and to stays.
 TEST(ForwardCopy, RepeatsAStringThatEndsOnItsOwnFirstByte) {
   struct Case {
-    uint16_t apart, limitRoom;  // the distance back, and bytes behind the string before limit
-  } cases[] = {{1, 40}, {2, 40}, {3, 0}, {15, 40}, {16, 40}, {17, 40}, {31, 40},
-               {32, 40}, {33, 5},  {100, 40}, {100, 0}, {181, 40}};
+    uint16_t apart;
+    int limitRoom;  // bytes between the string's end and limit; -1: the string does not fit
+  } cases[] = {{1, 40}, {2, 40}, {3, 0}, {15, 40}, {16, 40}, {17, 40}, {31, 40}, {32, 40},
+               {33, 5}, {100, 40}, {100, 0}, {181, 40}, {1, -1}, {2, -1}, {40, -1}};
   for (const Case& c : cases) {
     const uint16_t from = 7, to = static_cast<uint16_t>(from + c.apart), n = static_cast<uint16_t>(c.apart + 1);
-    const size_t limit = to + n + c.limitRoom;
+    const size_t limit = static_cast<size_t>(to + n + c.limitRoom);
     std::vector<uint8_t> buffer(limit + 40u), expected;
     for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 13 + 5);
     expected = buffer;
-    for (uint16_t i = 0; i < n; ++i) expected[to + i] = expected[from + i];
-    uint8_t* end = CopyRepeating(buffer.data() + to, buffer.data() + from, n, buffer.data() + limit);
-    EXPECT_EQ(end, buffer.data() + to + n) << c.apart;
+    const bool fits = c.limitRoom >= 0;
+    if (fits)
+      for (uint16_t i = 0; i < n; ++i) expected[to + i] = expected[from + i];
+    uint8_t* at = buffer.data() + to;
+    EXPECT_EQ(CopyRepeating(&at, buffer.data() + from, buffer.data() + limit), fits) << c.apart;
+    EXPECT_EQ(at, buffer.data() + to + (fits ? n : 0)) << c.apart;
     for (size_t i = 0; i < buffer.size(); ++i) {
-      if (i >= to + n && i < limit) continue;
+      if (fits && i >= to + n && i < limit) continue;
       ASSERT_EQ(buffer[i], expected[i]) << "apart " << c.apart << " room " << c.limitRoom << " at " << i;
     }
   }

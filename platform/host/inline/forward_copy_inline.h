@@ -48,11 +48,15 @@ inline uint8_t* CopyForward(uint8_t* to, const uint8_t* from, uint16_t n, const 
 // load that straddles two waits until both reach the cache), and the piece
 // holding the last byte is loaded before anything is stored and gets that
 // byte put in in place. A short one, or one near limit, byte by byte.
-inline uint8_t* CopyRepeating(uint8_t* to, const uint8_t* from, uint16_t n, const uint8_t* limit) {
+inline bool CopyRepeating(uint8_t** at, const uint8_t* from, const uint8_t* limit) {
+  uint8_t* const to = *at;
+  const size_t apart = static_cast<size_t>(to - from), n = apart + 1u;
+  if (n > static_cast<size_t>(limit - to)) return false;
+  *at = to + n;
 #if defined(__SSE2__)
-  if (limit - to >= n + 15) {
+  if (static_cast<size_t>(limit - to) >= n + 15u) {
     alignas(16) static const uint8_t kOneByte[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF};
-    size_t apart = n - 1u, last = apart / 16 * 16;
+    size_t last = apart / 16 * 16;
     // The byte in every lane, from a register (through memory the
     // compiler's way, a one-byte store under a wider load waits too).
     __m128i first = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(from[0] * 0x01010101u)), 0);
@@ -65,13 +69,11 @@ inline uint8_t* CopyRepeating(uint8_t* to, const uint8_t* from, uint16_t n, cons
       __builtin_memcpy(to + i, &w, 16);
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + last), tail);
-    return to + n;
+    return true;
   }
-#else
-  (void)limit;
 #endif
-  for (uint16_t i = 0; i < n; ++i) to[i] = from[i];
-  return to + n;
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  return true;
 }
 
 #endif
