@@ -60,11 +60,15 @@ int32_t Seek(int16_t handle, int32_t offset, int16_t from) {
 int32_t Tell(int16_t handle) { return Seek(handle, 0, kSeekCurrent); }
 
 // DOS tells a handle's length only by moving its pointer to the end (AH=42h,
-// AL=2), so the pointer is put back where it stood.
+// AL=2), so the pointer is put back where it stood. It goes to the last
+// byte rather than past it (a file of none ends at 0): a file on a DOSBox
+// disk image whose pointer went to an end on a 512-byte boundary and back
+// reads on from the wrong place, the bytes before it in its sector again.
 int32_t FileSize(int16_t handle) {
   int32_t here = Tell(handle);
   if (here < 0) return -1;
-  int32_t end = Seek(handle, 0, kSeekEnd);
+  int32_t last = Seek(handle, -1, kSeekEnd);
+  int32_t end = last >= 0 ? last + 1 : Seek(handle, 0, kSeekEnd);
   if (Seek(handle, here, kSeekStart) != here) return -1;
   return end;
 }

@@ -81,6 +81,32 @@ TEST_F(FloppyRun, InstallerOnTheImageInstallsWhatTheHostEngineInstalls) {
   }
 }
 
+// An installer file of whole 512-byte sectors (bytes behind its load image
+// make it so), whose checksums have the DOS build ask for the file's
+// length: on the image its files install with exit code 0 as on the host
+// engine. (DOSBox's files on an image, once moved to an end on a sector
+// boundary and back, read on from the wrong place.)
+TEST_F(FloppyRun, AnInstallerOfWholeSectorsReadsOnWhereItStood) {
+  const std::string keys = "ENTER\nENTER\nENTER\nESC\n", keyFile = dir + "/keys.txt";
+  testing_support::WriteFile(keyFile, testing_support::Bytes(keys.begin(), keys.end()));
+  testing_support::Bytes whole = testing_support::ReadFile(installer);
+  whole.resize((whole.size() + 511) / 512 * 512);
+  std::string sectors = dir + "/sectors", disk = dir + "/sectors.img", c = dir + "/c-sectors";
+  std::filesystem::create_directories(sectors);
+  std::filesystem::create_directories(c);
+  testing_support::WriteFile(sectors + "/INSTALL.EXE", whole);
+  ASSERT_EQ(testing_support::Vexapack({"image", "-o", disk, sectors + "/INSTALL.EXE"}).code, 0);
+  Scene scene;
+  scene.installer = whole;
+  scene.keys = keys;
+  Outcome host = RunHost(scene);
+  ASSERT_EQ(host.code, 0);
+  Result run = testing_support::RunProcess({ToolPath("vexarun"), "--dosbox", "--keys", keyFile, "--drive", "A=" + disk,
+                                            "--drive", "C=" + c, "--start", "C:\\", "A:\\INSTALL.EXE"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Tree(c), Tree(host.c));
+}
+
 // DOSBox mounts vexapack's image of every floppy format and installs from
 // it what the host engine installs.
 TEST_F(FloppyRun, DosboxInstallsFromAnImageOfEveryFormat) {
