@@ -11,13 +11,23 @@
 # so with regparm(0). -Oz, generic tuning, no caller-saves, loop
 # invariants left in place, no shrink-wrapping (each function saves its
 # registers once, on entry), no jump tables, and neither code hoisting nor
-# forward propagation each made the stub smaller (measured).
+# forward propagation each made the stub smaller (measured). Each program
+# is optimised as a whole at its link (-flto, in one partition, so that the
+# assembly a source holds stays beside its C++): a function called once
+# goes into its caller, an argument the same at every call becomes a
+# constant; 1.4 KB less of the stub.
 set(VEXA_DOS_FLAGS -m16 -march=i386 -Oz -mregparm=3 -mtune=generic -fno-caller-saves
     -fno-move-loop-invariants -fno-shrink-wrap -fno-jump-tables -fno-code-hoisting
-    -fno-forward-propagate -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+    -fno-forward-propagate -flto -flto-partition=one -ffreestanding -fno-exceptions -fno-rtti -fno-pic
     -fno-asynchronous-unwind-tables -fno-stack-protector -nostdlib -std=c++17 -Wall -Wextra
     -fno-threadsafe-statics -ffunction-sections -fdata-sections -mpreferred-stack-boundary=2
     -fomit-frame-pointer CACHE INTERNAL "Flags of the DOS build")
+
+# The link goes through the compiler, which finishes the whole-program
+# optimisation and then runs GNU ld on the result: no start files or
+# libraries, no dynamic parts.
+set(VEXA_DOS_LINK_FLAGS ${VEXA_DOS_FLAGS} -static -no-pie -Wl,--build-id=none,--no-warn-rwx-segments
+    CACHE INTERNAL "Link flags of the DOS build")
 
 # The object of src under the current binary folder, named after its path
 # inside the source tree.
@@ -85,8 +95,7 @@ function(vexa_dos_image output script)
   get_filename_component(name ${output} NAME)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
   add_custom_command(OUTPUT ${output}.bin
-    COMMAND ${VEXA_LD} -m elf_i386 -nostdlib --no-warn-rwx-segments -T ${script}
-            -o ${elf} ${objects}
+    COMMAND ${CMAKE_CXX_COMPILER} ${VEXA_DOS_LINK_FLAGS} -Wl,-T,${script} -o ${elf} ${objects}
     COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${output}.bin
     DEPENDS ${objects} ${script}
     COMMENT "DOS link ${name}")
@@ -105,8 +114,8 @@ function(vexa_dos_program exe)
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/${name}.elf)
   set(image ${CMAKE_CURRENT_BINARY_DIR}/${name}.bin)
   add_custom_command(OUTPUT ${exe}
-    COMMAND ${VEXA_LD} -m elf_i386 -nostdlib --no-check-sections --gc-sections -T ${script}
-            -Map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${arg_UNPARSED_ARGUMENTS}
+    COMMAND ${CMAKE_CXX_COMPILER} ${VEXA_DOS_LINK_FLAGS} -Wl,--no-check-sections,--gc-sections,-T,${script}
+            -Wl,-Map,${CMAKE_CURRENT_BINARY_DIR}/${name}.map -o ${elf} ${arg_UNPARSED_ARGUMENTS}
     COMMAND ${VEXA_OBJCOPY} -O binary ${elf} ${image}
     COMMAND $<TARGET_FILE:mkexe> ${image} ${exe} ${arg_LIMITS}
     DEPENDS ${arg_UNPARSED_ARGUMENTS} ${script} mkexe

@@ -1,9 +1,10 @@
 // The product texts block with its defaults, and the sentences made of it.
 #include "installer/product_texts.h"
 
-// External linkage and never const: the compiler must read the block from
-// memory, since vexapack changes it in the file after the build.
-ProductTexts gProductTexts = {
+// External linkage, never const, and visible outside the program even to
+// the DOS build's whole-program optimisation: the compiler must read the
+// block from memory, since vexapack changes it in the file after the build.
+__attribute__((externally_visible)) ProductTexts gProductTexts = {
     {'V', 'X', 'P', 'T', 'E', 'X', 'T', '1'},
     "VEXA",
     "1.0",
