@@ -56,31 +56,36 @@ struct Strings {
   uint32_t nextFree;
 };
 
+// Writes the string of code, below the next free code or at it, at out by
+// the forward copy, which repeats the bytes it has just written where the
+// string runs into its own place. false when it would run past end.
+__attribute__((always_inline)) inline bool CopyEntry(Strings& s, uint32_t code) {
+  const uint16_t* mark = s.marks + code;
+  uint16_t from = mark[-1];
+  uint16_t length = static_cast<uint16_t>(mark[0] - from + 1u);
+  if (length > s.end - s.out) return false;
+  s.out = CopyForward(s.out, s.dest + from, length, s.end);
+  return true;
+}
+
 // Marks code's string and writes it at out. false when the code is
 // malformed: above the next free code, at it with no previous code, or a
 // string running past end. With Repeating (the width loops) a code at the
 // next free code goes by the repeating copy; without it (near the input's
-// end, a code or two per input) by the forward copy, which repeats the
-// bytes it has just written as well: the repeating copy stands once in each
-// width loop and nowhere else.
+// end, a code or two per input) by the forward copy as well: the repeating
+// copy stands once in each width loop and nowhere else.
 template <bool Repeating>
 __attribute__((always_inline)) inline bool Put(Strings& s, uint32_t code) {
   s.marks[s.nextFree] = static_cast<uint16_t>(s.out - s.dest);
   if (code < kFirstFreeCode) {
     *s.out++ = static_cast<uint8_t>(code);
-  } else if (Repeating && code >= s.nextFree) {
+  } else if (code < s.nextFree) {
+    if (!CopyEntry(s, code)) return false;
+  } else {
     // The entry this code completes: the previous string, which ends at
     // out, and its own first byte.
     if (code > s.nextFree) return false;
-    if (!CopyRepeating(&s.out, s.dest + s.marks[code - 1u], s.end)) return false;
-  } else {
-    // Below the next free code, or without Repeating also at it.
-    if (code > s.nextFree) return false;
-    const uint16_t* mark = s.marks + code;
-    uint16_t from = mark[-1];
-    uint16_t length = static_cast<uint16_t>(mark[0] - from + 1u);
-    if (length > s.end - s.out) return false;
-    s.out = CopyForward(s.out, s.dest + from, length, s.end);
+    if (Repeating ? !CopyRepeating(&s.out, s.dest + s.marks[code - 1u], s.end) : !CopyEntry(s, code)) return false;
   }
   ++s.nextFree;
   return true;
