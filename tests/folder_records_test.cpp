@@ -19,13 +19,6 @@ using namespace testing_support;
 
 const char kToCopy[] = "ENTER\nENTER\nENTER\n";
 
-pack::PayloadFile Folder(const std::string& path) {
-  pack::PayloadFile f;
-  f.folder = true;
-  f.data.assign(path.begin(), path.end());
-  return f;
-}
-
 pack::PayloadFile File(const std::string& name, uint32_t seed) { return DatedFile(name, Text(100 + seed, seed)); }
 
 std::string Contents(uint32_t seed) {
@@ -46,8 +39,8 @@ std::vector<std::string> ListAtDone(InstallRig* m, const std::string& keys, int*
 
 TEST(FolderRecords, FilesGoIntoTheFoldersMadeFromTheOutermostInwards) {
   pack::Payload p;
-  p.files = {File("README.TXT", 1), Folder("SOUND"), File("SB.DRV", 2), Folder("DRIVERS\\SB16"),
-             File("SB16.DRV", 3), Folder("\\"), File("LAST.TXT", 4), Folder("DRIVERS")};
+  p.files = {File("README.TXT", 1), FolderRecord("SOUND"), File("SB.DRV", 2), FolderRecord("DRIVERS\\SB16"),
+             File("SB16.DRV", 3), FolderRecord("\\"), File("LAST.TXT", 4), FolderRecord("DRIVERS")};
   InstallRig m = MakeInstallRig(Installer(p), "");
   // An existing component is entered, not made again.
   std::filesystem::create_directories(m.c + "/VEXA/DRIVERS");
@@ -74,7 +67,7 @@ TEST(FolderRecords, FilesGoIntoTheFoldersMadeFromTheOutermostInwards) {
 
 TEST(FolderRecords, EscBetweenTwoRecordsStopsAfterAFolderRecord) {
   pack::Payload p;
-  p.files = {File("A.TXT", 1), Folder("SUB"), File("B.TXT", 2)};
+  p.files = {File("A.TXT", 1), FolderRecord("SUB"), File("B.TXT", 2)};
   InstallRig m = MakeInstallRig(Installer(p), std::string(kToCopy) + "poll 2: ESC\n");
   EXPECT_EQ(testing_support::RunInstaller(&m), 0);
   EXPECT_EQ(Tree(m.c), (std::map<std::string, std::string>{
@@ -84,7 +77,7 @@ TEST(FolderRecords, EscBetweenTwoRecordsStopsAfterAFolderRecord) {
 
 TEST(FolderRecords, AFolderThatCannotBeMadeFailsItsFilesAndTheNextFolderWorks) {
   pack::Payload p;
-  p.files = {Folder("DATA\\MAPS"), File("MAP1.DAT", 1), Folder("SOUND"), File("SB.DRV", 2)};
+  p.files = {FolderRecord("DATA\\MAPS"), File("MAP1.DAT", 1), FolderRecord("SOUND"), File("SB.DRV", 2)};
   InstallRig m = MakeInstallRig(Installer(p), "");
   // A file named DATA stands where the folder would be made.
   std::filesystem::create_directories(m.c + "/VEXA");
@@ -112,8 +105,8 @@ TEST(FolderRecords, AFolderPastDosPathLimitIsFailedWithNothingOfItMade) {
   ASSERT_EQ(longest.size(), 64u);
   pack::Payload p;
   p.defaultDir = "C:\\GAMES\\VEXADEMO";
-  p.files = {Folder(fits), File("A.TXT", 1), Folder(past), File("B.TXT", 2), Folder(longest),
-             File("C.TXT", 3),  Folder("\\"), File("D.TXT", 4)};
+  p.files = {FolderRecord(fits), File("A.TXT", 1), FolderRecord(past), File("B.TXT", 2), FolderRecord(longest),
+             File("C.TXT", 3),  FolderRecord("\\"), File("D.TXT", 4)};
   InstallRig m = MakeInstallRig(Installer(p), "");
   int code;
   std::vector<std::string> rows = ListAtDone(&m, std::string(kToCopy) + "ENTER\n", &code);
@@ -164,7 +157,7 @@ TEST(FolderRecords, HostileRecordsFailTheirFilesAndMakeNothingOutsideTheDestinat
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.what);
     pack::Payload p;
-    p.files = {File("A.TXT", 1), Folder(h.data), File("B.TXT", 2), File("C.TXT", 3)};
+    p.files = {File("A.TXT", 1), FolderRecord(h.data), File("B.TXT", 2), File("C.TXT", 3)};
     pack::Layout layout;
     Bytes exe;
     std::string error;

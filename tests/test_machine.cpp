@@ -130,6 +130,13 @@ pack::PayloadFile DatedFile(const std::string& name, Bytes data, bool compress) 
   return f;
 }
 
+pack::PayloadFile FolderRecord(const std::string& path) {
+  pack::PayloadFile f;
+  f.folder = true;
+  f.data.assign(path.begin(), path.end());
+  return f;
+}
+
 Bytes Installer(const pack::Payload& payload, const Bytes& stub) {
   pack::Layout layout;
   return Installer(payload, &layout, stub);

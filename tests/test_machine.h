@@ -39,6 +39,9 @@ Bytes Random(size_t size, uint32_t seed);
 
 // A payload file dated 23 August 1994, 10:51:14 (time 0x5667, date 0x1D17).
 pack::PayloadFile DatedFile(const std::string& name, Bytes data, bool compress = false);
+// The record of a folder: path below the destination, "\\" for the
+// destination itself.
+pack::PayloadFile FolderRecord(const std::string& path);
 
 // The installer file of payload on the stub.
 Bytes Installer(const pack::Payload& payload, const Bytes& stub = StubExe());

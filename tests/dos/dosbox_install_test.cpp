@@ -23,6 +23,7 @@
 namespace {
 
 using namespace dos_engines;
+using testing_support::FolderRecord;
 using testing_support::Pattern;
 using testing_support::Text;
 
@@ -41,13 +42,6 @@ pack::Payload Product() {
              File("CHUNK.BIN", Pattern(16384, 7), false), File("EXACT.TXT", Text(16384, 8), true),
              File("LAST.TXT", Text(1, 9), true)};
   return p;
-}
-
-pack::PayloadFile FolderRecord(const std::string& path) {
-  pack::PayloadFile f;
-  f.folder = true;
-  f.data.assign(path.begin(), path.end());
-  return f;
 }
 
 Scene SceneOf(Bytes installer, std::string keys) {

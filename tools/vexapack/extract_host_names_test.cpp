@@ -28,20 +28,13 @@ pack::PayloadFile File(const std::string& name) {
   return f;
 }
 
-pack::PayloadFile Folder(const std::string& path) {
-  pack::PayloadFile f;
-  f.folder = true;
-  f.data.assign(path.begin(), path.end());
-  return f;
-}
-
 TEST(ExtractHostNames, DeviceNamesAndNamesThatDifferByCaseAreRefused) {
   const Case cases[] = {
       {"a device", {File("GOOD.TXT"), File("CON")}, "\"CON\" is not an upper-case DOS 8.3 name"},
       {"a device with an extension", {File("NUL.TXT")}, "\"NUL.TXT\" is not an upper-case DOS 8.3 name"},
       {"a numbered device", {File("COM1.DAT")}, "\"COM1.DAT\" is not an upper-case DOS 8.3 name"},
       {"a printer", {File("LPT1")}, "\"LPT1\" is not an upper-case DOS 8.3 name"},
-      {"a device as a folder", {Folder("AUX"), File("A.TXT")}, "AUX"},
+      {"a device as a folder", {testing_support::FolderRecord("AUX"), File("A.TXT")}, "AUX"},
       {"names that differ by case", {File("README.TXT"), File("readme.txt")},
        "\"readme.txt\" is not an upper-case DOS 8.3 name"},
   };
